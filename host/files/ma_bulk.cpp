@@ -35,22 +35,6 @@ int widthOfType(const std::string& t) {
     return it == dims.end() ? 0 : it->second;
 }
 
-// As the scene stores numbers: clamped, rounded to the attribute's type.
-double conform(const Attribute* a, double v) {
-    if (a->hasMin && v < a->minValue) v = a->minValue;
-    if (a->hasMax && v > a->maxValue) v = a->maxValue;
-    switch (a->kind == AttrKind::Enum ? NumericType::kShort : a->numeric) {
-    case NumericType::kBoolean: return v != 0 ? 1.0 : 0.0;
-    case NumericType::kByte: return static_cast<double>(static_cast<unsigned char>(std::lround(v)));
-    case NumericType::kChar: return static_cast<double>(static_cast<signed char>(std::lround(v)));
-    case NumericType::kShort: return static_cast<double>(static_cast<short>(std::lround(v)));
-    case NumericType::kLong: return static_cast<double>(static_cast<int>(std::llround(v)));
-    case NumericType::kInt64: return static_cast<double>(std::llround(v));
-    case NumericType::kFloat: return static_cast<double>(static_cast<float>(v));
-    default: return v;
-    }
-}
-
 bool numberLeaf(const Attribute* a) {
     return !a->array && !a->isCompound() &&
            (a->kind == AttrKind::Numeric || a->kind == AttrKind::Unit || a->kind == AttrKind::Enum);
@@ -223,14 +207,14 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
         ++hint;
         if (width == 1) {
             double x = *v++;
-            e.value = conform(a, units[0] == UnitType::kInvalid ? x : fromUiUnits(units[0], x));
+            e.value = conformNumber(a, units[0] == UnitType::kInvalid ? x : fromUiUnits(units[0], x));
             e.hasValue = true;
             continue;
         }
         if (e.children.size() < leaves.size()) e.children.resize(leaves.size());
         for (std::size_t c = 0; c < leaves.size(); ++c) {
             double x = *v++;
-            e.children[c].value = conform(leaves[c], units[c] == UnitType::kInvalid ? x : fromUiUnits(units[c], x));
+            e.children[c].value = conformNumber(leaves[c], units[c] == UnitType::kInvalid ? x : fromUiUnits(units[c], x));
             e.children[c].hasValue = true;
         }
     }

@@ -1,6 +1,7 @@
 // Attribute commands: getAttr, setAttr, addAttr, deleteAttr, attributeQuery.
 #include "scene/commands/cmd_common.h"
 #include "scene/commands/file_records.h"
+#include "files/ma_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -656,21 +657,6 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<M
     fail("Unknown data type '" + type + "' for attribute '" + plugLabel(p) + "'.");
 }
 
-std::string quoted(const std::string& t) {
-    std::string r = "\"";
-    for (char c : t) {
-        switch (c) {
-        case '"': r += "\\\""; break;
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\t': r += "\\t"; break;
-        case '\r': r += "\\r"; break;
-        default: r += c;
-        }
-    }
-    return r + "\"";
-}
-
 // The statement again, for attributes kept as text ("setAttr ... \".a[2].b\" 1").
 std::string statementText(const SetAttrArgs& args, const std::string& plugText) {
     std::string t = "setAttr";
@@ -681,9 +667,9 @@ std::string statementText(const SetAttrArgs& args, const std::string& plugText) 
     onOff("-cb", args.channelBox);
     onOff("-l", args.lock);
     if (args.size >= 0) t += " -s " + std::to_string(args.size);
-    t += " " + quoted(plugText);
-    if (!args.type.empty()) t += " -type " + quoted(args.type);
-    for (const MelValue& v : args.values) t += " " + (v.isNumber() ? v.asString() : quoted(v.asString()));
+    t += " " + host::files::melQuote(plugText);
+    if (!args.type.empty()) t += " -type " + host::files::melQuote(args.type);
+    for (const MelValue& v : args.values) t += " " + (v.isNumber() ? v.asString() : host::files::melQuote(v.asString()));
     return t;
 }
 

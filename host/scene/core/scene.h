@@ -298,6 +298,9 @@ struct NodeType {
     MStatus addAttribute(const AttrPtr& a);
 };
 
+// A number as the attribute stores it: clamped to its range, rounded to its type.
+double conformNumber(const Attribute* a, double v);
+
 // ---------------------------------------------------------------- nodes
 
 struct Connection {

@@ -254,7 +254,7 @@ void Scene::setComputed(const Plug& p, const Value& v) {
 
 // ---------------------------------------------------------------- writing
 
-static double conform(const Attribute* a, double v) {
+double conformNumber(const Attribute* a, double v) {
     if (a->hasMin && v < a->minValue) v = a->minValue;
     if (a->hasMax && v > a->maxValue) v = a->maxValue;
     switch (a->kind == AttrKind::Enum ? NumericType::kShort : a->numeric) {
@@ -293,7 +293,7 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
         }
         const double* d = std::get_if<double>(&v);
         if (!d) return fail("Wrong value kind for '" + p.name(true) + "'", MStatus::kInvalidParameter);
-        store = conform(a, *d);
+        store = conformNumber(a, *d);
         break;
     }
     case AttrKind::Typed: {
