@@ -22,3 +22,12 @@ echo
 echo "== vl2inspect $OUT/small_ship.vlm"
 "$B/bin/vl2inspect" "$OUT/small_ship.vlm"
 "$B/bin/vl2inspect" --check "$OUT/small_ship.vlm"
+
+# The other two example scenes: a particle effect (Simple format) and a
+# radar wireframe (Wireframe format).
+"$B/bin/vl2batch" -file examples/spark_particle.mel \
+    -export vlm -options "exportType=2" -o "$OUT/spark_particle.vlm" >/dev/null
+"$B/bin/vl2batch" -file examples/radar_wireframe.mel \
+    -export vlm -options "exportType=5" -o "$OUT/radar_wireframe.vlm" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
+"$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"

@@ -1,0 +1,203 @@
+// Every example scene exported through vl2batch as README shows it, and the
+// file read back with the inspector's reader.
+#include <chunkread/ChunkReader.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using vl2::chunkread::Chunk;
+using vl2::chunkread::ChunkFile;
+using vl2::chunkread::Value;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string q(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+std::vector<double> numbers(const Value* v) {
+    std::vector<double> r;
+    if (v)
+        for (const Value& item : v->items()) r.push_back(item.asDouble());
+    return r;
+}
+
+std::int64_t trianglesOf(const Chunk& bmsh) {
+    std::int64_t n = 0;
+    for (const Value& part : bmsh.field("parts")->items())
+        for (const Value& group : part.field("groups")->items()) {
+            const std::int64_t count = group.field("indexCount")->asInt();
+            n += group.field("type")->asInt() == 518 ? count - 2 : count / 3;
+        }
+    return n;
+}
+
+class Examples : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vl2examples.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf " + q(dir)).c_str()); }
+
+    // Exports examples/<scene>.mel; returns vl2batch's exit status.
+    int exportExample(const std::string& scene, const std::string& options) {
+        file = dir + "/" + scene + ".vlm";
+        const std::string cmd = q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                q(std::string(VL2_SOURCE_DIR) + "/examples/" + scene + ".mel") +
+                                " -export vlm -options " + q(options) + " -o " + q(file) + " >" +
+                                q(dir + "/out") + " 2>" + q(dir + "/err");
+        const int raw = std::system(cmd.c_str());
+        out = slurp(dir + "/out");
+        err = slurp(dir + "/err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    // vl2inspect --check on the written file; returns its exit status.
+    int inspectCheck() {
+        const int raw = std::system((q(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " + q(file) +
+                                     " >" + q(dir + "/check") + " 2>&1")
+                                        .c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string dir, file, out, err;
+};
+
+TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
+    ASSERT_EQ(exportExample("small_ship", "exportType=1;textureFormat=3"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    EXPECT_EQ(f.find("NAME")->field("name")->asString(), "Velmora2 Multi Mesh File");
+
+    const Chunk* hier = f.find("DTRM/HIER");
+    ASSERT_NE(hier, nullptr) << out;
+    ASSERT_EQ(hier->field("count")->asInt(), 2);
+    EXPECT_EQ(hier->field("joints.0.name")->asString(), "Root");
+    EXPECT_EQ(hier->field("joints.0.parent")->asString(), "");
+    EXPECT_EQ(hier->field("joints.1.name")->asString(), "EngineNozzle");
+    EXPECT_EQ(hier->field("joints.1.parent")->asString(), "Root");
+    EXPECT_EQ(numbers(hier->field("joints.1.translation")), (std::vector<double>{0, 0, -3.5}));
+
+    const auto mults = f.findAll("HVMD/MULT");
+    ASSERT_EQ(mults.size(), 2u) << out;
+    // Groups in byte order of their parent's name: "Root" before "engineGroup".
+    const Chunk& hull = *mults[0];
+    EXPECT_EQ(hull.field("name")->asString(), "Root_mesh");
+    EXPECT_EQ(hull.field("parent")->asString(), "Root");
+    ASSERT_EQ(hull.field("levelCount")->asInt(), 3);
+    ASSERT_EQ(hull.children.size(), 3u);
+    // 2x1x4 box faces, a plain box, a triangular prism; the collision box is in none.
+    const std::int64_t triangles[] = {56, 12, 8};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        const Chunk& level = hull.children[i];
+        EXPECT_EQ(level.name, "BMSH");
+        EXPECT_EQ(level.field("level")->asInt(), std::int64_t(i));
+        ASSERT_EQ(level.field("partCount")->asInt(), 1);
+        EXPECT_EQ(level.field("parts.0.format")->asInt(), 0x1B);
+        EXPECT_EQ(trianglesOf(level), triangles[i]);
+        // Positions in Root's space: the hull is 2 x 0.8 x 6 around the origin,
+        // so nothing of the larger collision box leaks in.
+        for (const Value& v : level.field("parts.0.vertices")->items()) {
+            const auto p = numbers(v.field("position"));
+            ASSERT_EQ(p.size(), 4u);
+            EXPECT_LE(std::fabs(p[0]), 1.0 + 1e-5);
+            EXPECT_LE(std::fabs(p[2]), 3.0 + 1e-5);
+        }
+    }
+
+    const Chunk& engine = *mults[1];
+    EXPECT_EQ(engine.field("name")->asString(), "engineGroup_mesh");
+    EXPECT_EQ(engine.field("parent")->asString(), "engineGroup");
+    ASSERT_EQ(engine.field("levelCount")->asInt(), 1);
+    // An eight-sided pod with n-gon caps (8 quads, two octagons) and a box fin.
+    EXPECT_EQ(trianglesOf(engine.children.at(0)), 16 + 2 * 6 + 12);
+    // In the group's space, which sits on the engine joint: the pod is 1 deep.
+    for (const Value& v : engine.children.at(0).field("parts.0.vertices")->items())
+        EXPECT_LE(std::fabs(numbers(v.field("position"))[2]), 0.5 + 1e-5);
+
+    EXPECT_EQ(f.findDeep("BMSH").size(), 4u);
+    EXPECT_NE(out.find("No warnings or errors.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CM_hull"), std::string::npos) << "the collision mesh is not a render mesh shape";
+}
+
+TEST_F(Examples, SparkParticleMergesCardCorners) {
+    ASSERT_EQ(exportExample("spark_particle", "exportType=2"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    EXPECT_EQ(f.find("NAME")->field("name")->asString(), "Velmora2 Simple Mesh File");
+    const auto simps = f.findAll("HVMD/SIMP");
+    ASSERT_EQ(simps.size(), 1u) << out;
+    const Chunk& fx = *simps[0];
+    EXPECT_EQ(fx.field("name")->asString(), "sparkFx_mesh");
+    // Two single-quad cards and a 6 x 4 ball (6 + 6 triangles at the poles, 12 quads).
+    const std::int64_t triangleCount = 2 + 2 + 12 + 24;
+    ASSERT_EQ(fx.field("indexCount")->asInt(), 3 * triangleCount);
+    const auto indices = numbers(fx.field("indices"));
+    const std::int64_t vertexCount = fx.field("vertexCount")->asInt();
+    for (double i : indices) ASSERT_LT(i, double(vertexCount));
+    // Each card's two triangles share their diagonal: four vertices per card.
+    EXPECT_EQ(std::vector<double>(indices.begin(), indices.begin() + 12),
+              (std::vector<double>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        const auto p = numbers(fx.field("vertices." + std::to_string(v) + ".position"));
+        ASSERT_EQ(p.size(), 4u);
+        EXPECT_DOUBLE_EQ(std::fabs(p[0]), 0.5);
+        EXPECT_DOUBLE_EQ(std::fabs(p[1]), 0.5);
+        EXPECT_DOUBLE_EQ(p[2], 0.0);
+        EXPECT_DOUBLE_EQ(p[3], 1.0);
+        EXPECT_EQ(numbers(fx.field("vertices." + std::to_string(v) + ".normal")),
+                  (std::vector<double>{0, 0, 1, 1}));
+    }
+    EXPECT_NE(out.find("generating simple mesh sparkFx_mesh ...\n"), std::string::npos) << out;
+}
+
+TEST_F(Examples, RadarWireframeWritesEveryHardEdgeInWorldSpace) {
+    ASSERT_EQ(exportExample("radar_wireframe", "exportType=5"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    EXPECT_EQ(f.find("NAME")->field("name")->asString(), "Velmora2 Wireframe Mesh File");
+    const auto simps = f.findAll("HVMD/SIMP");
+    ASSERT_EQ(simps.size(), 1u) << out;
+    const Chunk& wire = *simps[0];
+    EXPECT_EQ(wire.field("name")->asString(), "");
+    EXPECT_EQ(wire.field("indexCount")->asInt(), 0);
+    // A 4 x 1 x 2 box split once across its width: 12 corners, 10 faces,
+    // 20 edges, all hard.
+    ASSERT_EQ(wire.field("vertexCount")->asInt(), 2 * 20);
+    std::set<std::vector<double>> corners;
+    const auto& vertices = wire.field("vertices")->items();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        auto p = numbers(vertices[i].field("position"));
+        ASSERT_EQ(p.size(), 4u);
+        p.pop_back();
+        // The group lifts the box by 2: y is 1.5 or 2.5 in world space.
+        EXPECT_DOUBLE_EQ(std::fabs(p[1] - 2.0), 0.5);
+        EXPECT_DOUBLE_EQ(std::fabs(p[2]), 1.0);
+        corners.insert(p);
+    }
+    EXPECT_EQ(corners.size(), 12u);
+    EXPECT_NE(out.find("generating wireframe mesh radarFrame_mesh ...\n"), std::string::npos) << out;
+}
+
+}  // namespace
