@@ -91,14 +91,14 @@ bool writeBmsh(ChunkWriter& out, const RenderMesh& mesh, std::uint32_t levelInde
         for (std::size_t gi = 0; gi < groupCount; ++gi) {
             const PrimitiveGroup& g = part.groups[gi];
             std::uint32_t code = 0;
-            switch (PrimitiveKind(g.kind)) {
-            case PrimitiveKind::List:
+            switch (PrimitiveGroupKind(g.kind)) {
+            case PrimitiveGroupKind::List:
                 code = kListTypeCode;
                 break;
-            case PrimitiveKind::Strip:
+            case PrimitiveGroupKind::Strip:
                 code = kStripTypeCode;
                 break;
-            case PrimitiveKind::Other:
+            case PrimitiveGroupKind::Other:
                 code = kOtherTypeCode;
                 break;
             default:

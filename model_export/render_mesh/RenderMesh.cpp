@@ -255,7 +255,7 @@ void removeUnusedVertices(RenderPart& part)
 PrimitiveGroup wholeList(const RenderPart& part)
 {
     PrimitiveGroup g;
-    g.kind = std::uint32_t(PrimitiveKind::List);
+    g.kind = std::uint32_t(PrimitiveGroupKind::List);
     g.indices = part.triangles;
     return g;
 }
@@ -274,8 +274,8 @@ bool stripPart(RenderPart& part, std::vector<PrimitiveGroup>& groups)
         for (const auto& g : out) {
             PrimitiveGroup group;
             group.kind = g.type == triangle_stripper::primitive_type::triangle_strip
-                             ? std::uint32_t(PrimitiveKind::Strip)
-                             : std::uint32_t(PrimitiveKind::List);
+                             ? std::uint32_t(PrimitiveGroupKind::Strip)
+                             : std::uint32_t(PrimitiveGroupKind::List);
             group.indices.reserve(g.indices.size());
             for (auto i : g.indices) {
                 if (i >= part.vertices.size()) {
@@ -328,7 +328,7 @@ void stripOrList(RenderPart& part, bool strips)
     long stripTris = 0;
     std::size_t listIndices = 0;
     for (const PrimitiveGroup& g : groups) {
-        if (g.kind == std::uint32_t(PrimitiveKind::Strip)) {
+        if (g.kind == std::uint32_t(PrimitiveGroupKind::Strip)) {
             ++s;
             stripTris += long(g.indices.size()) - 2;
         } else {

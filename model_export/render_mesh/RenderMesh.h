@@ -41,10 +41,10 @@ constexpr float kWeldTolerance = 2e-5f;
 // (positions: a, everything else but colour: b; colour must be equal).
 bool vertexMatches(const RenderVertex& v, const RenderVertex& w, std::uint32_t mask, float a, float b);
 
-enum class PrimitiveKind : std::uint32_t { List = 0, Strip = 1, Other = 2 };
+enum class PrimitiveGroupKind : std::uint32_t { List = 0, Strip = 1, Other = 2 };
 
 struct PrimitiveGroup {
-    std::uint32_t kind = 0; // PrimitiveKind values; anything else is corrupt
+    std::uint32_t kind = 0; // PrimitiveGroupKind values; anything else is corrupt
     std::vector<std::uint16_t> indices;
 };
 
