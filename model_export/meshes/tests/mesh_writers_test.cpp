@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -241,15 +242,18 @@ TEST_F(MeshWritersTest, TangentBasisAddsFieldsToTheMask)
             return true;
         }
         void smooth(RenderPart&, float) override {}
-    } tangents;
+    };
+    // On the heap: the fixture's settings must not point into this frame.
+    auto tangents = std::make_unique<Tangents>();
     settings.normalMapping = 1;
-    settings.tangents = &tangents;
+    settings.tangents = tangents.get();
     const auto f = writeAndRead(entry({quad()}), false);
     ASSERT_TRUE(f.ok()) << f.problemText();
     const auto* bmsh = f.find("BMSH");
     EXPECT_EQ(bmsh->field("parts.0.format")->asInt(), 0x601B);
     EXPECT_EQ(bmsh->field("parts.0.vertices.3.tangent.0")->asDouble(), 1.0);
     EXPECT_EQ(bmsh->field("parts.0.vertices.3.binormal.1")->asDouble(), 1.0);
+    settings.tangents = nullptr;
 }
 
 TEST_F(MeshWritersTest, BasicWithoutLevelsOrWithAFailedLevelWritesNothing)
@@ -394,9 +398,11 @@ TEST_F(MeshWritersTest, ExceptionsInsideTheBuildStopAtTheWriter)
     struct Throwing : TangentBuilder {
         bool buildPart(RenderPart&) override { throw std::runtime_error("tangent space exploded"); }
         void smooth(RenderPart&, float) override {}
-    } tangents;
+    };
+    // On the heap: the fixture's settings must not point into this frame.
+    auto tangents = std::make_unique<Throwing>();
     settings.normalMapping = 1;
-    settings.tangents = &tangents;
+    settings.tangents = tangents.get();
     for (bool multi : {false, true}) {
         resetLog();
         chunkread::ChunkFile f;
@@ -406,6 +412,7 @@ TEST_F(MeshWritersTest, ExceptionsInsideTheBuildStopAtTheWriter)
         EXPECT_NE(channel(2).find(multi ? "Error computing multi mesh Root_mesh\n" : "Error computing basic mesh Root_mesh\n"),
                   std::string::npos);
     }
+    settings.tangents = nullptr;
 }
 
 // Without a material section every material number is unknown: the mesh is
