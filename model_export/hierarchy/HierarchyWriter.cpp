@@ -3,9 +3,9 @@
 #include <chunk/ChunkWriter.h>
 #include <runlog/RunLog.h>
 
-#include <maya/MFnDagNode.h>
+#include <maya/MFnIkJoint.h>
 #include <maya/MItDag.h>
-#include <maya/MPlug.h>
+#include <maya/MTransformationMatrix.h>
 
 #include <cstdio>
 #include <string>
@@ -20,47 +20,34 @@ struct JointValues {
     unsigned parentCount = 0;
     double translation[3] = {0, 0, 0};
     double rotation[3] = {0, 0, 0};
-    int rotationOrder = 0;  // 0 is xyz
+    bool rotationXyz = true;
     double scale[3] = {1, 1, 1};
     double orientation[3] = {0, 0, 0};
-    int orientationOrder = 0;  // joint orientation is always xyz
+    bool orientationXyz = true;
     bool freedom[3] = {true, true, true};
 };
 
-double numberPlug(const MFnDependencyNode& fn, const char* name, double fallback) {
-    MStatus st;
-    MPlug p = fn.findPlug(MString(name), &st);
-    double v = fallback;
-    if (st && !p.isNull()) p.getValue(v);
-    return v;
-}
-
-void vectorPlug(const MFnDependencyNode& fn, const char* const names[3], double fallback, double out[3]) {
-    for (int i = 0; i < 3; ++i) out[i] = numberPlug(fn, names[i], fallback);
-}
-
 // The transform-space components, in internal units (centimetres, radians).
-JointValues readJoint(const MObject& joint) {
-    JointValues j;
-    MFnDagNode fn(joint);
+bool readJoint(const MObject& joint, JointValues& j) {
+    MStatus st;
+    MFnIkJoint fn(joint, &st);
+    if (!st) return false;
     j.name = fn.name().str();
     j.parentCount = fn.parentCount();
     if (j.parentCount > 0) {
         MObject parent = fn.parent(0);
         if (!parent.isNull() && parent.hasFn(MFn::kJoint)) j.parentName = MFnDependencyNode(parent).name().str();
     }
-    static const char* const kTranslate[3] = {"translateX", "translateY", "translateZ"};
-    static const char* const kRotate[3] = {"rotateX", "rotateY", "rotateZ"};
-    static const char* const kScale[3] = {"scaleX", "scaleY", "scaleZ"};
-    static const char* const kOrient[3] = {"jointOrientX", "jointOrientY", "jointOrientZ"};
-    static const char* const kFree[3] = {"jointTypeX", "jointTypeY", "jointTypeZ"};
-    vectorPlug(fn, kTranslate, 0, j.translation);
-    vectorPlug(fn, kRotate, 0, j.rotation);
-    vectorPlug(fn, kScale, 1, j.scale);
-    vectorPlug(fn, kOrient, 0, j.orientation);
-    j.rotationOrder = static_cast<int>(numberPlug(fn, "rotateOrder", 0));
-    for (int i = 0; i < 3; ++i) j.freedom[i] = numberPlug(fn, kFree[i], 1) != 0;
-    return j;
+    fn.getTranslation(MSpace::kTransform).get(j.translation);
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    fn.getRotation(j.rotation, order);
+    j.rotationXyz = order == MTransformationMatrix::kXYZ;
+    fn.getScale(j.scale);
+    order = MTransformationMatrix::kXYZ;
+    fn.getOrientation(j.orientation, order);
+    j.orientationXyz = order == MTransformationMatrix::kXYZ;
+    fn.getDegreesOfFreedom(j.freedom[0], j.freedom[1], j.freedom[2]);
+    return true;
 }
 
 bool writeFloats(ChunkWriter& out, const double v[3]) {
@@ -81,7 +68,9 @@ bool writeHierarchy(ChunkWriter& out) {
     unsigned count = 0;
     for (; !it.isDone(); it.next()) {
         MObject item = it.item();
-        if (item.isNull() || !item.hasFn(MFn::kJoint)) {
+        MStatus jointStatus;
+        MFnIkJoint joint(item, &jointStatus);
+        if (item.isNull() || !item.hasFn(MFn::kJoint) || !jointStatus) {
             logMessage(2, "Error writing HIER chunk : could not process node\n");
             return false;
         }
@@ -104,12 +93,15 @@ bool writeHierarchy(ChunkWriter& out) {
     std::printf("%u joint(s) in hierarchy.\n", count);
     out.writeUInt32(count);
     for (unsigned i = 0; i < count && !it.isDone(); ++i, it.next()) {
-        JointValues j = readJoint(it.item());
+        // Counted as a joint above, so only a scene changed under us fails here;
+        // the record is still written to keep the count.
+        JointValues j;
+        if (!readJoint(it.item(), j)) logMessage(2, "Error writing HIER chunk : could not process node\n");
         if (j.parentCount > 1) logMessage(2, "Too many parents on node %s\n", j.name.c_str());
         if (j.parentName.empty())
             for (double& t : j.translation) t = 0;
-        if (j.rotationOrder != 0) logMessage(2, "Rotation order of node %s is not xyz\n", j.name.c_str());
-        if (j.orientationOrder != 0) logMessage(2, "Orientation order of node %s is not xyz\n", j.name.c_str());
+        if (!j.rotationXyz) logMessage(2, "Rotation order of node %s is not xyz\n", j.name.c_str());
+        if (!j.orientationXyz) logMessage(2, "Orientation order of node %s is not xyz\n", j.name.c_str());
         std::printf("Writing node %s.\n", j.name.c_str());
         out.writeString(j.name);
         out.writeString(j.parentName);
