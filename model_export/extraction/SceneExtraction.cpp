@@ -7,15 +7,20 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MFnSet.h>
 #include <maya/MGlobal.h>
 #include <maya/MIntArray.h>
 #include <maya/MItDag.h>
+#include <maya/MItDependencyNodes.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MMatrix.h>
 #include <maya/MObjectArray.h>
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MSelectionList.h>
+#include <maya/MTesselationParams.h>
 
 #include <cstdint>
 #include <utility>
@@ -121,13 +126,11 @@ int SceneExtraction::materialNumber(const std::string& name) {
     return static_cast<int>(materials_.size()) - 1;
 }
 
-bool SceneExtraction::fillMesh(ShapeEntry& entry, const MObject& meshNode) {
-    MDagPath path;
-    MStatus st = MDagPath::getAPathTo(meshNode, path);
-    if (!st) return false;
-    MFnMesh mesh(path, &st);
-    if (!st) return false;
+namespace {
 
+// Positions, normals, texture coordinates and colours of a mesh, and the
+// first face-vertex number of every face (the colour index of its corners).
+void fillTables(ShapeEntry& entry, const MFnMesh& mesh, std::vector<int>& faceOffset) {
     MFloatPointArray points;
     mesh.getPoints(points, MSpace::kObject);
     entry.positions.reserve(3 * points.length());
@@ -158,40 +161,100 @@ bool SceneExtraction::fillMesh(ShapeEntry& entry, const MObject& meshNode) {
     for (unsigned i = 0; i < colours.length(); ++i) entry.colours.push_back(packColour(colours[i]));
     MIntArray counts, connects;
     mesh.getVertices(counts, connects);
-    std::vector<int> faceOffset(counts.length() + 1, 0);
+    faceOffset.assign(counts.length() + 1, 0);
     for (unsigned f = 0; f < counts.length(); ++f) faceOffset[f + 1] = faceOffset[f] + counts[f];
+}
+
+// The polygons an iterator visits, as one material group.
+ShapeGroup polygonGroup(MItMeshPolygon& it, int material, const std::vector<int>& faceOffset,
+                        std::size_t colourCount) {
+    ShapeGroup group;
+    group.material = material;
+    const std::size_t faces = faceOffset.size() - 1;
+    for (; !it.isDone(); it.next()) {
+        const int face = it.index();
+        const int corners = static_cast<int>(it.polygonVertexCount());
+        const bool hasUvs = it.hasUVs();
+        for (int k = 0; k < corners; ++k) {
+            // A failed lookup leaves its list short (reported by the mesh
+            // builder) rather than writing -1, which ends a polygon.
+            const int v = it.vertexIndex(k);
+            if (v >= 0) group.positionIndices.push_back(v);
+            const int n = it.normalIndex(k);
+            if (n >= 0) group.normalIndices.push_back(n);
+            int uv = -1;
+            if (hasUvs && it.getUVIndex(k, uv) && uv >= 0) group.uvIndices.push_back(uv);
+            if (face >= 0 && static_cast<std::size_t>(face) < faces &&
+                static_cast<std::size_t>(faceOffset[static_cast<std::size_t>(face)] + k) < colourCount)
+                group.colourIndices.push_back(faceOffset[static_cast<std::size_t>(face)] + k);
+        }
+        group.positionIndices.push_back(-1);
+        group.normalIndices.push_back(-1);
+        group.uvIndices.push_back(-1);
+        group.colourIndices.push_back(-1);
+    }
+    return group;
+}
+
+}  // namespace
+
+MObject shadingGroupOf(const MObject& shapeNode) {
+    MDagPath path;
+    MStatus st = MDagPath::getAPathTo(shapeNode, path);
+    if (!st) return MObject();
+    for (MItDependencyNodes it(MFn::kShadingEngine, &st); st && !it.isDone(); it.next()) {
+        MObject set = it.thisNode();
+        MFnSet fn(set, &st);
+        if (st && fn.isMember(path)) return set;
+    }
+    return MObject();
+}
+
+bool SceneExtraction::fillMesh(ShapeEntry& entry, const MObject& meshNode) {
+    MDagPath path;
+    MStatus st = MDagPath::getAPathTo(meshNode, path);
+    if (!st) return false;
+    MFnMesh mesh(path, &st);
+    if (!st) return false;
+    std::vector<int> faceOffset;
+    fillTables(entry, mesh, faceOffset);
 
     MObjectArray sets, comps;
     mesh.getConnectedSetsAndMembers(path.instanceNumber(), sets, comps, true);
     for (unsigned s = 0; s < sets.length(); ++s) {
-        ShapeGroup group;
-        group.material = materialNumber(surfaceShaderName(sets[s]));
         MItMeshPolygon it(path, comps[s], &st);
         if (!st) continue;
-        for (; !it.isDone(); it.next()) {
-            const int face = it.index();
-            const int corners = static_cast<int>(it.polygonVertexCount());
-            const bool hasUvs = it.hasUVs();
-            for (int k = 0; k < corners; ++k) {
-                // A failed lookup leaves its list short (reported by the mesh
-                // builder) rather than writing -1, which ends a polygon.
-                const int v = it.vertexIndex(k);
-                if (v >= 0) group.positionIndices.push_back(v);
-                const int n = it.normalIndex(k);
-                if (n >= 0) group.normalIndices.push_back(n);
-                int uv = -1;
-                if (hasUvs && it.getUVIndex(k, uv) && uv >= 0) group.uvIndices.push_back(uv);
-                if (face >= 0 && static_cast<std::size_t>(face) < counts.length() &&
-                    static_cast<std::size_t>(faceOffset[static_cast<std::size_t>(face)] + k) < entry.colours.size())
-                    group.colourIndices.push_back(faceOffset[static_cast<std::size_t>(face)] + k);
-            }
-            group.positionIndices.push_back(-1);
-            group.normalIndices.push_back(-1);
-            group.uvIndices.push_back(-1);
-            group.colourIndices.push_back(-1);
-        }
-        entry.groups.push_back(std::move(group));
+        const int material = materialNumber(surfaceShaderName(sets[s]));
+        entry.groups.push_back(polygonGroup(it, material, faceOffset, entry.colours.size()));
     }
+    return true;
+}
+
+// A NURBS surface enters as the polygons its tessellation makes, in the
+// surface's own space, with the material of the shading group it is in. The
+// polygons live in a data object, so the scene is left as it was.
+bool SceneExtraction::fillNurbs(ShapeEntry& entry, const MObject& surfaceNode) {
+    MDagPath path;
+    MStatus st = MDagPath::getAPathTo(surfaceNode, path);
+    if (!st) return false;
+    MFnNurbsSurface surface(path, &st);
+    if (!st) return false;
+    MFnMeshData dataFn;
+    MObject data = dataFn.create(&st);
+    if (!st) return false;
+    surface.tesselate(MTesselationParams::fsDefaultTesselationParams, data, &st);
+    if (!st) return false;
+    MFnMesh mesh(data, &st);
+    if (!st) return false;
+    std::vector<int> faceOffset;
+    fillTables(entry, mesh, faceOffset);
+
+    const MObject shadingGroup = shadingGroupOf(surfaceNode);
+    if (shadingGroup.isNull()) return true;  // not rendered: no polygon groups, as for a mesh
+    MItMeshPolygon it(data, &st);
+    if (!st) return false;
+    const int material = materialNumber(surfaceShaderName(shadingGroup));
+    entry.groups.push_back(polygonGroup(it, material, faceOffset, entry.colours.size()));
     return true;
 }
 
@@ -229,13 +292,15 @@ void SceneExtraction::walkScene() {
         MFnDagNode fn(node);
         if (settings_.walkMode == WalkMode::SelectedSubtrees && !inSelection(fn.fullPathName().str())) continue;
 
+        // The first visible mesh or NURBS surface below the transform is its shape.
         MObject meshChild;
         bool transformChildren = false;
         for (unsigned c = 0; c < fn.childCount(); ++c) {
             MObject child = fn.child(c);
             if (child.hasFn(MFn::kTransform)) {
                 transformChildren = true;
-            } else if (child.hasFn(MFn::kMesh) && meshChild.isNull() && pathVisible(child)) {
+            } else if ((child.hasFn(MFn::kMesh) || child.hasFn(MFn::kNurbsSurface)) && meshChild.isNull() &&
+                       pathVisible(child)) {
                 meshChild = child;
             }
         }
@@ -260,7 +325,9 @@ void SceneExtraction::walkScene() {
 
         if (!joint && !meshChild.isNull()) {
             entry.shape = meshChild;
-            if (!fillMesh(entry, meshChild)) continue;
+            const bool filled =
+                meshChild.hasFn(MFn::kMesh) ? fillMesh(entry, meshChild) : fillNurbs(entry, meshChild);
+            if (!filled) continue;
         } else {
             entry.isGroup = true;
         }

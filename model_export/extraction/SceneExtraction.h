@@ -92,6 +92,7 @@ public:
 private:
     void walkScene();
     bool fillMesh(ShapeEntry& entry, const MObject& meshNode);
+    bool fillNurbs(ShapeEntry& entry, const MObject& surfaceNode);
     int materialNumber(const std::string& name);
 
     SceneRecord record_;
@@ -102,5 +103,9 @@ private:
 
 // The module's extraction layer.
 SceneExtraction& extraction();
+
+// The shading group a whole shape (a NURBS surface, which has no per-face
+// assignment) belongs to; a null object when it is in none.
+MObject shadingGroupOf(const MObject& shapeNode);
 
 }  // namespace vl2

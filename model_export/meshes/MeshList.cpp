@@ -98,8 +98,24 @@ std::vector<int> nextPolygon(const std::vector<int>& list, std::size_t& pos) {
     return r;
 }
 
+void addShader(const MObject& shader, std::vector<MObject>* out) {
+    if (!out) return;
+    for (const MObject& o : *out)
+        if (o == shader) return;
+    out->push_back(shader);
+}
+
 void collectShaders(const ShapeEntry& shape, std::vector<MObject>* out) {
     MStatus st;
+    // A tessellated surface has no mesh node: its shading group is found by
+    // membership, as the extraction layer found its material.
+    if (!shape.shape.isNull() && shape.shape.hasFn(MFn::kNurbsSurface)) {
+        const MObject group = shadingGroupOf(shape.shape);
+        logMessage(0, "Got Shaders\n");
+        if (group.isNull()) logMessage(1, "No shaders attached to shape %s\n", shape.name.c_str());
+        else addShader(group, out);
+        return;
+    }
     MFnMesh mesh(shape.shape, &st);
     if (!st) {
         logMessage(1, "failed on MFnMesh\n");
@@ -114,12 +130,7 @@ void collectShaders(const ShapeEntry& shape, std::vector<MObject>* out) {
     }
     logMessage(0, "Got Shaders\n");
     if (shaders.length() == 0) logMessage(1, "No shaders attached to shape %s\n", shape.name.c_str());
-    if (!out) return;
-    for (unsigned i = 0; i < shaders.length(); ++i) {
-        bool known = false;
-        for (const MObject& o : *out) known = known || o == shaders[i];
-        if (!known) out->push_back(shaders[i]);
-    }
+    for (unsigned i = 0; i < shaders.length(); ++i) addShader(shaders[i], out);
 }
 
 bool contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }

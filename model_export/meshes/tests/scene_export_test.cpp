@@ -134,6 +134,51 @@ TEST_F(ExtractionWalk, SelectedSubtreesOnly) {
     EXPECT_EQ(s.shape(2)->name, "lone");
 }
 
+// A NURBS surface enters as its tessellation, with its shading group's
+// material, without leaving nodes behind in the scene.
+TEST_F(ExtractionWalk, NurbsSurfaceEntersAsPolygons) {
+    mel("select -cl; joint -n Root; select -cl;"
+        "string $s[] = `sphere -n dome -r 2`; parent -r dome Root;"
+        "string $p[] = `nurbsPlane -n hiddenDeck`; parent -r hiddenDeck Root; setAttr hiddenDeck.v 0;"
+        "shadingNode -asShader phong -n domePaint; sets -renderable true -noSurfaceShader true -empty -n domeSG;"
+        "connectAttr domePaint.outColor domeSG.surfaceShader; sets -e -forceElement domeSG dome;");
+    const std::size_t nodesBefore = host::scene::scene().nodes().size();
+    vl2::SceneExtraction& s = walk(vl2::WalkMode::AllNodes);
+    EXPECT_EQ(host::scene::scene().nodes().size(), nodesBefore);
+    ASSERT_EQ(s.shapeCount(), 2);  // Root and dome; the hidden plane is left out
+    const vl2::ShapeEntry* dome = s.shape(1);
+    EXPECT_EQ(dome->name, "dome");
+    EXPECT_FALSE(dome->isGroup);
+    ASSERT_EQ(dome->groups.size(), 1u);
+    EXPECT_EQ(*s.materialName(dome->groups[0].material), "domePaint");
+    const auto& g = dome->groups[0];
+    ASSERT_GT(vl2::SceneExtraction::polygonCount(g.positionIndices), 20);
+    EXPECT_EQ(g.normalIndices.size(), g.positionIndices.size());
+    EXPECT_EQ(g.uvIndices.size(), g.positionIndices.size());
+    // Corners lie on the sphere with outward normals.
+    for (std::size_t i = 0; i < g.positionIndices.size(); ++i) {
+        const int pi = g.positionIndices[i], ni = g.normalIndices[i];
+        if (pi < 0) continue;
+        ASSERT_LT(std::size_t(3 * pi + 2), dome->positions.size());
+        ASSERT_LT(std::size_t(3 * ni + 2), dome->normals.size());
+        const float* p = &dome->positions[std::size_t(3 * pi)];
+        const float* n = &dome->normals[std::size_t(3 * ni)];
+        // The sphere command makes a cubic approximation, within a few thousandths.
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 2.0, 0.01);
+        EXPECT_GT(p[0] * n[0] + p[1] * n[1] + p[2] * n[2], 0.0f);
+    }
+    vl2::extraction().release();
+
+    ChunkFile f = exportScene("exportType=1");
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Chunk* mult = f.find("HVMD/MULT");
+    ASSERT_NE(mult, nullptr) << log;
+    EXPECT_EQ(mult->field("name")->asString(), "Root_mesh");
+    EXPECT_EQ(mult->field("levelCount")->asInt(), 1);
+    EXPECT_EQ(log.find("failed on MFnMesh"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No shaders attached"), std::string::npos) << log;
+}
+
 // ---- hierarchy
 
 TEST_F(SceneExport, HierarchyRecordsTwoTreesAndRotationOrder) {
