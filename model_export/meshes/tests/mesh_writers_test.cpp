@@ -230,6 +230,86 @@ TEST_F(MeshWritersTest, ListsWhenStripsAreOff)
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.0.indexCount")->asInt(), 6);
 }
 
+// Small meshes whose primitives are worked out by hand, read back from the
+// file: what the stripper leaves as a list, how long strips may grow under the
+// cache of 10, and welding switched off.
+TEST_F(MeshWritersTest, PrimitiveGroupsOfSmallMeshesReadBack)
+{
+    auto meshOf = [](std::vector<std::array<float, 3>> positions, std::vector<std::array<std::uint32_t, 3>> tris) {
+        auto raw = std::make_shared<RawMesh>();
+        raw->positions = std::move(positions);
+        raw->normals = {{0, 0, 1}};
+        raw->uvs = {{0, 0}};
+        raw->colours = {0};
+        for (const auto& t : tris) {
+            RawTriangle tri;
+            tri.material = 7;
+            tri.position = t;
+            raw->triangles.push_back(tri);
+        }
+        return raw;
+    };
+    // Twenty triangles of a band: one strip would reuse 22 vertices, more than
+    // a cache of 10 keeps, so no strip may hold more than 8 triangles.
+    std::vector<std::array<float, 3>> bandPositions;
+    std::vector<std::array<std::uint32_t, 3>> band;
+    for (std::uint32_t i = 0; i < 11; ++i) {
+        bandPositions.push_back({float(i), 0, 0});
+        bandPositions.push_back({float(i), 1, 0});
+    }
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        band.push_back({2 * i, 2 * i + 2, 2 * i + 1});
+        band.push_back({2 * i + 1, 2 * i + 2, 2 * i + 3});
+    }
+    struct Case {
+        const char* name;
+        std::shared_ptr<RawMesh> raw;
+        bool strips, merge;
+        std::int64_t vertices;
+        std::vector<std::int64_t> lists; // index count of each list group; strips checked separately
+        std::size_t maxStripTriangles;   // 0: no strip expected
+    } cases[] = {
+        {"single triangle", meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), true, true, 3, {3}, 0},
+        {"two triangles sharing one corner",
+         meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}), true, true, 5, {6},
+         0},
+        {"quad without welding", quad(), false, false, 6, {6}, 0},
+        {"band of 20", meshOf(bandPositions, band), true, true, 22, {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.strips = c.strips;
+        settings.mergeVertices = c.merge;
+        const auto f = writeAndRead(entry({c.raw}), false);
+        ASSERT_TRUE(f.ok()) << f.problemText();
+        const auto* bmsh = f.find("BMSH");
+        ASSERT_NE(bmsh, nullptr);
+        EXPECT_EQ(bmsh->field("parts.0.vertexCount")->asInt(), c.vertices);
+        std::vector<std::int64_t> lists;
+        std::size_t triangles = 0, longest = 0;
+        for (const Value& group : bmsh->field("parts.0.groups")->items()) {
+            const std::int64_t n = group.field("indexCount")->asInt();
+            if (group.field("type")->asInt() == 514) {
+                lists.push_back(n);
+                triangles += std::size_t(n / 3);
+            } else {
+                ASSERT_EQ(group.field("type")->asInt(), 518);
+                longest = std::max(longest, std::size_t(n - 2));
+                triangles += std::size_t(n - 2);
+            }
+        }
+        if (c.maxStripTriangles == 0) {
+            EXPECT_EQ(lists, c.lists);
+            EXPECT_EQ(longest, 0u);
+        } else {
+            EXPECT_GT(longest, 0u);
+            EXPECT_LE(longest, c.maxStripTriangles);
+        }
+        EXPECT_EQ(triangles, c.raw->triangles.size());
+        EXPECT_EQ(decodeTriangles(bmsh->fields), inputTriangles(*c.raw));
+    }
+}
+
 TEST_F(MeshWritersTest, TangentBasisAddsFieldsToTheMask)
 {
     struct Tangents : TangentBuilder {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
@@ -56,6 +57,44 @@ TEST_F(SceneExport, ShipWritesAMultiMeshWithEveryLevel)
             << log;
     }
     EXPECT_EQ(f.findDeep("BMSH").size(), 3u) << "no basic mesh besides the levels";
+}
+
+// Levels must start at 0 and follow without a gap; a shape that hangs under
+// nothing (the "NULL" group) is never a mesh. Read back from the Ship file.
+TEST_F(SceneExport, LevelGapsAndParentlessShapesInTheShipFile)
+{
+    struct Case {
+        std::vector<std::string> shapes;
+        int levels; // of Root_mesh; 0: no mesh at all
+    } cases[] = {
+        {{"hull", "hull_LOD1", "hull_LOD2"}, 3},
+        {{"hull", "hull_LOD2"}, 1},
+        {{"hull_LOD1", "hull_LOD2"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shapes.size()) + " shapes, " + c.shapes[0] + " first");
+        mel("file -f -new; select -cl; joint -n Root; select -cl; createNode transform -n stray;");
+        meshUnder("stray", cube(2));
+        for (const std::string& name : c.shapes) {
+            mel("createNode transform -n " + name + " -p Root;");
+            meshUnder(name, quad(2));
+        }
+        const ChunkFile f = exportScene("exportType=1;primitiveType=2");
+        ASSERT_TRUE(f.ok()) << f.problemText();
+        EXPECT_NE(log.find("defining shape \"stray\""), std::string::npos) << log;
+        const auto mults = f.findDeep("MULT");
+        if (c.levels == 0) {
+            EXPECT_TRUE(mults.empty()) << log;
+            EXPECT_TRUE(f.findDeep("BMSH").empty());
+            continue;
+        }
+        ASSERT_EQ(mults.size(), 1u) << log;
+        EXPECT_EQ(mults[0]->field("name")->asString(), "Root_mesh");
+        EXPECT_EQ(mults[0]->field("levelCount")->asInt(), c.levels);
+        ASSERT_EQ(mults[0]->children.size(), std::size_t(c.levels));
+        // Only the quads: the stray cube's 12 triangles are in no level.
+        for (const Chunk& level : mults[0]->children) EXPECT_EQ(trianglesOf(level), 2);
+    }
 }
 
 } // namespace
