@@ -44,7 +44,12 @@ bool writeWireframeMesh(ChunkWriter& out, const OutputMesh& mesh, const SceneExt
     }
     logMessage(0, "generating wireframe mesh %s ...\n", mesh.name.c_str());
     SimpleMerge lines;
-    if (!wireframeVertices(scene, mesh.shapes[0], lines)) return false;
+    // A tessellated NURBS surface has no edges of its own to draw.
+    if (!wireframeVertices(scene, mesh.shapes[0], lines)) {
+        logMessage(2, "unable to generate wireframe mesh from %s.  its shape is not a polygon mesh.\n",
+                   mesh.name.c_str());
+        return false;
+    }
     return writeSimpleChunk(out, "", lines);
 }
 

@@ -436,6 +436,16 @@ TEST_F(SceneExport, WireframeGroupOfTwoShapesWritesNothing) {
         << log;
 }
 
+TEST_F(SceneExport, WireframeOfANurbsSurfaceIsReported) {
+    mel("createNode transform -n frame; string $p[] = `nurbsPlane -n panel`; parent -r panel frame;");
+    ChunkFile f = exportScene("exportType=5", "wire");
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(f.find("HVMD/SIMP"), nullptr);
+    EXPECT_NE(log.find("unable to generate wireframe mesh from frame_mesh.  its shape is not a polygon mesh.\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(SceneExport, ValidationReportsEveryMeshAsUnknownFormat) {
     mel("select -cl; joint -n Root; select -cl; createNode transform -n hull -p Root;");
     meshUnder("hull", quad());
