@@ -184,10 +184,18 @@ ScriptPath scriptPathFor(const std::string& attributeValue)
         r.path = r.path.substr(0, r.path.size() - 4) + ".st";
     }
     // The data folder is added from the game root; a path that carries it
-    // itself loses everything up to and including it.
-    std::size_t at = lower(r.path).find("/data");
-    if (at == std::string::npos)
-        at = lower(r.path).find("\\data");
+    // itself loses everything up to and including it. Only a whole folder
+    // name counts, so "\\shaders\\database.st" is left alone.
+    std::size_t at = std::string::npos;
+    const std::string lowerPath = lower(r.path);
+    for (std::size_t i = lowerPath.find("data"); i != std::string::npos; i = lowerPath.find("data", i + 1)) {
+        const bool before = i > 0 && (lowerPath[i - 1] == '/' || lowerPath[i - 1] == '\\');
+        const bool after = i + 4 == lowerPath.size() || lowerPath[i + 4] == '/' || lowerPath[i + 4] == '\\';
+        if (before && after) {
+            at = i - 1;
+            break;
+        }
+    }
     if (at != std::string::npos) {
         r.leadingData = true;
         r.path = r.path.substr(at + 5);

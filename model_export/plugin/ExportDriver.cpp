@@ -4,6 +4,8 @@
 #include "ExportOptions.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
+#include "Lights.h"
+#include "MaterialStep.h"
 #include "MeshDispatch.h"
 #include "MeshList.h"
 #include "SceneExtraction.h"
@@ -139,11 +141,12 @@ void runExportDriver() {
                 writer.endChunk();  // HVMD
             } else {
                 const bool withMeshes = opt.exportType != BackgroundNoMesh;
-                // Lights are collected here (before the mesh list).
+                state.lights = collectLights();
                 buildMeshes(opt, scene, state);
-                // The light chunk goes here when vl2_lights is on.
+                if (opt.vl2_lights) writeLights(writer, state.lights);
                 if (withMeshes) {
-                    // Materials, then textures, go here: they register what the meshes refer to.
+                    // Before the meshes: they refer to materials by the registry's index.
+                    writeMaterialsAndTextures(scene.materials(), opt.textureFormat, state);
                     writeMeshes(opt, scene, state, opt.meshFormat);
                     // Goblins go here.
                     if (badData().flags() & 1u) writeBadDataChunk(writer, badData().text().c_str());
@@ -185,7 +188,7 @@ void runExportDriver() {
         badData().reset();
         buildMeshes(opt, scene, state);
         writeMeshes(opt, scene, state, Validate);
-        // Materials and textures are checked here as in an export, writing nothing.
+        writeMaterialsAndTextures(scene.materials(), opt.textureFormat, state);
         if (badData().flags() & 1u) {
             logMessage(0, "** bad data found **\n");
             logMessage(0, "%s\n", badData().text().c_str());

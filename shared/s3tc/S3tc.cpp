@@ -5,9 +5,27 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace vl2::s3tc {
 
 namespace {
+
+#if defined(__linux__)
+// libsquish brings the OpenMP runtime with it. When the plug-in holding this
+// code is unloaded the runtime would go too, losing what it allocated at
+// start-up (leak checkers report it); once loaded, it stays for the process.
+struct KeepOpenMpRuntime {
+    KeepOpenMpRuntime()
+    {
+        if (void* h = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(h);
+    }
+};
+const KeepOpenMpRuntime keepOpenMpRuntime;
+#endif
 
 int squishFormat(Format f)
 {

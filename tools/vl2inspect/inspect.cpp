@@ -3,6 +3,7 @@
 #include "chunkread/ChunkReader.h"
 #include "chunkread/Render.h"
 #include "layered_hook.h"
+#include "texture_view.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,11 @@ int inspectChunkFile(const std::string& path, const InspectOptions& opts, std::o
     }
     for (const chunkread::Problem& p : file.problems)
         err << "vl2inspect: " << path << ": offset " << p.offset << ": " << p.message << '\n';
+    if (!opts.pngPath.empty()) {
+        const int status = writeTexturePng(file, opts.pngPath, opts.pngTexture, opts.pngLevel, err);
+        if (status != kExitOk)
+            return status;
+    }
     return file.ok() ? kExitOk : kExitBadFile;
 }
 

@@ -12,6 +12,10 @@ struct InspectOptions {
     // Layered images: write the composite (pngLayer -1) or one layer as PNG.
     std::string pngPath;
     int pngLayer = -1;
+    // Model files: --png writes level pngLevel of texture pngTexture (the
+    // position among the file's LMIP chunks), decoded.
+    int pngTexture = 0;
+    int pngLevel = 0;
 };
 
 } // namespace vl2::inspect

@@ -15,8 +15,14 @@ int main(int argc, char** argv)
     app.add_flag("--json", opts.json, "Print the tree with its decoded fields as JSON");
     app.add_flag("--check", opts.check, "Only verify the structure; non-zero exit status on failure");
     app.add_flag("--full", opts.full, "Print every item of long lists");
-    app.add_option("--png", opts.pngPath, "Layered images: write the composite (or --layer N) to this PNG file");
+    app.add_option("--png", opts.pngPath,
+                   "Write a picture to this PNG file: for layered images the composite (or --layer N), for model "
+                   "files a texture level (--texture N --level L), decoded");
     app.add_option("--layer", opts.pngLayer, "Layered images: the layer --png writes (default: the composite)");
+    app.add_option("--texture", opts.pngTexture, "Model files: the texture (LMIP chunk, from 0) --png writes")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--level", opts.pngLevel, "Model files: the mip level (from 0) --png writes")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -290,45 +290,63 @@ TEST_F(TextureFiles, WithoutAWriterTheStepsRunAndNothingIsWritten)
 // encoder's error (colours swapped back: the file holds blue first).
 TEST_F(TextureFiles, EncodedLevelsDecodeThroughAnIndependentDecoder)
 {
-    const std::string sample = std::string(VL2_SAMPLES_DIR) + "/psd/hopper.psd";
-    LayeredImage source;
-    ASSERT_TRUE(source.load(sample));
-    RgbaImage level0 = image(source.width(), source.height(), source.composite());
-    reverseRows(level0);
-    const std::vector<RgbaImage> expected = mipLevels(level0);
-    ASSERT_EQ(expected.size(), 6u);  // 128 down to 4
+    // Measured RMS per level (0..255, red, green, blue), the same within 0.06
+    // for the three formats. hopper: 7.24, 8.39, 10.00, 13.75, 15.06, 19.28
+    // (the smaller the level, the more detail falls into each block's four
+    // colours). The TGA (200 x 32, resized to 256 x 32 first): 1.66, 2.23,
+    // 3.50, 7.78.
+    struct Sample {
+        const char* file;
+        const char* layer;  // "" for the composite
+        std::vector<double> maxRms;
+    } samples[] = {
+        {"psd/hopper.psd", "", {7.5, 8.7, 10.3, 14.0, 15.4, 19.6}},
+        {"tga/200x32_rgba_tl_raw.tga", "$diffuse", {1.8, 2.4, 3.7, 8.0}},
+    };
+    for (const Sample& sample : samples) {
+        const std::string path = std::string(VL2_SAMPLES_DIR) + "/" + sample.file;
+        LayeredImage source;
+        ASSERT_TRUE(source.load(path)) << source.lastError();
+        const int layer = *sample.layer ? source.findLayer(sample.layer) : -1;
+        ASSERT_TRUE(!*sample.layer || layer >= 0) << sample.file;
+        RgbaImage level0 = image(source.width(), source.height(), layer < 0 ? source.composite() : source.layerPixels(layer));
+        reverseRows(level0);
+        bool resized = false;
+        const std::vector<RgbaImage> expected = mipLevels(prepareLevelZero(level0, 1.0f, resized));
+        ASSERT_EQ(expected.size(), sample.maxRms.size()) << sample.file;
 
-    // Measured RMS per level, the same within 0.06 for the three formats:
-    // 7.24, 8.39, 10.00, 13.75, 15.06, 19.28 (the smaller the level, the more
-    // detail falls into each block's four colours).
-    const double kMaxRms[] = {7.5, 8.7, 10.3, 14.0, 15.4, 19.6};
-    struct Case { int option; s3tc::Format format; } cases[] = {
-        {kTextureDXT1, s3tc::Format::DXT1}, {kTextureDXT3, s3tc::Format::DXT3}, {kTextureDXT5, s3tc::Format::DXT5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(s3tc::formatName(c.format));
-        ChunkFile f = write({{sample, -1, 1.0f, 0}}, c.option);
-        const Chunk* lmip = f.find("HVMD/LMIP");
-        ASSERT_NE(lmip, nullptr);
-        ASSERT_EQ(lmip->field("levelCount")->asInt(), 6);
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            const std::string p = "levels." + std::to_string(i) + ".";
-            const int w = int(lmip->field((p + "width").c_str())->asInt());
-            const int h = int(lmip->field((p + "height").c_str())->asInt());
-            ASSERT_EQ(w, expected[i].width);
-            const std::size_t at = std::size_t(lmip->field((p + "dataOffset").c_str())->asInt());
-            const std::size_t n = std::size_t(lmip->field((p + "bytes").c_str())->asInt());
-            std::vector<std::uint8_t> blocks(f.bytes.begin() + long(at), f.bytes.begin() + long(at + n));
-            const std::string dds = dir + "/level.dds";
-            ASSERT_TRUE(vl2::testing::writeFile(dds, vl2::testing::ddsFile(c.format, w, h, blocks)));
-            std::vector<std::uint8_t> decoded, want;
-            std::string error;
-            ASSERT_TRUE(vl2::testing::decodeWithImageMagick(dds, w, h, decoded, error)) << error;
-            for (std::size_t k = 0; k < decoded.size(); k += 4)
-                std::swap(decoded[k], decoded[k + 2]);
-            for (std::uint32_t px : expected[i].pixels)
-                for (int ch = 0; ch < 4; ++ch)
-                    want.push_back(std::uint8_t(px >> (8 * ch)));
-            EXPECT_LT(vl2::testing::rmsRgb(want, decoded), kMaxRms[i]) << "level " << i;
+        struct Case { int option; s3tc::Format format; } cases[] = {
+            {kTextureDXT1, s3tc::Format::DXT1}, {kTextureDXT3, s3tc::Format::DXT3}, {kTextureDXT5, s3tc::Format::DXT5}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sample.file) + " " + s3tc::formatName(c.format));
+            ChunkFile f = write({{path, layer, 1.0f, 0}}, c.option);
+            const Chunk* lmip = f.find("HVMD/LMIP");
+            ASSERT_NE(lmip, nullptr);
+            ASSERT_EQ(std::size_t(lmip->field("levelCount")->asInt()), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const std::string p = "levels." + std::to_string(i) + ".";
+                const int w = int(lmip->field((p + "width").c_str())->asInt());
+                const int h = int(lmip->field((p + "height").c_str())->asInt());
+                ASSERT_EQ(w, expected[i].width);
+                ASSERT_EQ(h, expected[i].height);
+                const std::size_t at = std::size_t(lmip->field((p + "dataOffset").c_str())->asInt());
+                const std::size_t n = std::size_t(lmip->field((p + "bytes").c_str())->asInt());
+                std::vector<std::uint8_t> blocks(f.bytes.begin() + long(at), f.bytes.begin() + long(at + n));
+                const std::string dds = dir + "/level.dds";
+                ASSERT_TRUE(vl2::testing::writeFile(dds, vl2::testing::ddsFile(c.format, w, h, blocks)));
+                std::vector<std::uint8_t> decoded, want;
+                std::string error;
+                ASSERT_TRUE(vl2::testing::decodeWithImageMagick(dds, w, h, decoded, error)) << error;
+                for (std::size_t k = 0; k < decoded.size(); k += 4)
+                    std::swap(decoded[k], decoded[k + 2]);
+                for (std::uint32_t px : expected[i].pixels)
+                    for (int ch = 0; ch < 4; ++ch)
+                        want.push_back(std::uint8_t(px >> (8 * ch)));
+                const double rms = vl2::testing::rmsRgb(want, decoded);
+                RecordProperty(std::string(sample.file) + "_" + s3tc::formatName(c.format) + "_" + std::to_string(i),
+                               std::to_string(rms));
+                EXPECT_LT(rms, sample.maxRms[i]) << "level " << i;
+            }
         }
     }
 }

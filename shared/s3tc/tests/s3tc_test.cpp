@@ -101,15 +101,18 @@ TEST(S3tc, IndependentDecoderReadsTheBlocksOfTheSampleImages)
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
     // Measured RMS (0..255 scale, red, green, blue): hopper 9.52 with range
-    // fit, 7.24 with either cluster fit; cactus 12.88 and 10.37. The bounds
-    // leave a little room above those.
+    // fit, 7.24 with either cluster fit; cactus 12.88 and 10.37; the two
+    // TGA files 2.06 / 2.19 and 1.79 / 1.89. The bounds leave a little room
+    // above those.
     struct Sample { const char* file; double maxRms[3]; } samples[] = {
-        {"hopper.psd", {9.8, 7.5, 7.5}},        // a photograph, 128 x 128
-        {"cactus_top.psd", {13.2, 10.6, 10.6}}, // pixel art with transparency, 16 x 16
+        {"psd/hopper.psd", {9.8, 7.5, 7.5}},        // a photograph, 128 x 128
+        {"psd/cactus_top.psd", {13.2, 10.6, 10.6}}, // pixel art with transparency, 16 x 16
+        {"tga/200x32_rgb_bl_raw.tga", {2.3, 2.0, 2.0}},   // 24-bit, bottom-left origin, 200 x 32
+        {"tga/200x32_rgba_tl_raw.tga", {2.4, 2.1, 2.1}},  // 32-bit, top-left origin
     };
     for (const Sample& s : samples) {
         vl2::LayeredImage image;
-        ASSERT_TRUE(image.load(std::string(VL2_SAMPLES_DIR) + "/psd/" + s.file)) << image.lastError();
+        ASSERT_TRUE(image.load(std::string(VL2_SAMPLES_DIR) + "/" + s.file)) << image.lastError();
         const auto px = bytesOf(image.composite());
         for (Format f : {Format::DXT1, Format::DXT3, Format::DXT5}) {
             for (Quality q : {Quality::RangeFit, Quality::ClusterFit, Quality::IterativeClusterFit}) {
