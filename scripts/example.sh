@@ -15,6 +15,8 @@ OUT=$B/example
 mkdir -p "$OUT"
 export MAYA_PLUG_IN_PATH="$PWD/$B/plug-ins"
 export MAYA_SCRIPT_PATH="$PWD/game_scripts"
+# The game data folder: shader scripts and the hull's layered image.
+export VL2_Root="$PWD/examples/gamedata"
 
 "$B/bin/vl2batch" -file examples/small_ship.mel \
     -export vlm -options "exportType=1;textureFormat=3" -o "$OUT/small_ship.vlm"

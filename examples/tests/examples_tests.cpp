@@ -60,7 +60,8 @@ protected:
     // Exports examples/<scene>.mel; returns vl2batch's exit status.
     int exportExample(const std::string& scene, const std::string& options) {
         file = dir + "/" + scene + ".vlm";
-        const std::string cmd = q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+        const std::string cmd = "VL2_Root=" + q(std::string(VL2_SOURCE_DIR) + "/examples/gamedata") + " " +
+                                q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
                                 q(std::string(VL2_SOURCE_DIR) + "/examples/" + scene + ".mel") +
                                 " -export vlm -options " + q(options) + " -o " + q(file) + " >" +
                                 q(dir + "/out") + " 2>" + q(dir + "/err");
@@ -134,6 +135,31 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
         EXPECT_LE(std::fabs(numbers(v.field("position"))[2]), 0.5 + 1e-5);
 
     EXPECT_EQ(f.findDeep("BMSH").size(), 4u);
+
+    // Materials in first-use order of the shader list (engine lambert, hull
+    // phong), the hull's four layers as textures, and every index resolving.
+    const auto stats = f.findAll("HVMD/STAT");
+    ASSERT_EQ(stats.size(), 2u) << out;
+    EXPECT_EQ(stats[0]->field("material")->asString(), "engineMetal");
+    EXPECT_EQ(stats[0]->field("script")->asString(), "default");
+    EXPECT_EQ(stats[1]->field("material")->asString(), "hullPaint");
+    EXPECT_EQ(stats[1]->field("script")->asString(), "hull");
+    const std::int64_t textures = std::int64_t(f.findAll("HVMD/LMIP").size());
+    EXPECT_EQ(textures, 4);
+    std::set<std::int64_t> used;
+    for (const Chunk* stat : stats)
+        for (const Value& p : stat->field("parameters")->items())
+            if (const Value* t = p.find("texture")) {
+                EXPECT_LT(t->asInt(), textures);
+                if (t->asInt() >= 0) used.insert(t->asInt());
+            }
+    EXPECT_EQ(used.size(), std::size_t(textures)) << "every texture belongs to a material";
+    for (const Chunk* bmsh : f.findDeep("BMSH"))
+        for (const Value& part : bmsh->field("parts")->items())
+            EXPECT_LT(part.field("material")->asInt(), std::int64_t(stats.size()));
+    EXPECT_EQ(hull.children[0].field("parts.0.material")->asInt(), 1);
+    EXPECT_EQ(engine.children[0].field("parts.0.material")->asInt(), 0);
+
     EXPECT_NE(out.find("No warnings or errors.\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("CM_hull"), std::string::npos) << "the collision mesh is not a render mesh shape";
 }
