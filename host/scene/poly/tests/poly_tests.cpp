@@ -405,6 +405,45 @@ TEST_F(Poly, StoredNormalsColoursAndTweaks) {
     expectNear(mesh("hShape").points()[0], -0.5, -1.5, 2.5, "tweak over re-evaluated history");
 }
 
+// Two quads meeting at a right angle along edge 3 (vertices 0 and 1): a floor
+// facing +y and a wall facing +z. The shared edge's file flag decides.
+TEST_F(Poly, FileEdgeFlagsDecideHardOrSmoothNormals) {
+    struct Case {
+        const char* sharedFlag;
+        double y, z;  // expected normal at the floor's corners on the shared edge
+        int normals;  // entries of the normal array: one per smooth fan around a vertex
+    } cases[] = {
+        {"0", 1, 0, 8},                            // hard: each face keeps its own normal
+        {"1", std::sqrt(0.5), std::sqrt(0.5), 6},  // smooth: one shared, averaged normal at 0 and 1
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok(std::string(R"(createNode transform -n "hinge";
+createNode mesh -n "hingeShape" -p "hinge";
+	setAttr -s 6 ".vt[0:5]" 0 0 0  1 0 0  0 0 1  1 0 1  0 1 0  1 1 0;
+	setAttr -s 7 ".ed[0:6]" 0 2 0  2 3 0  3 1 0  0 1 )") + c.sharedFlag + R"(  1 5 0  5 4 0  4 0 0;
+	setAttr -s 2 ".fc[0:1]" -type "polyFaces" f 4 0 1 2 -4 f 4 3 4 5 6;
+)");
+        const Mesh& m = mesh("hingeShape");
+        ASSERT_EQ(m.numFaces(), 2);
+        expectNear(Vec3f(m.faceNormal(0)), 0, 1, 0, "floor");
+        expectNear(Vec3f(m.faceNormal(1)), 0, 0, 1, "wall");
+        for (int v : {0, 1}) {
+            int floorCorner = m.findCorner(0, v), wallCorner = m.findCorner(1, v);
+            ASSERT_GE(floorCorner, 0);
+            ASSERT_GE(wallCorner, 0);
+            expectNear(Vec3f(m.faceVertexNormal(floorCorner)), 0, c.y, c.z, std::string("floor corner, flag ") + c.sharedFlag);
+            // Smooth: the wall's corner shares the averaged normal; hard: its own.
+            const bool hard = c.sharedFlag[0] == '0';
+            double wy = hard ? 0 : c.y, wz = hard ? 1 : c.z;
+            expectNear(Vec3f(m.faceVertexNormal(wallCorner)), 0, wy, wz, std::string("wall corner, flag ") + c.sharedFlag);
+        }
+        // Corners away from the shared edge see only their own face.
+        expectNear(Vec3f(m.faceVertexNormal(m.findCorner(0, 3))), 0, 1, 0, "floor far corner");
+        EXPECT_EQ(m.numNormals(), c.normals) << c.sharedFlag;
+    }
+}
+
 TEST_F(Poly, BadMeshDataFailsWithFileAndLine) {
     const std::string head = R"(createNode mesh -n "m";
 	setAttr -s 4 ".vt[0:3]" 0 0 0 1 0 0 1 1 0 0 1 0;
