@@ -94,6 +94,7 @@ const char* componentPrefix(MFn::Type kind) {
     case MFn::kMeshVertComponent: return "vtx";
     case MFn::kMeshEdgeComponent: return "e";
     case MFn::kMeshMapComponent: return "map";
+    case MFn::kCurveCVComponent: return "cv";
     default: return "";
     }
 }
