@@ -5,6 +5,7 @@
 #include "scene/core/scene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace host::scene {
@@ -59,24 +60,35 @@ std::vector<int> indicesOf(const std::vector<std::string>& items, const std::str
     return l.indices(kind, count);
 }
 
-// Union of two component lists, one compact run list per kind; items that
-// are not a single index or range (e.g. "cv[1][2]") are kept as written.
-std::vector<std::string> mergeItems(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+// "f[3]" or "f[0:5]": one index or range (a "*", "cv[1][2]" or other text is not).
+bool simpleItem(const std::string& it) {
+    size_t br = it.find('[');
+    if (br == std::string::npos || br == 0 || it.back() != ']') return false;
+    size_t i = br + 1, digits = 0;
+    while (i < it.size() && std::isdigit(static_cast<unsigned char>(it[i]))) ++i, ++digits;
+    if (digits == 0) return false;
+    if (it[i] == ':') {
+        size_t d2 = 0;
+        for (++i; i < it.size() && std::isdigit(static_cast<unsigned char>(it[i])); ++i) ++d2;
+        if (d2 == 0) return false;
+    }
+    return i == it.size() - 1;
+}
+
+// Union of two component lists of a shape, one compact run list per kind,
+// cut at the shape's component counts where known; items that are not a
+// single index or range are kept as written.
+std::vector<std::string> mergeItems(Node& member, const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<std::string> all = a;
     all.insert(all.end(), b.begin(), b.end());
     std::vector<std::string> out, verbatim;
     for (const std::string& k : kindsOf(all)) {
-        std::vector<int> idx = indicesOf(all, k);
+        std::vector<int> idx = indicesOf(all, k, componentCount(member, k));
         std::vector<std::string> l = compactList(k, idx);
         out.insert(out.end(), l.begin(), l.end());
     }
-    ComponentListData probe;
-    for (const std::string& it : all) {
-        probe.items = {it};
-        size_t br = it.find('[');
-        bool simple = br != std::string::npos && br > 0 && !probe.indices(it.substr(0, br)).empty();
-        if (!simple && std::find(verbatim.begin(), verbatim.end(), it) == verbatim.end()) verbatim.push_back(it);
-    }
+    for (const std::string& it : all)
+        if (!simpleItem(it) && std::find(verbatim.begin(), verbatim.end(), it) == verbatim.end()) verbatim.push_back(it);
     out.insert(out.end(), verbatim.begin(), verbatim.end());
     return out;
 }
@@ -186,7 +198,8 @@ MStatus Scene::removeFromSet(Node* set, Node* member, const std::vector<std::str
         } else {
             std::vector<std::string> haveKinds = kindsOf(m.components);
             for (const std::string& k : haveKinds) {
-                std::vector<int> have = indicesOf(m.components, k), gone = indicesOf(components, k), rest;
+                int n = componentCount(*member, k);
+                std::vector<int> have = indicesOf(m.components, k, n), gone = indicesOf(components, k, n), rest;
                 std::set_difference(have.begin(), have.end(), gone.begin(), gone.end(), std::back_inserter(rest));
                 std::vector<std::string> l = compactList(k, rest);
                 keep.insert(keep.end(), l.begin(), l.end());
@@ -229,10 +242,15 @@ MStatus Scene::addToSet(Node* set, Node* member, const std::vector<std::string>&
         removeFromSet(set, member);
         return connect(iog0, dsm.element(nextFree(*this, dsm)), false, error);
     }
-    // Per-face membership.
+    // Per-face membership. Nothing changes when the list names nothing the shape has.
+    const std::vector<std::string> wantedItems = mergeItems(*member, {}, components);
+    if (wantedItems.empty()) {
+        if (error) *error = "No components of '" + member->name + "' are named by the given list";
+        return MStatus::kInvalidParameter;
+    }
     ComponentListData wanted;
     wanted.items = components;
-    std::vector<int> faces = wanted.indices("f");
+    std::vector<int> faces = wanted.indices("f", componentCount(*member, "f"));
     if (partitioned) {
         // A shading group holding the whole shape keeps the other faces only,
         // so every face stays in exactly one group of the partition.
@@ -264,7 +282,7 @@ MStatus Scene::addToSet(Node* set, Node* member, const std::vector<std::string>&
             ComponentListData have;
             have.items = m.components;
             std::vector<int> keep;
-            std::vector<int> hv = have.indices("f");
+            std::vector<int> hv = have.indices("f", componentCount(*member, "f"));
             std::set_difference(hv.begin(), hv.end(), faces.begin(), faces.end(), std::back_inserter(keep));
             Plug og = iog0.child(iog0.attr()->child("objectGroups")).element(static_cast<unsigned>(m.objectGroup));
             if (keep.empty()) {
@@ -281,14 +299,14 @@ MStatus Scene::addToSet(Node* set, Node* member, const std::vector<std::string>&
         if (m.set != set) continue;
         if (m.wholeObject) return MStatus::kSuccess;
         auto cl = std::make_shared<ComponentListData>();
-        cl->items = mergeItems(m.components, components);
+        cl->items = mergeItems(*member, m.components, components);
         Plug og = ogArray.element(static_cast<unsigned>(m.objectGroup));
         return putData(*this, og.child(og.attr()->child("objectGrpCompList")), cl);
     }
     unsigned g = nextFree(*this, ogArray);
     Plug og = ogArray.element(g);
     auto cl = std::make_shared<ComponentListData>();
-    cl->items = mergeItems({}, components);
+    cl->items = wantedItems;
     MStatus st = putData(*this, og.child(og.attr()->child("objectGrpCompList")), cl);
     if (st.error()) return st;
     Node* gid = createNode("groupId", "groupId#", nullptr, error);

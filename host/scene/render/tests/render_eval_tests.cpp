@@ -202,11 +202,20 @@ TEST_F(RenderEval, SetMembershipQueriesAndRefusals) {
     std::string all;
     for (unsigned i = 0; i < picks.length(); ++i) all += std::string(picks[i].asChar()) + " ";
     EXPECT_EQ(all, "boxShape.f[0] boxShape.vtx[2] boxShape.vtx[4] ");
+    // Lists naming no face of the shape change nothing; huge ranges are cut at the face count.
+    EXPECT_FALSE(MGlobal::executeCommand("sets -e -fe aSG box.f[6:9]"));
+    run("sets -e -fe aSG box.f[4:2000000000]");
+    std::vector<std::string> after = faceShaders("boxShape");
+    EXPECT_EQ(after, (std::vector<std::string>{"initialShadingGroup", "aSG", "aSG", "initialShadingGroup", "aSG", "aSG"}));
     // A shape without geometry cannot have its faces split off another group.
     run("createNode mesh -n bare");
     run("sets -e -fe aSG bare");
     EXPECT_FALSE(MGlobal::executeCommand("sets -e -fe initialShadingGroup bare.f[0]"));
-    EXPECT_EQ(strs("sets -q aSG").length(), 2u);  // box faces and the bare shape, unchanged
+    MStringArray held = strs("sets -q aSG");  // box faces and the bare shape, unchanged
+    ASSERT_EQ(held.length(), 3u);
+    EXPECT_EQ(held[0], "boxShape.f[1:2]");
+    EXPECT_EQ(held[1], "boxShape.f[4:5]");
+    EXPECT_EQ(held[2], "bare");
 }
 
 TEST_F(RenderEval, DisplayLayerVisibilityDrivesDrawOverride) {
