@@ -205,26 +205,8 @@ MStatus MFnSet::removeMember(const MDagPath& path, const MObject& component) {
     n = componentOwner(n);
     std::vector<std::string> drop = componentStrings(component);
     if (drop.empty()) return MStatus::kInvalidParameter;
-    for (const Member& m : membersOf(s, set)) {
-        if (m.node != n) continue;
-        // A whole-object member cannot lose single components without
-        // knowing the shape's size; the host leaves it whole too.
-        if (m.components.empty()) return MStatus::kSuccess;
-        auto have = indicesByKind(m.components);
-        auto gone = indicesByKind(drop);
-        std::vector<std::string> keep;
-        for (auto& [kind, idx] : have) {
-            std::vector<int> rest;
-            const std::vector<int>& g = gone[kind];
-            std::set_difference(idx.begin(), idx.end(), g.begin(), g.end(), std::back_inserter(rest));
-            std::vector<std::string> l = listOf(kind, rest);
-            keep.insert(keep.end(), l.begin(), l.end());
-        }
-        MStatus st = s.removeFromSet(set, n);
-        if (st.error() || keep.empty()) return st;
-        return s.addToSet(set, n, keep);
-    }
-    return MStatus::kSuccess;
+    // A whole-object member keeps the rest of the shape as a component list.
+    return s.removeFromSet(set, n, drop);
 }
 
 MStatus MFnSet::removeMembers(const MSelectionList& list) {

@@ -35,7 +35,7 @@ std::shared_ptr<scene::ComponentListData> list(const MObject& o) {
 
 MObject itemComponent(const std::string& item) {
     static const MFn::Type kinds[] = {MFn::kMeshPolygonComponent, MFn::kMeshVertComponent, MFn::kMeshEdgeComponent,
-                                      MFn::kMeshMapComponent};
+                                      MFn::kMeshMapComponent, MFn::kCurveCVComponent};
     for (MFn::Type k : kinds) {
         std::string p = std::string(scene::componentPrefix(k)) + "[";
         if (item.compare(0, p.size(), p) != 0) continue;

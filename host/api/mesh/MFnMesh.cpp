@@ -766,18 +766,27 @@ MStatus MFnMesh::setColors(const MColorArray& colors, const MString* colorSet, M
     return MStatus::kSuccess;
 }
 
+// An index into what getFaceVertexColors returns (one entry per face corner,
+// whether or not a colour is assigned), not a colour id of the set.
 MStatus MFnMesh::getFaceVertexColorIndex(int faceIndex, int localVertexIndex, int& colorIndex,
                                          const MString* colorSet) const {
     MESH_OR_RETURN()
     int s = colorSetIndex(m, colorSet);
-    if (s < 0 || !m.validFace(faceIndex) || localVertexIndex < 0 || localVertexIndex >= m.faceCount(faceIndex))
+    if (s < 0 && colorSet && colorSet->length()) return MStatus::kInvalidParameter;
+    if (!m.validFace(faceIndex) || localVertexIndex < 0 || localVertexIndex >= m.faceCount(faceIndex))
         return MStatus::kInvalidParameter;
-    colorIndex = m.colorId(s, m.faceOffset(faceIndex) + localVertexIndex);
+    colorIndex = m.faceOffset(faceIndex) + localVertexIndex;
     return MStatus::kSuccess;
 }
 
+// The colour id of a corner: an index into getColors, -1 when unassigned.
 MStatus MFnMesh::getColorIndex(int faceId, int localVertexId, int& colorId, const MString* colorSet) const {
-    return getFaceVertexColorIndex(faceId, localVertexId, colorId, colorSet);
+    MESH_OR_RETURN()
+    int s = colorSetIndex(m, colorSet);
+    if (s < 0 || !m.validFace(faceId) || localVertexId < 0 || localVertexId >= m.faceCount(faceId))
+        return MStatus::kInvalidParameter;
+    colorId = m.colorId(s, m.faceOffset(faceId) + localVertexId);
+    return MStatus::kSuccess;
 }
 
 MStatus MFnMesh::assignColor(int polygonId, int vertexIndex, int colorId, const MString* colorSet) {

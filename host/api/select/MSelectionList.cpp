@@ -52,7 +52,8 @@ MStatus MSelectionList::add(const MString& matchString, bool) {
     auto& s = scene();
     const std::string text = matchString.str();
     if (text.empty()) return MStatus::kInvalidParameter;
-    const bool wild = text.find_first_of("*?") != std::string::npos;
+    // "*" inside brackets ("pCube1.f[*]") names all components, not a pattern.
+    const bool wild = text.find_first_of("*?") < text.find('[');
     const auto dot = text.find('.');
     if (dot != std::string::npos && !wild) {
         // A plug, or a component of a node ("mesh.f[0:3]"): the node is kept.
@@ -68,6 +69,18 @@ MStatus MSelectionList::add(const MString& matchString, bool) {
         if (!n) return MStatus::kInvalidParameter;
         SelectionItem it;
         it.node = s.ptr(n);
+        // Components ("curve1.cv[3]", "pCube1.f[0:2]") belong to the shape.
+        Node* shape = n;
+        if (n->type->isTransform)
+            for (Node* c : n->children)
+                if (c->type->isShape && s.getDouble(c->plug("intermediateObject")) == 0) {
+                    shape = c;
+                    break;
+                }
+        if (host::scene::ObjectPtr comp = host::scene::parseComponent(*shape, {text.substr(dot + 1)})) {
+            it.node = s.ptr(shape);
+            it.component = comp;
+        }
         addUnique(d_->items, it);
         return MStatus::kSuccess;
     }

@@ -1,6 +1,5 @@
 // Sets and display layers: sets, createDisplayLayer, editDisplayLayerMembers.
 #include "scene/commands/cmd_common.h"
-#include "scene/mesh/mesh_data.h"
 
 #include <algorithm>
 
@@ -103,43 +102,39 @@ std::vector<Member> shapesFor(Node* set, const std::vector<Member>& ms) {
     return out;
 }
 
-int faceCount(Node* shape) {
-    Plug om = shape->plug("outMesh");
-    if (om.isNull()) return -1;
-    auto md = std::dynamic_pointer_cast<MeshData>(S().getData(om));
-    return md ? md->mesh.numFaces() : -1;
-}
-
-// Forcing faces into a shading group: a group holding the whole mesh keeps
-// the other faces only, so every face stays in exactly one group.
-void splitWholeMemberships(Node* set, const Member& m) {
-    if (!set->hasFn(MFn::kShadingEngine) || m.components.empty()) return;
-    ComponentListData want;
-    want.items = m.components;
-    int n = faceCount(m.node);
-    if (n < 0) return;
-    std::vector<int> forced = want.indices("f", n);
-    for (const SetMembership& sm : S().membershipsOf(m.node)) {
-        if (sm.set == set || !sm.wholeObject || !sm.set->hasFn(MFn::kShadingEngine)) continue;
-        Node* other = sm.set;
-        std::vector<std::string> rest;
-        for (int f = 0; f < n; ++f)
-            if (!std::binary_search(forced.begin(), forced.end(), f)) rest.push_back("f[" + std::to_string(f) + "]");
-        std::string err;
-        S().removeFromSet(other, m.node, &err);
-        if (!rest.empty() && !S().addToSet(other, m.node, rest, &err))
-            fail(err.empty() ? "Cannot keep the other faces of '" + nodeName(m.node) + "' in '" + other->name + "'." : err);
-        break;
-    }
-}
-
 void addMembers(Node* set, const std::vector<Member>& ms) {
     for (const Member& m : ms) {
-        splitWholeMemberships(set, m);
         std::string err;
         if (!S().addToSet(set, m.node, m.components, &err))
             fail(err.empty() ? "Cannot add '" + nodeName(m.node) + "' to the set '" + set->name + "'." : err);
     }
+}
+
+// Whether the set holds the member: the whole object, or every named component.
+bool holds(Node* set, const Member& m) {
+    if (!m.node->isDag()) {
+        std::vector<Node*> in = S().setsOf(m.node);
+        return std::find(in.begin(), in.end(), set) != in.end();
+    }
+    for (const SetMembership& sm : S().membershipsOf(m.node)) {
+        if (sm.set != set) continue;
+        if (sm.wholeObject) return true;
+        if (m.components.empty()) return false;
+        ComponentListData want, have;
+        want.items = m.components;
+        have.items = sm.components;
+        for (const char* kind : {"f", "vtx", "e"}) {
+            std::vector<int> w = want.indices(kind), h = have.indices(kind);
+            if (!std::includes(h.begin(), h.end(), w.begin(), w.end())) return false;
+        }
+        // Items of kinds not listed above are matched as written.
+        for (const std::string& c : m.components)
+            if (c.rfind("f[", 0) != 0 && c.rfind("vtx[", 0) != 0 && c.rfind("e[", 0) != 0 &&
+                std::find(sm.components.begin(), sm.components.end(), c) == sm.components.end())
+                return false;
+        return true;
+    }
+    return false;
 }
 
 MelValue setsCmd(CommandContext& ctx) {
@@ -181,10 +176,8 @@ MelValue setsCmd(CommandContext& ctx) {
     };
     if (a.isSet("ism")) {
         Node* set = setFlag("ism");
-        for (const Member& m : shapesFor(set, objects())) {
-            auto mem = S().setMembers(set);
-            if (std::find(mem.begin(), mem.end(), m.node) == mem.end()) return MelValue(0);
-        }
+        for (const Member& m : shapesFor(set, objects()))
+            if (!holds(set, m)) return MelValue(0);
         return MelValue(1);
     }
     if (a.isSet("fe") || a.isSet("add") || a.isSet("in")) {
@@ -198,7 +191,7 @@ MelValue setsCmd(CommandContext& ctx) {
         Node* set = setFlag("rm");
         for (const Member& m : shapesFor(set, objects())) {
             std::string err;
-            if (!S().removeFromSet(set, m.node, &err))
+            if (!S().removeFromSet(set, m.node, m.components, &err))
                 fail(err.empty() ? "'" + nodeName(m.node) + "' is not a member of '" + set->name + "'." : err);
         }
         return MelValue();

@@ -132,6 +132,11 @@ using ComponentParser = std::function<ObjectPtr(Node& shape, const std::vector<s
 using ComponentFormatter = std::function<bool(const Object& component, std::vector<std::string>& items)>;
 void registerComponentParser(ComponentParser p);
 void registerComponentFormatter(ComponentFormatter f);
+// How many components of a kind ("f", "vtx", "e") a shape has; -1 when no
+// owner knows (no geometry). Sets need it to turn a whole member into a list.
+using ComponentCounter = std::function<int(Node& shape, const std::string& kind)>;
+void registerComponentCounter(ComponentCounter c);
+int componentCount(Node& shape, const std::string& kind);
 // Null when no parser accepts the items.
 ObjectPtr parseComponent(Node& shape, const std::vector<std::string>& items);
 // Empty when no formatter knows the component.
@@ -507,6 +512,10 @@ public:
     MStatus addToSet(Node* set, Node* member, const std::vector<std::string>& components = {},
                      std::string* error = nullptr);
     MStatus removeFromSet(Node* set, Node* member, std::string* error = nullptr);
+    // Removes only the named components; a whole-object member keeps the rest
+    // of the shape as a component list.
+    MStatus removeFromSet(Node* set, Node* member, const std::vector<std::string>& components,
+                          std::string* error = nullptr);
 
     // Hook called for every new node (other host parts attach behaviour).
     std::vector<std::function<void(Node&)>> onCreate;

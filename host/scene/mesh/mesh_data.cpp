@@ -40,6 +40,15 @@ const bool kMeshComponentsRegistered = [] {
         }
         return nullptr;
     });
+    registerComponentCounter([](Node& shape, const std::string& kind) {
+        if (!isMeshShape(&shape)) return -1;
+        MeshDataPtr g = shapeGeometry(&shape);
+        if (!g) return -1;
+        if (kind == "f") return g->mesh.numFaces();
+        if (kind == "vtx") return g->mesh.numVertices();
+        if (kind == "e") return g->mesh.numEdges();
+        return -1;
+    });
     registerComponentFormatter([](const Object& c, std::vector<std::string>& items) {
         auto* sc = dynamic_cast<const SingleIndexedComponent*>(&c);
         if (!sc || !*componentPrefix(sc->kind)) return false;
@@ -85,6 +94,7 @@ const char* componentPrefix(MFn::Type kind) {
     case MFn::kMeshVertComponent: return "vtx";
     case MFn::kMeshEdgeComponent: return "e";
     case MFn::kMeshMapComponent: return "map";
+    case MFn::kCurveCVComponent: return "cv";
     default: return "";
     }
 }

@@ -1,4 +1,5 @@
 #include "scene/nurbs/nurbs_data.h"
+#include "scene/mesh/mesh_data.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,6 +10,31 @@
 namespace host::scene {
 
 namespace {
+
+// CVs a curve's "cv[...]" components address: a periodic curve's repeated
+// CVs are not counted twice.
+int cvComponentCount(const nurbs::CurveGeom& c) {
+    int n = c.numCVs();
+    if (c.form == nurbs::kPeriodic) n -= c.degree;
+    return n < 0 ? 0 : n;
+}
+
+const bool kCurveComponentsRegistered = [] {
+    registerComponentParser([](Node& shape, const std::vector<std::string>& items) -> ObjectPtr {
+        if (!shape.hasFn(MFn::kNurbsCurve) || items.empty() || items.front().rfind("cv[", 0) != 0) return nullptr;
+        NurbsCurveDataPtr c = nurbs::shapeCurve(&shape);
+        ComponentPtr comp = componentFromStrings(MFn::kCurveCVComponent, items, c ? cvComponentCount(c->curve) : 0);
+        // Indices past the last CV name nothing the curve has (ranges are cut at the end).
+        if (!comp || comp->elements.empty()) return nullptr;
+        return comp;
+    });
+    registerComponentCounter([](Node& shape, const std::string& kind) {
+        if (kind != "cv" || !shape.hasFn(MFn::kNurbsCurve)) return -1;
+        NurbsCurveDataPtr c = nurbs::shapeCurve(&shape);
+        return c ? cvComponentCount(c->curve) : -1;
+    });
+    return true;
+}();
 
 const bool kNurbsDataRegistered = [] {
     registerDataType("nurbsCurve", MFn::kNurbsCurveData, [] { return std::make_shared<NurbsCurveData>(); });

@@ -119,6 +119,213 @@ MStatus computeTweak(Node& n, const Plug& p) {
     return MStatus::kSuccess;
 }
 
+// ------------------------------------------------------------ poly modifiers
+
+// The mesh with only the faces marked in keep. Vertices, edges and UVs that no
+// kept face uses go too; everything else keeps its order.
+bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
+    const int nf = m.numFaces();
+    std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
+    for (int f = 0; f < nf; ++f) {
+        if (!keep[size_t(f)]) continue;
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            vmap[size_t(m.faceVertex(f, i))] = 0;
+            emap[size_t(m.faceEdge(f, i))] = 0;
+        }
+    }
+    std::vector<Vec3f> pts;
+    for (size_t v = 0; v < vmap.size(); ++v)
+        if (vmap[v] == 0) {
+            vmap[v] = int(pts.size());
+            pts.push_back(m.points()[v]);
+        }
+    std::vector<MeshEdge> edges;
+    for (size_t e = 0; e < emap.size(); ++e)
+        if (emap[e] == 0) {
+            emap[e] = int(edges.size());
+            const MeshEdge& old = m.edge(int(e));
+            edges.push_back(MeshEdge{vmap[size_t(old.v0)], vmap[size_t(old.v1)], old.smooth});
+        }
+    out = Mesh();
+    out.setNormalMethod(m.normalMethod());
+    out.setPointList(std::move(pts));
+    if (!out.setEdgeList(std::move(edges), err)) return false;
+    for (int f = 0; f < nf; ++f) {
+        if (!keep[size_t(f)]) continue;
+        std::vector<int> refs;
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            int r = m.faceEdgeRef(f, i);
+            int e = emap[size_t(r < 0 ? ~r : r)];
+            refs.push_back(r < 0 ? ~e : e);
+        }
+        if (!out.addFaceFromEdges(refs, err)) return false;
+    }
+    for (int s = 0; s < m.numUVSets(); ++s) {
+        const MeshUVSet& set = m.uvSet(s);
+        std::vector<int> umap(set.u.size(), -1);
+        std::vector<float> u, v;
+        for (int f = 0; f < nf; ++f)
+            if (keep[size_t(f)])
+                for (int i = 0; i < m.faceCount(f); ++i) {
+                    int id = m.uvId(s, m.faceOffset(f) + i);
+                    if (id >= 0 && size_t(id) < umap.size() && umap[size_t(id)] < 0) umap[size_t(id)] = 0;
+                }
+        for (size_t k = 0; k < umap.size(); ++k)
+            if (umap[k] == 0) {
+                umap[k] = int(u.size());
+                u.push_back(set.u[k]);
+                v.push_back(set.v[k]);
+            }
+        int os = s == 0 && out.numUVSets() > 0 ? 0 : out.createUVSet(set.name);
+        if (s == 0) out.renameUVSet(os, set.name);
+        out.setUVs(os, u, v);
+        int nfOut = 0;
+        for (int f = 0; f < nf; ++f) {
+            if (!keep[size_t(f)]) continue;
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                int id = m.uvId(s, m.faceOffset(f) + i);
+                if (id >= 0 && size_t(id) < umap.size()) out.setCornerUV(os, out.faceOffset(nfOut) + i, umap[size_t(id)]);
+            }
+            ++nfOut;
+        }
+    }
+    for (int s = 0; s < m.numColorSets(); ++s) {
+        const MeshColorSet& set = m.colorSet(s);
+        int cs = out.createColorSet(set.name);
+        out.setColorRepresentation(cs, set.representation);
+        out.setColors(cs, set.colors);
+        int nfOut = 0;
+        for (int f = 0; f < nf; ++f) {
+            if (!keep[size_t(f)]) continue;
+            std::vector<int> ids;
+            for (int i = 0; i < m.faceCount(f); ++i) ids.push_back(m.colorId(s, m.faceOffset(f) + i));
+            if (!out.setFaceColorIds(cs, nfOut++, ids, err)) return false;
+        }
+    }
+    int nfOut = 0;
+    for (int f = 0; f < nf; ++f) {
+        if (!keep[size_t(f)]) continue;
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            int fv = m.faceOffset(f) + i;
+            if (m.isNormalLocked(fv)) out.setFaceVertexNormal(out.faceOffset(nfOut) + i, m.faceVertexNormal(fv));
+        }
+        ++nfOut;
+    }
+    if (m.numUVSets() > 0) out.setCurrentUVSet(m.currentUVSet());
+    if (m.numColorSets() > 0) out.setCurrentColorSet(m.currentColorSet());
+    return true;
+}
+
+// deleteComponent with faces: the faces go, and what only they used.
+// Deleting edges or vertices merges faces, which is not modelled: the output
+// stays empty, so the shape falls back to its stored data and names this type.
+MStatus computeDeleteComponent(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug og = n.plug("outputGeometry");
+    if (og.isNull() || p.attr() != og.attr()) return MStatus::kSuccess;
+    Value in = s.get(n.plug("inputGeometry"));
+    MeshDataPtr src = meshOf(in);
+    auto list = std::dynamic_pointer_cast<ComponentListData>(s.getData(n.plug("deleteComponents")));
+    if (!src) {
+        s.setComputed(og, in);  // other geometry kinds pass through
+        return MStatus::kSuccess;
+    }
+    if (!list || list->items.empty()) {
+        s.setComputed(og, in);
+        return MStatus::kSuccess;
+    }
+    for (const std::string& item : list->items)
+        if (item.rfind("f[", 0) != 0) {
+            warnOnce(n, n.name + ": deleting " + item + " (not faces) is not evaluated");
+            s.setComputed(og, Value());
+            return MStatus::kSuccess;
+        }
+    const Mesh& m = src->mesh;
+    std::vector<char> keep(size_t(m.numFaces()), 1);
+    for (int f : list->indices("f", m.numFaces()))
+        if (f < m.numFaces()) keep[size_t(f)] = 0;
+    Mesh out;
+    std::string err;
+    if (!keepFaces(m, keep, out, &err)) {
+        warnOnce(n, n.name + ": " + err);
+        s.setComputed(og, Value());
+        return MStatus::kSuccess;
+    }
+    s.setComputed(og, meshValue(std::move(out)));
+    return MStatus::kSuccess;
+}
+
+// polyTweak: per-vertex offsets (.tk) added to the incoming mesh.
+MStatus computePolyTweak(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug out = n.plug("output");
+    if (out.isNull() || p.attr() != out.attr()) return MStatus::kSuccess;
+    Value in = s.get(n.plug("inputPolymesh"));
+    MeshDataPtr src = meshOf(in);
+    Plug tk = n.plug("tweak");
+    std::vector<unsigned> ids = src ? s.logicalIndices(tk) : std::vector<unsigned>{};
+    if (!src || ids.empty()) {
+        s.setComputed(out, in);
+        return MStatus::kSuccess;
+    }
+    Mesh m = src->mesh;
+    std::vector<Vec3f> pts = m.points();
+    for (unsigned i : ids) {
+        if (i >= pts.size()) continue;
+        std::vector<double> d = s.getNumbers(tk.element(i));
+        if (d.size() == 3) pts[i] = Vec3f(pts[i].d() + Vec3(d[0], d[1], d[2]));
+    }
+    m.setPoints(pts);
+    s.setComputed(out, meshValue(std::move(m)));
+    return MStatus::kSuccess;
+}
+
+void dependsOn(NodeType* t, std::initializer_list<const char*> ins, const char* outName) {
+    Attribute* out = t->attribute(outName);
+    for (const char* in : ins) {
+        Attribute* a = t->attribute(in);
+        if (!a || !out) continue;
+        if (std::find(a->affects.begin(), a->affects.end(), out) == a->affects.end()) {
+            a->affects.push_back(out);
+            out->affectedBy.push_back(a);
+        }
+    }
+}
+
+AttrPtr outputOf(AttrPtr a) {
+    a->computed = true;
+    a->storable = false;
+    return a;
+}
+
+void registerPolyModifiers(Scene& s) {
+    if (!s.findType("polyModifier")) {
+        NodeType* pm = s.registerType("polyModifier", "dependNode", MFn::kPolyModifier, 0);
+        pm->abstract = true;
+        pm->addAttribute(makeTyped("inputPolymesh", "ip", "mesh"));
+        pm->addAttribute(outputOf(makeTyped("output", "out", "mesh")));
+        pm->addAttribute(makeTyped("inputComponents", "ics", "componentList"));
+        pm->addAttribute(makeNumeric("useOldPolyArchitecture", "uopa", NumericType::kBoolean));
+        dependsOn(pm, {"inputPolymesh", "inputComponents"}, "output");
+    }
+    if (!s.findType("polyTweak")) {
+        NodeType* t = s.registerType("polyTweak", "polyModifier", MFn::kPolyTweak, 0x50544357);
+        AttrPtr tk = makeNumericCompound("tweak", "tk", NumericType::k3Float, {"X", "Y", "Z"});
+        tk->array = true;
+        t->addAttribute(tk);
+        t->compute = computePolyTweak;
+        dependsOn(t, {"inputPolymesh", "tweak"}, "output");
+    }
+    if (!s.findType("deleteComponent")) {
+        NodeType* t = s.registerType("deleteComponent", "dependNode", MFn::kDeleteComponent, 0x44454c43);
+        t->addAttribute(makeGeneric("inputGeometry", "ig"));
+        t->addAttribute(outputOf(makeGeneric("outputGeometry", "og")));
+        t->addAttribute(makeTyped("deleteComponents", "dc", "componentList"));
+        t->compute = computeDeleteComponent;
+        dependsOn(t, {"inputGeometry", "deleteComponents"}, "outputGeometry");
+    }
+}
+
 // Deformers that real files put between an intermediate shape and the one
 // shown; at bind pose each hands its input on unchanged.
 const char* const kDeformerTypes[] = {"cluster", "blendShape", "ffd", "wire", "nonLinear", "sculpt", "softMod",
@@ -275,6 +482,7 @@ void installPolyTypes(Scene& s) {
         }
     }
     if (NodeType* tweak = s.findType("tweak")) tweak->compute = computeTweak;
+    registerPolyModifiers(s);
     for (const char* name : kDeformerTypes)
         if (!s.findType(name)) s.registerType(name, "geometryFilter", MFn::kGeometryFilt, 0);
     s.onDelete.push_back([](Node& n) {

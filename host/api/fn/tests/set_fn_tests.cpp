@@ -130,6 +130,25 @@ TEST_F(SetFnTest, PerFaceMembersAddMergeRemove) {
     EXPECT_EQ(wiredFaces(sg), (std::vector<int>{0, 4}));
 }
 
+// Through the function set too, faces moved into one shading group leave a
+// whole-object membership in another as the complement, never an overlap.
+TEST_F(SetFnTest, ShadingGroupsShareFacesOut) {
+    Node* a = s.createNode("shadingEngine", "aSG");
+    Node* b = s.createNode("shadingEngine", "bSG");
+    MFnSet fa(MObject(s.ptr(a))), fb(MObject(s.ptr(b)));
+    ASSERT_FALSE(fa.addMember(shape.node()).error());
+    ASSERT_FALSE(fb.addMember(shape, faces({2, 4})).error());
+    EXPECT_EQ(wiredFaces(a), (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(wiredFaces(b), (std::vector<int>{2, 4}));
+    // Removing faces from a whole member keeps the rest.
+    ASSERT_FALSE(fb.addMember(shape.node()).error());
+    EXPECT_TRUE(wiredFaces(a).empty());
+    ASSERT_FALSE(fb.removeMember(shape, faces({0})).error());
+    EXPECT_EQ(wiredFaces(b), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(fb.isMember(shape, faces({0})));
+    EXPECT_TRUE(fb.isMember(shape, faces({5})));
+}
+
 TEST_F(SetFnTest, FlattenSetsOfSetsWithoutLooping) {
     Node* x = s.createNode("transform", "x");
     MFnSet inner, outer;

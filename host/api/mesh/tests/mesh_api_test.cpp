@@ -160,6 +160,48 @@ TEST(MFnMeshData, UVsColorsAndQueries) {
     EXPECT_EQ(triVerts.length(), 36u);
 }
 
+// The corner index points into getFaceVertexColors; the colour id into getColors.
+TEST(MFnMeshData, FaceVertexColorIndexAddressesTheCornerArray) {
+    MFnMesh fn;
+    cubeData(fn);
+    int idx = -1;
+    // No colour set yet: the corner array still has one (unset) entry per corner.
+    ASSERT_EQ(fn.getFaceVertexColorIndex(2, 3, idx), MStatus::kSuccess);
+    EXPECT_EQ(idx, 11);
+    // Two colours shared by the corners of face 5 only (corners 20..23).
+    ASSERT_EQ(fn.setFaceVertexColor(MColor(0, 1, 0, 1), 5, 6), MStatus::kSuccess);
+    ASSERT_EQ(fn.setFaceVertexColor(MColor(1, 1, 0, 1), 5, 4), MStatus::kSuccess);
+    MColorArray fvc, colours;
+    ASSERT_EQ(fn.getFaceVertexColors(fvc), MStatus::kSuccess);
+    ASSERT_EQ(fn.getColors(colours), MStatus::kSuccess);
+    ASSERT_EQ(colours.length(), 2u);
+    struct Case {
+        int face, corner, cornerIndex, colourId;
+        MColor colour;
+    } cases[] = {
+        {5, 0, 20, 0, MColor(0, 1, 0, 1)},           // vertex 6
+        {5, 3, 23, 1, MColor(1, 1, 0, 1)},           // vertex 4
+        {5, 1, 21, -1, MColor(-1, -1, -1, -1)},      // vertex 0, unset
+        {0, 0, 0, -1, MColor(-1, -1, -1, -1)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(fn.getFaceVertexColorIndex(c.face, c.corner, idx), MStatus::kSuccess);
+        EXPECT_EQ(idx, c.cornerIndex) << c.face << "/" << c.corner;
+        EXPECT_EQ(fvc[static_cast<unsigned>(idx)], c.colour) << c.face << "/" << c.corner;
+        int id = -2;
+        ASSERT_EQ(fn.getColorIndex(c.face, c.corner, id), MStatus::kSuccess);
+        EXPECT_EQ(id, c.colourId) << c.face << "/" << c.corner;
+        if (id >= 0) {
+            EXPECT_EQ(colours[static_cast<unsigned>(id)], c.colour);
+        }
+    }
+    MString missing("noSuchSet");
+    EXPECT_EQ(fn.getFaceVertexColorIndex(0, 0, idx, &missing), MStatus::kInvalidParameter);
+    EXPECT_EQ(fn.getFaceVertexColorIndex(6, 0, idx), MStatus::kInvalidParameter);
+    EXPECT_EQ(fn.getFaceVertexColorIndex(0, 4, idx), MStatus::kInvalidParameter);
+    EXPECT_EQ(fn.getFaceVertexColorIndex(0, -1, idx), MStatus::kInvalidParameter);
+}
+
 TEST(MeshIterators, WalkDataObject) {
     MFnMesh fn;
     MObject data = cubeData(fn);

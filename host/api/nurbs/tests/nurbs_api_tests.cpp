@@ -8,7 +8,11 @@
 #include <maya/MFnNurbsCurveData.h>
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnNurbsSurfaceData.h>
+#include <maya/MFnSingleIndexedComponent.h>
+#include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
+#include <maya/MStringArray.h>
+#include <maya/MGlobal.h>
 #include <maya/MSelectionList.h>
 
 #include "mel/interpreter.h"
@@ -137,6 +141,64 @@ TEST_F(NurbsApi, CircleIsPeriodicWithItsParameterRange) {
     EXPECT_NEAR(std::fabs(n.y), 1.0, 1e-12);
     // History owns the geometry: direct edits are refused.
     EXPECT_EQ(fn.setCV(0, MPoint(0, 0, 0)), MStatus::kFailure);
+}
+
+// "cv[...]" names a curve's control vertices in selection lists and sets;
+// the ids reach the CVs the function set reports.
+TEST_F(NurbsApi, CvComponentsInSelectionsAndSets) {
+    mel(kLine);                                  // 6 CVs
+    mel("circle -n ring -r 3 -nr 0 1 0;");     // periodic: 8 distinct CVs of 11
+    struct Case {
+        const char* text;
+        const char* shape;
+        std::vector<int> ids;  // empty: the node itself, no component
+    } cases[] = {
+        {"path.cv[3]", "pathShape", {3}},
+        {"path.cv[1:2]", "pathShape", {1, 2}},
+        {"pathShape.cv[4:9]", "pathShape", {4, 5}},  // cut at the last CV
+        {"path.cv[*]", "pathShape", {0, 1, 2, 3, 4, 5}},
+        {"ring.cv[*]", "ringShape", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"path.cv[6]", "path", {}},                  // past the end: no component
+    };
+    for (const Case& c : cases) {
+        MSelectionList l;
+        ASSERT_EQ(l.add(c.text), MStatus::kSuccess) << c.text;
+        MDagPath p;
+        MObject comp;
+        ASSERT_EQ(l.getDagPath(0, p, comp), MStatus::kSuccess) << c.text;
+        EXPECT_EQ(p.partialPathName(), MString(c.shape)) << c.text;
+        if (c.ids.empty()) {
+            EXPECT_TRUE(comp.isNull()) << c.text;
+            continue;
+        }
+        ASSERT_FALSE(comp.isNull()) << c.text;
+        EXPECT_EQ(comp.apiType(), MFn::kCurveCVComponent) << c.text;
+        MFnSingleIndexedComponent fc(comp);
+        MIntArray got;
+        fc.getElements(got);
+        std::vector<int> ids;
+        for (unsigned i = 0; i < got.length(); ++i) ids.push_back(got[i]);
+        if (fc.isComplete()) {
+            ids.clear();
+            for (int i = 0; i < fc.elementCount(); ++i) ids.push_back(fc.element(i));
+        }
+        EXPECT_EQ(ids, c.ids) << c.text;
+    }
+    MFnNurbsCurve fn(path("pathShape"));
+    MPoint cv;
+    ASSERT_EQ(fn.getCV(3, cv), MStatus::kSuccess);
+    expectPoint(cv, 6, 0, 0, 1e-12, "cv[3]");
+
+    // Sets keep CV lists and give single CVs back; a whole curve loses one CV as a list.
+    mel("sets -n picks path.cv[1:3]; sets -e -rm picks path.cv[2]; sets -n all ringShape; sets -e -rm all ring.cv[0];");
+    MStringArray picks, all;
+    ASSERT_TRUE(MGlobal::executeCommand("sets -q picks", picks));
+    ASSERT_EQ(picks.length(), 2u);
+    EXPECT_EQ(picks[0], "pathShape.cv[1]");
+    EXPECT_EQ(picks[1], "pathShape.cv[3]");
+    ASSERT_TRUE(MGlobal::executeCommand("sets -q all", all));
+    ASSERT_EQ(all.length(), 1u);
+    EXPECT_EQ(all[0], "ringShape.cv[1:7]");
 }
 
 TEST_F(NurbsApi, CreateIntoDataTransformsAndNewNodes) {

@@ -405,6 +405,45 @@ TEST_F(Poly, StoredNormalsColoursAndTweaks) {
     expectNear(mesh("hShape").points()[0], -0.5, -1.5, 2.5, "tweak over re-evaluated history");
 }
 
+// Two quads meeting at a right angle along edge 3 (vertices 0 and 1): a floor
+// facing +y and a wall facing +z. The shared edge's file flag decides.
+TEST_F(Poly, FileEdgeFlagsDecideHardOrSmoothNormals) {
+    struct Case {
+        const char* sharedFlag;
+        double y, z;  // expected normal at the floor's corners on the shared edge
+        int normals;  // entries of the normal array: one per smooth fan around a vertex
+    } cases[] = {
+        {"0", 1, 0, 8},                            // hard: each face keeps its own normal
+        {"1", std::sqrt(0.5), std::sqrt(0.5), 6},  // smooth: one shared, averaged normal at 0 and 1
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok(std::string(R"(createNode transform -n "hinge";
+createNode mesh -n "hingeShape" -p "hinge";
+	setAttr -s 6 ".vt[0:5]" 0 0 0  1 0 0  0 0 1  1 0 1  0 1 0  1 1 0;
+	setAttr -s 7 ".ed[0:6]" 0 2 0  2 3 0  3 1 0  0 1 )") + c.sharedFlag + R"(  1 5 0  5 4 0  4 0 0;
+	setAttr -s 2 ".fc[0:1]" -type "polyFaces" f 4 0 1 2 -4 f 4 3 4 5 6;
+)");
+        const Mesh& m = mesh("hingeShape");
+        ASSERT_EQ(m.numFaces(), 2);
+        expectNear(Vec3f(m.faceNormal(0)), 0, 1, 0, "floor");
+        expectNear(Vec3f(m.faceNormal(1)), 0, 0, 1, "wall");
+        for (int v : {0, 1}) {
+            int floorCorner = m.findCorner(0, v), wallCorner = m.findCorner(1, v);
+            ASSERT_GE(floorCorner, 0);
+            ASSERT_GE(wallCorner, 0);
+            expectNear(Vec3f(m.faceVertexNormal(floorCorner)), 0, c.y, c.z, std::string("floor corner, flag ") + c.sharedFlag);
+            // Smooth: the wall's corner shares the averaged normal; hard: its own.
+            const bool hard = c.sharedFlag[0] == '0';
+            double wy = hard ? 0 : c.y, wz = hard ? 1 : c.z;
+            expectNear(Vec3f(m.faceVertexNormal(wallCorner)), 0, wy, wz, std::string("wall corner, flag ") + c.sharedFlag);
+        }
+        // Corners away from the shared edge see only their own face.
+        expectNear(Vec3f(m.faceVertexNormal(m.findCorner(0, 3))), 0, 1, 0, "floor far corner");
+        EXPECT_EQ(m.numNormals(), c.normals) << c.sharedFlag;
+    }
+}
+
 TEST_F(Poly, BadMeshDataFailsWithFileAndLine) {
     const std::string head = R"(createNode mesh -n "m";
 	setAttr -s 4 ".vt[0:3]" 0 0 0 1 0 0 1 1 0 0 1 0;
@@ -569,6 +608,98 @@ TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
     EXPECT_EQ(mesh("boxShape").numFaces(), 6);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("polyBevel3"), std::string::npos) << warnings[0];
+}
+
+// ------------------------------------------------------------ modifier history
+
+TEST_F(Poly, DeleteComponentRemovesFacesAndWhatOnlyTheyUsed) {
+    // A 2 x 2 plane of width 2: 9 vertices, 12 edges, 4 faces, 9 UVs.
+    struct Case {
+        const char* components;
+        int vertices, edges, faces, uvs;
+    } cases[] = {
+        {"1 \"f[0]\"", 8, 10, 3, 8},        // a corner face: one corner vertex and two edges go
+        {"1 \"f[0:1]\"", 6, 7, 2, 6},       // the first row: its three outer vertices go
+        {"2 \"f[0]\" \"f[3]\"", 7, 8, 2, 7},  // opposite corners: the shared centre stays
+        {"1 \"f[0:3]\"", 0, 0, 0, 0},
+        {"0", 9, 12, 4, 9},                 // nothing listed: the mesh passes through
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p");
+        std::vector<Vec3f> before = mesh("pShape").points();
+        ok(std::string("createNode deleteComponent -n dc; setAttr dc.dc -type componentList ") + c.components +
+           "; connectAttr -f polyPlane1.output dc.inputGeometry; connectAttr -f dc.outputGeometry pShape.inMesh;");
+        const Mesh& m = mesh("pShape");
+        EXPECT_EQ(m.numVertices(), c.vertices) << c.components;
+        EXPECT_EQ(m.numEdges(), c.edges) << c.components;
+        EXPECT_EQ(m.numFaces(), c.faces) << c.components;
+        ASSERT_GE(m.numUVSets(), 1) << c.components;
+        EXPECT_EQ(int(m.uvSet(0).u.size()), c.uvs) << c.components;
+        // Remaining vertices keep their order: the first kept one is the first
+        // original vertex that a kept face uses.
+        if (c.vertices == 8) {
+            expectNear(m.points()[0], before[1].x, before[1].y, before[1].z, "renumbered vertex");
+            for (int f = 0; f < m.numFaces(); ++f)
+                for (int v : faceVerts(m, f)) EXPECT_LT(v, 8);
+        }
+    }
+    // Deleting a face of a face-deleted mesh (chained nodes).
+    ok("createNode deleteComponent -n dc2; setAttr dc2.dc -type componentList 1 \"f[0]\";"
+       "connectAttr -f dc.outputGeometry dc2.inputGeometry; connectAttr -f dc2.outputGeometry pShape.inMesh;"
+       "setAttr dc.dc -type componentList 1 \"f[3]\";");
+    EXPECT_EQ(mesh("pShape").numFaces(), 2);
+    EXPECT_EQ(mesh("pShape").numVertices(), 7);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Poly, PolyTweakMovesVerticesAndUnmodelledDeletesWarnOnce) {
+    ok("polyCube -n box; createNode polyTweak -n pt;"
+       "setAttr pt.tk[2] -type float3 0 0 1; setAttr pt.tk[7] -type float3 1 0 0;"
+       "connectAttr -f polyCube1.output pt.inputPolymesh; connectAttr -f pt.output boxShape.inMesh;");
+    const Mesh& m = mesh("boxShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    expectNear(m.points()[2], -0.5, 0.5, 1.5, "tweaked vertex 2");
+    expectNear(m.points()[7], 1.5, -0.5, -0.5, "tweaked vertex 7");
+    expectNear(m.points()[4], -0.5, 0.5, -0.5, "untouched vertex");
+    ok("setAttr pt.tk[2] -type float3 0 -1 0");
+    expectNear(mesh("boxShape").points()[2], -0.5, -0.5, 0.5, "tweak edited");
+    EXPECT_TRUE(warnings.empty());
+    // Deleting edges is not modelled: the shape keeps what it stores and says why, once.
+    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"e[0]\";"
+       "connectAttr -f pt.output dc.inputGeometry; connectAttr -f dc.outputGeometry boxShape.inMesh;");
+    host::scene::Node* shape = host::scene::scene().find("boxShape");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(host::scene::shapeGeometry(shape), nullptr);
+    host::scene::shapeGeometry(shape);
+    int naming = 0;
+    for (const std::string& w : warnings) naming += w.find("deleteComponent") != std::string::npos;
+    EXPECT_EQ(naming, 1) << (warnings.empty() ? "" : warnings[0]);
+}
+
+TEST_F(Poly, SampleSceneHistoryWithTweaksAndDeletedFaces) {
+    const std::string path = std::string(VL2_SAMPLES_DIR) + "/ma/peanutBox.ma";
+    host::files::MaReadResult r = host::files::readMayaAsciiFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    // polyCube1 (50 x 30 x 50) without its top face: all 8 corners stay.
+    const Mesh& box = mesh("pCubeShape1");
+    EXPECT_EQ(box.numFaces(), 5);
+    EXPECT_EQ(box.numVertices(), 8);
+    expectNear(box.points()[2], -25, 15, 25, "box corner", 1e-3);
+    // polyCylinder1 (20 around, 2 high, caps of one ring) without both caps:
+    // 40 side quads on 3 rings of 20 vertices; the cap centres go.
+    const Mesh& cyl = mesh("pCylinderShape1");
+    EXPECT_EQ(cyl.numFaces(), 40);
+    EXPECT_EQ(cyl.numVertices(), 60);
+    for (int f = 0; f < cyl.numFaces(); ++f) EXPECT_EQ(cyl.faceCount(f), 4) << f;
+    // polyCube2 through polyTweak2 (vertices 2..5) and a deleted top face.
+    const Mesh& cube2 = mesh("pCubeShape2");
+    EXPECT_EQ(cube2.numFaces(), 5);
+    ASSERT_EQ(cube2.numVertices(), 8);
+    expectNear(cube2.points()[2], -27.367486812079648 / 2 + 0.1397398, 45.881685985814066 / 2,
+               31.715728054248586 / 2 - 0.16194215, "tweaked corner", 1e-3);
+    for (const std::string& w : warnings)
+        EXPECT_EQ(w.find("deleteComponent"), std::string::npos) << w;
 }
 
 // ------------------------------------------------------------ polySplit

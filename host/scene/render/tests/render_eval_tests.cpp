@@ -139,6 +139,85 @@ TEST_F(RenderEval, SetsFlagCombinations) {
     EXPECT_EQ(nodeCount(), before);
 }
 
+// Every face stays in at most one shading group whatever order members move in.
+TEST_F(RenderEval, ShadingPartitionAfterMembershipEdits) {
+    struct Case {
+        const char* edits;
+        const char* perFace;       // shading group per face: I initial, A aSG, B bSG, - none
+        const char* initialQuery;  // sets -q initialShadingGroup, joined by spaces
+    } cases[] = {
+        {"sets -e -fe aSG box.f[1]", "IAIIII", "boxShape.f[0] boxShape.f[2:5]"},
+        {"sets -e -fe aSG box.f[0:5]", "AAAAAA", ""},
+        {"sets -e -fe aSG box; sets -e -fe bSG box.f[2]", "AABAAA", ""},
+        {"sets -e -fe aSG box.f[0:2]; sets -e -fe bSG box.f[2:3]", "AABBII", "boxShape.f[4:5]"},
+        {"sets -e -fe aSG box.f[0:1]; sets -e -fe aSG box", "AAAAAA", ""},
+        {"sets -e -fe aSG box.f[0:1]; sets -e -fe initialShadingGroup box", "IIIIII", "boxShape"},
+        {"sets -e -rm initialShadingGroup box.f[4]", "IIII-I", "boxShape.f[0:3] boxShape.f[5]"},
+        {"sets -e -fe aSG box.f[1]; sets -e -rm aSG box.f[1]", "I-IIII", "boxShape.f[0] boxShape.f[2:5]"},
+        {"sets -e -fe aSG box.f[1:3]; sets -e -rm aSG box.f[2]", "IA-AII", "boxShape.f[0] boxShape.f[4:5]"},
+        {"sets -e -rm initialShadingGroup box.f[0:5]", "------", ""},
+        {"sets -e -rm initialShadingGroup box", "------", ""},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        run("polyCube -n box");
+        run("sets -renderable true -noSurfaceShader true -empty -name aSG");
+        run("sets -renderable true -noSurfaceShader true -empty -name bSG");
+        run(c.edits);
+        std::string got;
+        for (const std::string& f : faceShaders("boxShape"))
+            got += f.empty() ? '-' : f == "aSG" ? 'A' : f == "bSG" ? 'B' : f == "initialShadingGroup" ? 'I' : '?';
+        EXPECT_EQ(got, c.perFace) << c.edits;
+        std::string q;
+        MStringArray members = strs("sets -q initialShadingGroup");
+        for (unsigned i = 0; i < members.length(); ++i) q += (i ? " " : "") + std::string(members[i].asChar());
+        EXPECT_EQ(q, c.initialQuery) << c.edits;
+    }
+}
+
+TEST_F(RenderEval, SetMembershipQueriesAndRefusals) {
+    run("polyCube -n box");
+    run("sets -renderable true -noSurfaceShader true -empty -name aSG");
+    run("sets -e -fe aSG box.f[1:2]");
+    struct Case {
+        const char* query;
+        int expected;
+    } cases[] = {
+        {"sets -isMember aSG box.f[1]", 1},
+        {"sets -isMember aSG box.f[1:2]", 1},
+        {"sets -isMember aSG box.f[0:1]", 0},
+        {"sets -isMember aSG box", 0},
+        {"sets -isMember initialShadingGroup box.f[0]", 1},
+        {"sets -isMember initialShadingGroup box.f[2]", 0},
+    };
+    for (const Case& c : cases) {
+        int v = -1;
+        ASSERT_TRUE(MGlobal::executeCommand(c.query, v)) << c.query;
+        EXPECT_EQ(v, c.expected) << c.query;
+    }
+    // An ordinary set takes components of several kinds and gives them back one by one.
+    run("sets -name picks box.f[0] box.vtx[2:4]");
+    run("sets -e -rm picks box.vtx[3]");
+    MStringArray picks = strs("sets -q picks");
+    std::string all;
+    for (unsigned i = 0; i < picks.length(); ++i) all += std::string(picks[i].asChar()) + " ";
+    EXPECT_EQ(all, "boxShape.f[0] boxShape.vtx[2] boxShape.vtx[4] ");
+    // Lists naming no face of the shape change nothing; huge ranges are cut at the face count.
+    EXPECT_FALSE(MGlobal::executeCommand("sets -e -fe aSG box.f[6:9]"));
+    run("sets -e -fe aSG box.f[4:2000000000]");
+    std::vector<std::string> after = faceShaders("boxShape");
+    EXPECT_EQ(after, (std::vector<std::string>{"initialShadingGroup", "aSG", "aSG", "initialShadingGroup", "aSG", "aSG"}));
+    // A shape without geometry cannot have its faces split off another group.
+    run("createNode mesh -n bare");
+    run("sets -e -fe aSG bare");
+    EXPECT_FALSE(MGlobal::executeCommand("sets -e -fe initialShadingGroup bare.f[0]"));
+    MStringArray held = strs("sets -q aSG");  // box faces and the bare shape, unchanged
+    ASSERT_EQ(held.length(), 3u);
+    EXPECT_EQ(held[0], "boxShape.f[1:2]");
+    EXPECT_EQ(held[1], "boxShape.f[4:5]");
+    EXPECT_EQ(held[2], "bare");
+}
+
 TEST_F(RenderEval, DisplayLayerVisibilityDrivesDrawOverride) {
     run("polyCube -n box");
     run("createDisplayLayer -name hidden box");
