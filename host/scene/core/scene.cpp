@@ -962,6 +962,7 @@ Node* Scene::createNode(const std::string& typeName, const std::string& name, No
             std::string base = t->defaultName;
             size_t k = base.rfind("Shape");
             if (k != std::string::npos && k + 5 == base.size()) base = base.substr(0, k);
+            else if (t->creator) base = "transform";  // plug-in shapes: "transform1|footPrint1"
             parent = createNode("transform", base + "#", nullptr, error);
             if (!parent) return nullptr;
         }

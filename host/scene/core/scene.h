@@ -17,6 +17,7 @@
 class MPxNode;
 class MPlug;
 class MDataBlock;
+class MDataHandle;
 
 namespace host::scene {
 
@@ -551,6 +552,11 @@ private:
 };
 
 Scene& scene();
+
+// Internal values of plug-in nodes: a data handle carrying its own value
+// (defined with MDataHandle).
+MDataHandle detachedHandle(const Plug& p, const Value& v);
+Value detachedValue(const MDataHandle& h);
 
 // Wildcard match with '*' and '?'.
 bool wildcardMatch(const std::string& pattern, const std::string& text);

@@ -163,6 +163,15 @@ Value Scene::evaluate(const Plug& p, int depth) {
             if (!src.isNull()) return evaluate(src, depth + 1);
         }
     }
+    if (a->internal && n->user && !a->isCompound()) {
+        // The node may answer from its own state; false means the stored value stands.
+        Slot* s = slot(p, false);
+        MDataHandle h = detachedHandle(p, s && s->value.index() != 0 ? s->value : defaultValue(a));
+        if (n->user->getInternalValue(MPlug(p), h)) {
+            Value v = detachedValue(h);
+            if (v.index() != 0) return v;
+        }
+    }
     if (isComputed(p) && depth < 64) {
         Slot* s = slot(p, true);
         if (s && s->gen != gen_ && std::find(evaluating_.begin(), evaluating_.end(), s) == evaluating_.end()) {
@@ -340,15 +349,20 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
         store = v;
         break;
     }
+    if (a->internal && p.node->user) {
+        // A plug-in node keeping the value itself says so by returning true;
+        // then nothing is stored here.
+        MDataHandle h = detachedHandle(p, store);
+        if (p.node->user->setInternalValue(MPlug(p), h)) {
+            touch();
+            return MStatus::kSuccess;
+        }
+    }
     Slot* s = slot(p, true);
     if (!s) return fail("No plug to set", MStatus::kInvalidParameter);
     s->value = std::move(store);
     s->hasValue = true;
-    // Mark the element path as present (parents of array elements exist).
     touch();
-    if (p.node->user) {
-        // Plug-in nodes with internal values hear about it through setInternalValue.
-    }
     return MStatus::kSuccess;
 }
 
