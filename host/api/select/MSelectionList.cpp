@@ -68,6 +68,12 @@ MStatus MSelectionList::add(const MString& matchString, bool) {
         if (!n) return MStatus::kInvalidParameter;
         SelectionItem it;
         it.node = s.ptr(n);
+        if (Node* shape = host::scene::componentShape(n)) {
+            if (auto comp = host::scene::parseComponent(*shape, {text.substr(dot + 1)})) {
+                it.node = s.ptr(shape);
+                it.component = comp;
+            }
+        }
         addUnique(d_->items, it);
         return MStatus::kSuccess;
     }
