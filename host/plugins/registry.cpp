@@ -118,9 +118,13 @@ static void dropNodeTypes(Plugin* p) {
     auto& sc = host::scene::scene();
     for (host::scene::NodeType* t : sc.types())
         if (t->creator && t->pluginName == p->name) {
-            // Nodes made while a failed initializePlugin ran go with the type.
+            // Nodes still of the type (made by a failed initializePlugin, or
+            // left at shutdown) go with it, while the module's code is loaded.
+            std::vector<host::scene::NodePtr> doomed;
             for (host::scene::Node* n : sc.nodes())
-                if (n->type == t) sc.deleteNode(n);
+                if (n->type == t) doomed.push_back(sc.ptr(n));
+            for (const auto& n : doomed)
+                if (!n->deleted) sc.deleteNode(n.get());
             sc.deregisterPluginType(t->id);
         }
     p->nodeTypes.clear();
@@ -174,20 +178,20 @@ MStatus Registry::load(const std::string& nameOrPath, std::string* error, std::s
     return MStatus::kSuccess;
 }
 
-MStatus Registry::unload(const std::string& name, std::string* error) {
+MStatus Registry::unload(const std::string& name, std::string* error, bool force) {
     Plugin* p = find(baseName(name));
     if (!p) {
         if (error) *error = "Plug-in, \"" + name + "\", is not loaded.";
         return MStatus::kNotFound;
     }
     // Nodes of its types run its code: the module stays while any exists.
-    for (host::scene::Node* n : host::scene::scene().nodes())
-        if (n->type->creator && n->type->pluginName == p->name) {
-            if (error)
-                *error = "Plug-in \"" + p->name + "\" is still in use: the scene holds nodes of its types (\"" +
-                         n->name + "\" is a " + n->type->name + "). Unload failed.";
-            return MStatus::kFailure;
-        }
+    for (host::scene::Node* n : host::scene::scene().nodes()) {
+        if (force || !n->type->creator || n->type->pluginName != p->name) continue;
+        if (error)
+            *error = "Plug-in \"" + p->name + "\" is still in use: the scene holds nodes of its types (\"" +
+                     n->name + "\" is a " + n->type->name + "). Unload failed.";
+        return MStatus::kFailure;
+    }
     auto uninit = reinterpret_cast<EntryFn>(::dlsym(p->handle, "uninitializePlugin"));
     MStatus st = uninit ? uninit(makePluginObject(p)) : MStatus(MStatus::kFailure);
     // Whatever the module forgot to deregister must not outlive its code.
@@ -204,7 +208,8 @@ MStatus Registry::unload(const std::string& name, std::string* error) {
 }
 
 void Registry::unloadAll() {
-    while (!plugins_.empty()) unload(plugins_.back()->name, nullptr);
+    // At shutdown every module goes; nodes of their types go with them.
+    while (!plugins_.empty()) unload(plugins_.back()->name, nullptr, true);
 }
 
 Plugin* Registry::find(const std::string& name) {
