@@ -62,6 +62,29 @@ MObject Walker::items, Walker::count;
 std::vector<std::pair<unsigned, double>> Walker::seen;
 MStatus Walker::lastJumpMissing, Walker::lastNextAtEnd;
 
+// Internal value that reads and writes its own plug inside the hooks: the
+// stored value is what those inner calls reach.
+class Echo : public MPxNode {
+public:
+    static MObject level;
+    static void* creator() { return new Echo; }
+    static MStatus initialize() {
+        MFnNumericAttribute n;
+        level = n.create("level", "lvl", MFnNumericData::kDouble, 0.0);
+        n.setInternal(true);
+        return addAttribute(level);
+    }
+    bool setInternalValue(const MPlug& plug, const MDataHandle& h) override {
+        MPlug(plug).setValue(h.asDouble() * 2);
+        return true;
+    }
+    bool getInternalValue(const MPlug& plug, MDataHandle& h) override {
+        h.set(plug.asDouble() + 1);
+        return true;
+    }
+};
+MObject Echo::level;
+
 class CoreApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -70,6 +93,11 @@ protected:
         if (!s.findType("vl2Walker")) {
             ASSERT_FALSE(s.registerPluginType("vl2Walker", 0x7f0201, [] { return static_cast<MPxNode*>(Walker::creator()); },
                                               [] { return Walker::initialize(); }, MPxNode::kDependNode, "tests")
+                             .error());
+        }
+        if (!s.findType("vl2Echo")) {
+            ASSERT_FALSE(s.registerPluginType("vl2Echo", 0x7f0202, [] { return static_cast<MPxNode*>(Echo::creator()); },
+                                              [] { return Echo::initialize(); }, MPxNode::kDependNode, "tests")
                              .error());
         }
     }
@@ -196,6 +224,11 @@ TEST_F(CoreApi, PlugFlagsMatchTheCommands) {
     ASSERT_FALSE(wm.selectAncestorLogicalIndex(3).error());
     EXPECT_EQ(wm.logicalIndex(), 3u);
     EXPECT_TRUE(tx.selectAncestorLogicalIndex(1).error());  // no array above
+}
+
+TEST_F(CoreApi, InternalValueHooksReachingTheirOwnPlugDoNotRecurse) {
+    mel("createNode vl2Echo -n e; setAttr e.level 3;");
+    EXPECT_EQ(plug("e.level").asDouble(), 7.0);  // stored 3*2 by the setter, +1 by the getter
 }
 
 }  // namespace
