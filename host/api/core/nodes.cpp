@@ -333,3 +333,19 @@ MBoundingBox MFnDagNode::boundingBox(MStatus* st) const {
     Node* n = nodeOf(obj_);
     return ret(st, n != nullptr, objectBounds(n, 0));
 }
+
+// This host keeps no file references and no shared nodes: every node belongs
+// to the scene itself, and every one but the defaults a new scene makes is
+// written when the scene is saved.
+bool MFnDependencyNode::isShared(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, false); }
+bool MFnDependencyNode::isFromReferencedFile(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, false); }
+bool MFnDependencyNode::canBeWritten(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n && !n->isDefault); }
+MFnDependencyNode::MAttrClass MFnDependencyNode::attributeClass(const MObject& attr, MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    auto a = std::dynamic_pointer_cast<Attribute>(attr.object());
+    if (!n || !a) return ret(st, false, kInvalidAttr);
+    Attribute* top = a->top();
+    bool onNode = top->index >= 0 && static_cast<size_t>(top->index) < n->attributeCount() && n->attributeAt(top->index) == top;
+    if (!onNode) return ret(st, false, kInvalidAttr);
+    return ret(st, true, top->dynamic ? kLocalDynamicAttr : kNormalAttr);
+}

@@ -231,4 +231,23 @@ TEST_F(CoreApi, InternalValueHooksReachingTheirOwnPlugDoNotRecurse) {
     EXPECT_EQ(plug("e.level").asDouble(), 7.0);  // stored 3*2 by the setter, +1 by the getter
 }
 
+TEST_F(CoreApi, AttributeClassAndWhatASaveWrites) {
+    mel("createNode transform -n t; addAttr -ln extra -at double t; createNode transform -n u;");
+    MSelectionList l;
+    l.add("t");
+    l.add("persp");
+    MObject t, persp;
+    l.getDependNode(0, t);
+    l.getDependNode(1, persp);
+    MFnDependencyNode fn(t);
+    EXPECT_EQ(fn.attributeClass(fn.attribute("extra")), MFnDependencyNode::kLocalDynamicAttr);
+    EXPECT_EQ(fn.attributeClass(fn.attribute("translateX")), MFnDependencyNode::kNormalAttr);
+    MStatus st;
+    MFnDependencyNode other(persp);
+    EXPECT_EQ(other.attributeClass(fn.attribute("extra"), &st), MFnDependencyNode::kInvalidAttr);  // not on persp
+    EXPECT_TRUE(st.error());
+    EXPECT_TRUE(fn.canBeWritten());
+    EXPECT_FALSE(other.canBeWritten());  // a default camera of the new scene
+}
+
 }  // namespace
