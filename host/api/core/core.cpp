@@ -14,6 +14,7 @@
 
 #include "api/core/numeric_data.h"
 #include "scene/commands/cmd_common.h"
+#include "scene/core/plug_hooks.h"
 #include "scene/core/scene.h"
 
 using namespace host::scene;

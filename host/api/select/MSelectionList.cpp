@@ -5,6 +5,7 @@
 #include <maya/MStringArray.h>
 
 #include "api/select/select_util.h"
+#include "scene/core/components.h"
 
 #include <algorithm>
 
@@ -29,7 +30,8 @@ const std::vector<SelectionItem>& MSelectionList::items() const { return d_->ite
 
 namespace {
 void addUnique(std::vector<SelectionItem>& items, const SelectionItem& it) {
-    if (std::find(items.begin(), items.end(), it) == items.end()) items.push_back(it);
+    auto same = [&](const SelectionItem& x) { return host::scene::sameSelection(x, it); };
+    if (std::none_of(items.begin(), items.end(), same)) items.push_back(it);
 }
 }  // namespace
 

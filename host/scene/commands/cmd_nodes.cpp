@@ -1,6 +1,7 @@
 // Node commands: existence, types, creation, naming, deletion, the DAG,
 // duplication, selection and listing.
 #include "scene/commands/cmd_common.h"
+#include "scene/core/components.h"
 
 #include <algorithm>
 #include <cctype>
@@ -523,12 +524,18 @@ MelValue selectCmd(CommandContext& ctx) {
     for (Node* n : items) newItems.push_back(SelectionItem{S().ptr(n), nullptr, Plug{}});
     for (const Plug& pl : plugs) newItems.push_back(SelectionItem{S().ptr(pl.node), nullptr, pl});
     newItems.insert(newItems.end(), components.begin(), components.end());
-    auto has = [&](const SelectionItem& it) { return std::find(sel.begin(), sel.end(), it) != sel.end(); };
+    auto has = [&](const SelectionItem& it) {
+        return std::any_of(sel.begin(), sel.end(), [&](const SelectionItem& s) { return sameSelection(s, it); });
+    };
+    auto drop = [&](const SelectionItem& it) {
+        sel.erase(std::remove_if(sel.begin(), sel.end(), [&](const SelectionItem& s) { return sameSelection(s, it); }),
+                  sel.end());
+    };
     if (a.isSet("d")) {
-        for (const auto& it : newItems) sel.erase(std::remove(sel.begin(), sel.end(), it), sel.end());
+        for (const auto& it : newItems) drop(it);
     } else if (a.isSet("tgl")) {
         for (const auto& it : newItems) {
-            if (has(it)) sel.erase(std::remove(sel.begin(), sel.end(), it), sel.end());
+            if (has(it)) drop(it);
             else sel.push_back(it);
         }
     } else if (a.isSet("add") || a.isSet("af")) {

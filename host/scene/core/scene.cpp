@@ -1,4 +1,5 @@
 #include "scene/core/scene.h"
+#include "scene/core/components.h"
 
 #include <maya/MPxNode.h>
 
@@ -1261,7 +1262,7 @@ bool Scene::parsePlug(const std::string& text, Plug& out, std::string* error) co
 
 namespace host::scene {
 
-bool SelectionItem::sameComponent(const ObjectPtr& a, const ObjectPtr& b) {
+bool sameComponent(const ObjectPtr& a, const ObjectPtr& b) {
     if (a == b) return true;
     if (!a || !b) return false;
     std::vector<std::string> fa = formatComponent(*a), fb = formatComponent(*b);

@@ -17,7 +17,6 @@
 class MPxNode;
 class MPlug;
 class MDataBlock;
-class MDataHandle;
 
 namespace host::scene {
 
@@ -368,16 +367,9 @@ struct SelectionItem {
     ObjectPtr component;  // null: the whole node
     Plug plug;            // set when a plug was selected
     bool operator==(const SelectionItem& o) const {
-        return node == o.node && sameComponent(component, o.component) && plug == o.plug;
+        return node == o.node && component == o.component && plug == o.plug;
     }
-    // Components parsed apart are the same when they name the same elements.
-    static bool sameComponent(const ObjectPtr& a, const ObjectPtr& b);
 };
-
-// The shape a component word on n ("pCube1.f[0]") refers to: n itself when
-// it is a shape, else the first shape under the transform n that is not an
-// intermediate object. Null when there is none.
-Node* componentShape(Node* n);
 
 // ---------------------------------------------------------------- scene
 
@@ -559,11 +551,6 @@ private:
 };
 
 Scene& scene();
-
-// Internal values of plug-in nodes: a data handle carrying its own value
-// (defined with MDataHandle).
-MDataHandle detachedHandle(const Plug& p, const Value& v);
-Value detachedValue(const MDataHandle& h);
 
 // Wildcard match with '*' and '?'.
 bool wildcardMatch(const std::string& pattern, const std::string& text);

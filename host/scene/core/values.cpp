@@ -1,4 +1,5 @@
 // Plug values, connections and pull evaluation.
+#include "scene/core/plug_hooks.h"
 #include "scene/core/scene.h"
 
 #include <maya/MDataBlock.h>
