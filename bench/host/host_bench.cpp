@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -34,7 +35,40 @@ void BM_CreateNodes(benchmark::State& state) {
     state.counters["ns_per_node"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CreateNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateNodes)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+// CPU time of this thread: the machine is shared, wall time would count others' work.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Growth in one figure: time per node at 100,000 nodes over time per node at
+// 10,000 (1.0 = linear), both timed on warm memory so first-touch page faults
+// of a fresh heap do not count as growth.
+void BM_CreateNodesGrowth(benchmark::State& state) {
+    host::initialize();
+    quiet();
+    auto& s = host::scene::scene();
+    auto build = [&](int n) {
+        s.newScene();
+        double t0 = cpuSeconds();
+        for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(s.createNode("transform"));
+        return cpuSeconds() - t0;
+    };
+    build(100000);  // warm the heap once
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small += build(10000);
+        large += build(100000);
+    }
+    s.newScene();
+    state.counters["per_node_ratio_100k_vs_10k"] = (large / 100000.0) / (small / 10000.0);
+    state.counters["us_per_node_10k"] = small / 10000.0 / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["us_per_node_100k"] = large / 100000.0 / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_CreateNodesGrowth)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same through MEL: createNode commands with clashing names renumbered.
 void BM_CreateNodesMel(benchmark::State& state) {

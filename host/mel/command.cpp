@@ -99,7 +99,9 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
         for (const Value& w : words)
             if (flagWord(w) && find(w.stringRef()) == queryIndex_) out.query_ = true;
     }
-    const std::string prefix = command_.empty() ? std::string() : command_ + ": ";
+    // Built only when a message needs it: parse runs once per command of a scene file.
+    auto prefix = [this] { return command_.empty() ? std::string() : command_ + ": "; };
+    out.objects_.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         const Value& w = words[i];
         if (!flagWord(w)) {
@@ -107,18 +109,18 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
             continue;
         }
         int fi = find(w.stringRef());
-        if (fi < 0) throw CommandError(prefix + "Invalid flag '" + w.stringRef() + "'");
+        if (fi < 0) throw CommandError(prefix() + "Invalid flag '" + w.stringRef() + "'");
         const FlagSpec& spec = flags_[fi];
         if (!spec.multiUse && fi != queryIndex_) {
             for (const auto& u : out.uses_)
                 if (u.flag == fi)
-                    throw CommandError(prefix + "Flag '-" + spec.longName + "' can only be used once");
+                    throw CommandError(prefix() + "Flag '-" + spec.longName + "' can only be used once");
         }
         ParsedArgs::Use use{fi, {}};
         bool takesArgs = !(out.query_ && !spec.queryArgs);
         if (takesArgs) {
             if (words.size() - i - 1 < spec.args.size())
-                throw CommandError(prefix + "Flag '-" + spec.longName + "' needs " +
+                throw CommandError(prefix() + "Flag '-" + spec.longName + "' needs " +
                                    std::to_string(spec.args.size()) + " argument(s)");
             for (std::size_t a = 0; a < spec.args.size(); ++a) {
                 const Value& v = words[i + 1 + a];
@@ -152,7 +154,7 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
                 case ArgType::Any: conv = v; break;
                 }
                 if (!ok)
-                    throw CommandError(prefix + "Invalid argument " + std::to_string(a + 1) +
+                    throw CommandError(prefix() + "Invalid argument " + std::to_string(a + 1) +
                                        " for flag '-" + spec.longName + "'. Expected " + want +
                                        ", got " + (v.isString() ? "string \"" + v.stringRef() + "\"" : std::string(typeName(v.type()))));
                 use.args.push_back(std::move(conv));
@@ -163,9 +165,9 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
     }
     int n = static_cast<int>(out.objects_.size());
     if (n < minObjects_)
-        throw CommandError(prefix + "Not enough objects or values.");
+        throw CommandError(prefix() + "Not enough objects or values.");
     if (maxObjects_ >= 0 && n > maxObjects_)
-        throw CommandError(prefix + "Too many objects or values.");
+        throw CommandError(prefix() + "Too many objects or values.");
     return out;
 }
 

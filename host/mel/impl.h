@@ -178,6 +178,11 @@ struct Interpreter::Impl {
     std::vector<std::unique_ptr<Scope>> scopes;
     std::size_t nScopes = 0;
     std::size_t frameBase = 0;
+    // scopes[0] is the session's top level: variables declared outside any
+    // block or procedure of executed text live there and stay for later
+    // commands, as in the host's command line. topFrame: the running frame is
+    // executed text (not a procedure body), so it sees and declares into it.
+    bool topFrame = false;
     int procDepth = 0;
     int apiDepth = 0;
     const char* stackBase = nullptr;
@@ -198,6 +203,8 @@ struct Interpreter::Impl {
     std::set<std::string> autoLoading;
     Value invoke(const std::string& name, std::vector<Value>& args);
     Value callProc(const Proc& p, std::vector<Value>& args);
+    void passBack(const Node* arg, Value& after);
+    bool procCalled = false;  // the last invoke ran a procedure (its array args came back)
     ExecResult guarded(const std::function<Value()>& fn, bool reportErrors);
     void flushDeferred();
 
@@ -212,6 +219,7 @@ struct Interpreter::Impl {
     // Variables.
     Var* lookup(std::string_view name);
     Var& declare(const std::string& name, Type t, int line);
+    Scope& declScope();
     Var& declareGlobal(const std::string& name, Type t);
     Var& varFor(const VarN* v, bool implicitType, Type t);
     void assign(Var& var, Value v);

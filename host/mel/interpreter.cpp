@@ -38,20 +38,28 @@ std::size_t stackBudgetBytes() {
     return b < (256u << 10) ? (256u << 10) : b;
 }
 
+enum class Frame { Block, Proc, Text };
+
 struct ScopeGuard {
     Interpreter::Impl& impl;
     std::size_t base;
     std::size_t savedFrame;
+    bool savedTop;
     const std::string* savedFile;
     int savedLine;
-    ScopeGuard(Interpreter::Impl& i, bool newFrame)
-        : impl(i), base(i.nScopes), savedFrame(i.frameBase), savedFile(i.curFile), savedLine(i.curLine) {
-        if (newFrame) impl.frameBase = impl.nScopes;
+    ScopeGuard(Interpreter::Impl& i, Frame kind)
+        : impl(i), base(i.nScopes), savedFrame(i.frameBase), savedTop(i.topFrame), savedFile(i.curFile),
+          savedLine(i.curLine) {
+        if (kind != Frame::Block) {
+            impl.frameBase = impl.nScopes;
+            impl.topFrame = kind == Frame::Text;
+        }
         impl.pushScope();
     }
     ~ScopeGuard() {
         while (impl.nScopes > base) impl.popScope();
         impl.frameBase = savedFrame;
+        impl.topFrame = savedTop;
         impl.curFile = savedFile;
         impl.curLine = savedLine;
     }
@@ -63,6 +71,8 @@ struct ScopeGuard {
 
 Interpreter::Impl::Impl(Interpreter& s) : self(s), rng(12345u) {
     stackBudget = stackBudgetBytes();
+    pushScope();  // the session's top level
+    frameBase = 1;
 }
 
 std::string Interpreter::Impl::location() const {
@@ -86,16 +96,25 @@ void Interpreter::Impl::pushScope() {
 void Interpreter::Impl::popScope() { scopes[--nScopes]->clear(); }
 
 Var* Interpreter::Impl::lookup(std::string_view name) {
-    for (std::size_t i = nScopes; i-- > frameBase;) {
+    auto in = [&](std::size_t i) -> Var* {
         auto& names = scopes[i]->names;
         for (auto it = names.rbegin(); it != names.rend(); ++it)
             if (it->first == name) return it->second;
-    }
-    return nullptr;
+        return nullptr;
+    };
+    for (std::size_t i = nScopes; i-- > frameBase;)
+        if (Var* v = in(i)) return v;
+    return topFrame ? in(0) : nullptr;
+}
+
+// Where a declaration goes: the innermost scope, except that the outermost
+// scope of executed text is the session's top level.
+Scope& Interpreter::Impl::declScope() {
+    return *scopes[topFrame && nScopes - 1 == frameBase ? 0 : nScopes - 1];
 }
 
 Var& Interpreter::Impl::declare(const std::string& name, Type t, int line) {
-    Scope& s = *scopes[nScopes - 1];
+    Scope& s = declScope();
     for (auto& p : s.names) {
         if (p.first == name) {
             if (p.second->type != t)
@@ -115,7 +134,7 @@ Var& Interpreter::Impl::declareGlobal(const std::string& name, Type t) {
     } else if (it->second.type != t) {
         fail("Invalid redeclaration of variable \"$" + name + "\" as a different type.");
     }
-    Scope& s = *scopes[nScopes - 1];
+    Scope& s = declScope();
     bool linked = false;
     for (auto& p : s.names) {
         if (p.first == name) {
@@ -456,14 +475,29 @@ Value Interpreter::Impl::evalCall(const CallN* c) {
     args.reserve(c->args.size());
     for (const auto& a : c->args) args.push_back(eval(a.get()));
     curLine = c->line;
-    return invoke(c->name, args);
+    Value r = invoke(c->name, args);
+    for (std::size_t i = 0; i < c->args.size(); ++i) passBack(c->args[i].get(), args[i]);
+    return r;
+}
+
+// Arrays reach procedures by reference: what the procedure left in an array
+// parameter goes back to the variable the caller named.
+void Interpreter::Impl::passBack(const Node* arg, Value& after) {
+    if (!procCalled || arg->kind != NK::Var || !isArrayType(after.type())) return;
+    auto v = static_cast<const VarN*>(arg);
+    if (v->index || v->comp >= 0) return;
+    Var* var = lookup(v->name);
+    if (var && var->type == after.type()) var->value = std::move(after);
 }
 
 Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& args) {
+    procCalled = false;
     auto pit = procs.find(name);
     if (pit != procs.end()) {
         std::shared_ptr<Proc> keep = pit->second;  // the proc may be redefined while it runs
-        return callProc(*keep, args);
+        Value r = callProc(*keep, args);
+        procCalled = true;
+        return r;
     }
     auto cit = commands.find(name);
     if (cit == commands.end()) {
@@ -486,7 +520,9 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
                 auto again = procs.find(name);
                 if (again != procs.end()) {
                     std::shared_ptr<Proc> keep = again->second;
-                    return callProc(*keep, args);
+                    Value r = callProc(*keep, args);
+                    procCalled = true;
+                    return r;
                 }
             }
         }
@@ -494,7 +530,9 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
     }
     CommandContext ctx(self, name, args);
     try {
-        return cit->second(ctx);
+        Value r = cit->second(ctx);
+        procCalled = false;  // a command's words are its own: nothing goes back
+        return r;
     } catch (const CommandError& e) {
         fail(e.what());
     } catch (const MelError&) {
@@ -519,7 +557,7 @@ Value Interpreter::Impl::callProc(const Proc& p, std::vector<Value>& args) {
         args[i] = std::move(c);
     }
     std::shared_ptr<BlockS> body = p.body;
-    ScopeGuard g(*this, true);
+    ScopeGuard g(*this, Frame::Proc);
     struct DepthCount {
         int& d;
         explicit DepthCount(int& x) : d(x) { ++d; }
@@ -531,6 +569,16 @@ Value Interpreter::Impl::callProc(const Proc& p, std::vector<Value>& args) {
     }
     curFile = &p.file;
     Flow f = execBody(body->body);
+    // Array parameters hand their final contents back to the caller (see passBack);
+    // anything else passed is a copy and leaves the caller's args untouched.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!isArrayType(p.params[i].type)) {
+            args[i] = Value();
+            continue;
+        }
+        Var* v = lookup(p.params[i].name);
+        args[i] = v && v->type == p.params[i].type ? v->value : Value();
+    }
     if (p.returnType == Type::None) return Value();
     Value r = f == Flow::Return ? std::move(retVal) : Value();
     retVal = Value();
@@ -581,7 +629,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
         return Flow::Normal;
     }
     case NK::Block: {
-        ScopeGuard g(*this, false);
+        ScopeGuard g(*this, Frame::Block);
         return execBody(static_cast<const BlockS*>(n)->body);
     }
     case NK::If: {
@@ -610,7 +658,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
     }
     case NK::For: {
         auto s = static_cast<const ForS*>(n);
-        ScopeGuard g(*this, false);
+        ScopeGuard g(*this, Frame::Block);
         for (const auto& i : s->init) exec(i.get());
         for (;;) {
             if (s->c && !eval(s->c.get()).asBool()) break;
@@ -626,7 +674,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
         Value arr = eval(s->arr.get());
         curLine = n->line;
         if (!arr.isArray()) fail("The expression after \"in\" must be an array.");
-        ScopeGuard g(*this, false);
+        ScopeGuard g(*this, Frame::Block);
         Var* var = nullptr;
         if (s->declType != Type::None) var = &declare(s->var->name, s->declType, n->line);
         else if (!(var = lookup(s->var->name))) var = &declare(s->var->name, elementType(arr.type()), n->line);
@@ -649,7 +697,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
         if (start == s->cases.size())
             for (std::size_t i = 0; i < s->cases.size(); ++i)
                 if (!s->cases[i].value) start = i;
-        ScopeGuard g(*this, false);
+        ScopeGuard g(*this, Frame::Block);
         for (std::size_t i = start; i < s->cases.size(); ++i) {
             Flow f = execBody(s->cases[i].body);
             if (f == Flow::Break) break;
@@ -681,7 +729,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
 Value Interpreter::Impl::runText(std::string_view text, const std::string& file) {
     Lexer lx(text, file);
     Parser p(lx, *this);
-    ScopeGuard g(*this, true);
+    ScopeGuard g(*this, Frame::Text);
     curFile = &file;
     Value savedLast = std::move(lastValue);
     lastValue = Value();
@@ -694,6 +742,7 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
     {
         Restore r{lastValue, savedLast};  // on exit lastValue is the caller's again, savedLast ours
         std::vector<Value> words;  // reused by every top-level command of this text
+        std::vector<std::pair<std::size_t, NodePtr>> refs;  // words that named a variable
         std::string name;
         lx.next();
         while (lx.tok.kind != Tok::End) {
@@ -717,6 +766,7 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                         NodePtr e = p.wordExpr();
                         lx.rewind(lx.tok);
                         words[n] = eval(e.get());
+                        if (e->kind == NK::Var) refs.emplace_back(n, std::move(e));
                     }
                     ++n;
                 }
@@ -726,6 +776,8 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 words.resize(n);
                 curLine = line;
                 lastValue = invoke(name, words);
+                for (auto& [i, e] : refs) passBack(e.get(), words[i]);
+                refs.clear();
                 continue;
             }
             NodePtr s = p.statement();
@@ -927,6 +979,7 @@ void Interpreter::warning(const std::string& msg) { impl_->warn("// Warning: " +
 void Interpreter::error(const std::string& msg) { impl_->err("// Error: " + msg + " //\n"); }
 
 void Interpreter::resetSession() {
+    impl_->scopes[0]->clear();
     impl_->globals.clear();
     impl_->procs.clear();
     impl_->deferred.clear();

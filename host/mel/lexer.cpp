@@ -55,6 +55,32 @@ Value numberValue(std::string_view t, bool isFloat, bool negative) {
             if (v >= INT32_MIN && v <= INT32_MAX) return Value(static_cast<int>(v));
         }
     }
+    // Short decimals ("0.375", "-12.5") are most of a scene file's numbers. With
+    // at most 15 digits and no exponent, mantissa and power of ten are exact
+    // doubles, so one division rounds correctly, as from_chars would.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (t.size() <= 16) {
+        std::int64_t mant = 0;
+        int digits = 0, frac = -1;
+        bool plain = true;
+        for (char c : t) {
+            if (c >= '0' && c <= '9') {
+                mant = mant * 10 + (c - '0');
+                ++digits;
+                if (frac >= 0) ++frac;
+            } else if (c == '.' && frac < 0) {
+                frac = 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits <= 15) {
+            double d = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac];
+            return Value(negative ? -d : d);
+        }
+    }
     double d = 0;
     std::from_chars(t.data(), t.data() + t.size(), d);
     return Value(negative ? -d : d);

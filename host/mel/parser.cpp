@@ -39,10 +39,12 @@ constexpr int kMaxParseDepth = 200;
 }  // namespace
 
 bool isKeyword(std::string_view w) {
-    static const char* const kw[] = {"if", "else", "for", "while", "do", "switch", "case", "default",
-                                     "break", "continue", "return", "global", "proc", "int", "float",
-                                     "string", "vector", "matrix", "in"};
-    for (const char* k : kw)
+    // Asked for every command of a scene file: sized views, no strlen per word.
+    static constexpr std::string_view kw[] = {"if", "else", "for", "while", "do", "switch", "case", "default",
+                                              "break", "continue", "return", "global", "proc", "int", "float",
+                                              "string", "vector", "matrix", "in"};
+    if (w.size() < 2 || w.size() > 8) return false;
+    for (std::string_view k : kw)
         if (w == k) return true;
     return false;
 }

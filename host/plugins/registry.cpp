@@ -3,6 +3,7 @@
 #include "mel/interpreter.h"
 #include "plugins/command_result.h"
 #include "plugins/plugin_object.h"
+#include "scene/core/scene.h"
 
 #include <maya/MArgList.h>
 #include <maya/MObject.h>
@@ -112,6 +113,24 @@ std::string Registry::locate(const std::string& nameOrPath) const {
     return "";
 }
 
+// Node types a module registered and did not deregister (no nodes of them exist).
+static void dropNodeTypes(Plugin* p) {
+    auto& sc = host::scene::scene();
+    for (host::scene::NodeType* t : sc.types())
+        if (t->creator && t->pluginName == p->name) {
+            // Nodes still of the type (made by a failed initializePlugin, or
+            // left at shutdown) go with it, while the module's code is loaded.
+            std::vector<host::scene::NodePtr> doomed;
+            for (host::scene::Node* n : sc.nodes())
+                if (n->type == t) doomed.push_back(sc.ptr(n));
+            for (const auto& n : doomed)
+                if (!n->deleted) sc.deleteNode(n.get());
+            sc.deregisterPluginType(t->id);
+        }
+    p->nodeTypes.clear();
+    p->nodeTypeNames.clear();
+}
+
 MStatus Registry::load(const std::string& nameOrPath, std::string* error, std::string* loadedName) {
     std::string name = baseName(nameOrPath);
     if (Plugin* existing = find(name)) {
@@ -149,6 +168,7 @@ MStatus Registry::load(const std::string& nameOrPath, std::string* error, std::s
         uninit(makePluginObject(p));
         for (const auto& t : p->translators) removeTranslator(t);
         for (const auto& c : p->commands) removeCommand(c);
+        dropNodeTypes(p);
         plugins_.erase(std::find_if(plugins_.begin(), plugins_.end(), [p](const auto& q) { return q.get() == p; }));
         ::dlclose(handle);
         if (error) *error = "initializePlugin function failed (" + path + ")";
@@ -158,17 +178,26 @@ MStatus Registry::load(const std::string& nameOrPath, std::string* error, std::s
     return MStatus::kSuccess;
 }
 
-MStatus Registry::unload(const std::string& name, std::string* error) {
+MStatus Registry::unload(const std::string& name, std::string* error, bool force) {
     Plugin* p = find(baseName(name));
     if (!p) {
         if (error) *error = "Plug-in, \"" + name + "\", is not loaded.";
         return MStatus::kNotFound;
+    }
+    // Nodes of its types run its code: the module stays while any exists.
+    for (host::scene::Node* n : host::scene::scene().nodes()) {
+        if (force || !n->type->creator || n->type->pluginName != p->name) continue;
+        if (error)
+            *error = "Plug-in \"" + p->name + "\" is still in use: the scene holds nodes of its types (\"" +
+                     n->name + "\" is a " + n->type->name + "). Unload failed.";
+        return MStatus::kFailure;
     }
     auto uninit = reinterpret_cast<EntryFn>(::dlsym(p->handle, "uninitializePlugin"));
     MStatus st = uninit ? uninit(makePluginObject(p)) : MStatus(MStatus::kFailure);
     // Whatever the module forgot to deregister must not outlive its code.
     for (const auto& t : std::vector<std::string>(p->translators)) removeTranslator(t);
     for (const auto& c : std::vector<std::string>(p->commands)) removeCommand(c);
+    dropNodeTypes(p);
     undoQueue().clear();
     redoQueue().clear();
     void* handle = p->handle;
@@ -179,7 +208,8 @@ MStatus Registry::unload(const std::string& name, std::string* error) {
 }
 
 void Registry::unloadAll() {
-    while (!plugins_.empty()) unload(plugins_.back()->name, nullptr);
+    // At shutdown every module goes; nodes of their types go with them.
+    while (!plugins_.empty()) unload(plugins_.back()->name, nullptr, true);
 }
 
 Plugin* Registry::find(const std::string& name) {

@@ -56,7 +56,8 @@ public:
     // Loads a module by name ("ModelExporter", "ModelExporter.so") found on
     // MAYA_PLUG_IN_PATH, or by path. Loading one already loaded succeeds.
     MStatus load(const std::string& nameOrPath, std::string* error, std::string* loadedName = nullptr);
-    MStatus unload(const std::string& name, std::string* error);
+    // Refused while nodes of the module's types exist, unless force (shutdown).
+    MStatus unload(const std::string& name, std::string* error, bool force = false);
     void unloadAll();
     Plugin* find(const std::string& name);
     std::vector<const Plugin*> plugins() const;

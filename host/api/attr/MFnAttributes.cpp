@@ -562,3 +562,6 @@ MStatus MFnUnitAttribute::setSoftMin(double v) { Attribute* a = attrOf(obj_); if
 MStatus MFnUnitAttribute::setSoftMax(double v) { Attribute* a = attrOf(obj_); if (!a) return MStatus::kFailure; a->hasSoftMax = true; a->softMaxValue = v; return MStatus::kSuccess; }
 MStatus MFnUnitAttribute::setDefault(double v) { Attribute* a = attrOf(obj_); if (!a) return MStatus::kFailure; a->defaultNumber = v; return MStatus::kSuccess; }
 MStatus MFnUnitAttribute::getDefault(double& v) const { Attribute* a = attrOf(obj_); if (!a) return MStatus::kFailure; v = a->defaultNumber; return MStatus::kSuccess; }
+
+const char* MFnData::typeName(Type t) { return dataTypeName(t); }
+MFnData::Type MFnData::typeFromName(const char* name) { return name ? dataTypeOf(name) : MFnData::kInvalid; }

@@ -7,6 +7,10 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MPxNode.h>
+#include <maya/MBoundingBox.h>
+#include <maya/MFnMesh.h>
+#include <maya/MPxLocatorNode.h>
+#include <maya/MPxSurfaceShape.h>
 
 #include "scene/core/eval.h"
 #include "scene/core/scene.h"
@@ -285,4 +289,63 @@ MStatus MFnDagNode::setIntermediateObject(bool on) {
 MMatrix MFnDagNode::transformationMatrix(MStatus* st) const {
     Node* n = nodeOf(obj_);
     return ret(st, n != nullptr, toMMatrix(n ? localMatrix(*n) : Matrix4()));
+}
+
+MObject MFnDagNode::dagRoot(MStatus* st) {
+    Node* n = nodeOf(obj_);
+    if (!n || !n->isDag()) return ret(st, false, MObject());
+    while (n->dagParent()) n = n->dagParent();
+    return ret(st, true, objOf(n));
+}
+
+MStatus MFnDagNode::removeChildAt(unsigned int index) {
+    Node* n = nodeOf(obj_);
+    if (!n || index >= n->children.size()) return MStatus::kInvalidParameter;
+    return scene().reparent(n->children[index], nullptr);
+}
+
+// Object-space bounds: a shape's own extent (meshes from their points,
+// plug-in shapes and locators through their boundingBox hook); a transform's
+// is its children's, each placed by its own transform.
+static MBoundingBox objectBounds(Node* n, int depth) {
+    MBoundingBox box;
+    if (!n || depth > 256) return box;
+    if (n->user) {
+        if (auto* shape = dynamic_cast<MPxSurfaceShape*>(n->user.get())) {
+            if (shape->isBounded()) box = shape->boundingBox();
+        } else if (auto* loc = dynamic_cast<MPxLocatorNode*>(n->user.get())) {
+            if (loc->isBounded()) box = loc->boundingBox();
+        }
+    }
+    if (n->hasFn(MFn::kMesh)) box = MFnMesh(objOf(n)).boundingBox();
+    if (n->type->isTransform) {
+        for (Node* c : n->children) {
+            MBoundingBox cb = objectBounds(c, depth + 1);
+            if (cb.isEmpty()) continue;
+            if (c->type->isTransform) cb.transformUsing(toMMatrix(localMatrix(*c)));
+            box.expand(cb);
+        }
+    }
+    return box;
+}
+
+MBoundingBox MFnDagNode::boundingBox(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    return ret(st, n != nullptr, objectBounds(n, 0));
+}
+
+// This host keeps no file references and no shared nodes: every node belongs
+// to the scene itself, and every one but the defaults a new scene makes is
+// written when the scene is saved.
+bool MFnDependencyNode::isShared(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, false); }
+bool MFnDependencyNode::isFromReferencedFile(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, false); }
+bool MFnDependencyNode::canBeWritten(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n && !n->isDefault); }
+MFnDependencyNode::MAttrClass MFnDependencyNode::attributeClass(const MObject& attr, MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    auto a = std::dynamic_pointer_cast<Attribute>(attr.object());
+    if (!n || !a) return ret(st, false, kInvalidAttr);
+    Attribute* top = a->top();
+    bool onNode = top->index >= 0 && static_cast<size_t>(top->index) < n->attributeCount() && n->attributeAt(top->index) == top;
+    if (!onNode) return ret(st, false, kInvalidAttr);
+    return ret(st, true, top->dynamic ? kLocalDynamicAttr : kNormalAttr);
 }

@@ -5,6 +5,7 @@
 #include <maya/MStringArray.h>
 
 #include "api/select/select_util.h"
+#include "scene/core/components.h"
 
 #include <algorithm>
 
@@ -29,7 +30,8 @@ const std::vector<SelectionItem>& MSelectionList::items() const { return d_->ite
 
 namespace {
 void addUnique(std::vector<SelectionItem>& items, const SelectionItem& it) {
-    if (std::find(items.begin(), items.end(), it) == items.end()) items.push_back(it);
+    auto same = [&](const SelectionItem& x) { return host::scene::sameSelection(x, it); };
+    if (std::none_of(items.begin(), items.end(), same)) items.push_back(it);
 }
 }  // namespace
 
@@ -69,17 +71,11 @@ MStatus MSelectionList::add(const MString& matchString, bool) {
         if (!n) return MStatus::kInvalidParameter;
         SelectionItem it;
         it.node = s.ptr(n);
-        // Components ("curve1.cv[3]", "pCube1.f[0:2]") belong to the shape.
-        Node* shape = n;
-        if (n->type->isTransform)
-            for (Node* c : n->children)
-                if (c->type->isShape && s.getDouble(c->plug("intermediateObject")) == 0) {
-                    shape = c;
-                    break;
-                }
-        if (host::scene::ObjectPtr comp = host::scene::parseComponent(*shape, {text.substr(dot + 1)})) {
-            it.node = s.ptr(shape);
-            it.component = comp;
+        if (Node* shape = host::scene::componentShape(n)) {
+            if (auto comp = host::scene::parseComponent(*shape, {text.substr(dot + 1)})) {
+                it.node = s.ptr(shape);
+                it.component = comp;
+            }
         }
         addUnique(d_->items, it);
         return MStatus::kSuccess;

@@ -22,6 +22,4 @@ private:
     bool output_ = false;
     std::vector<unsigned int> indices_;
     unsigned int pos_ = 0;
-    unsigned int logical_ = 0;
-    bool jumped_ = false;
 };

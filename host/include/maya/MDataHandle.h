@@ -75,8 +75,10 @@ public:
     // Host-internal.
     MDataHandle(const host::scene::Plug& p, bool output);
     host::scene::Plug plug() const;
+    bool isOutput() const;
 
 private:
+    friend struct MDataHandleAccess;
     void setNumber(double v);
     void setNumbers(std::initializer_list<double> v);
     struct Impl;

@@ -83,6 +83,43 @@ TEST_F(MelTest, BlockLocalsEndWithTheBlockAndProcsCannotSeeCallerLocals) {
     EXPECT_EQ(out, "21");
 }
 
+TEST_F(MelTest, TopLevelVariablesStayForLaterCommands) {
+    // As on the host's command line: what executed text declares outside any
+    // block or procedure is there for the next command, with its type.
+    ASSERT_TRUE(run("int $count = 3; string $names[] = {\"a\", \"b\"}; $implicit = 2.5; { int $blockOnly = 1; }"));
+    ASSERT_TRUE(run("$count++; print ($count + \" \" + size($names) + \" \" + $implicit);"));
+    EXPECT_EQ(out, "4 2 2.5");
+    auto r = run("string $count = \"x\";");
+    EXPECT_EQ(r.error, "line 1: Invalid redeclaration of variable \"$count\" as a different type.");
+    EXPECT_FALSE(run("print $blockOnly;").ok);
+    // Procedures still see only their own locals; eval'd text sees the top level.
+    EXPECT_FALSE(run("proc peekCount() { print $count; } peekCount();").ok);
+    out.clear();
+    ASSERT_TRUE(run("eval(\"print $count\");"));
+    EXPECT_EQ(out, "4");
+    interpreter().resetSession();
+    EXPECT_FALSE(run("print $count;").ok);
+}
+
+TEST_F(MelTest, ArraysGoToProcsByReferenceScalarsByValue) {
+    ASSERT_TRUE(run("proc grow(int $a[], int $n) { $a[size($a)] = $n; $a[0] = -1; $n = 0; }"
+                    "int $x[] = {5, 6}; int $k = 7;"
+                    "grow($x, $k); grow $x $k;"  // function and command syntax alike
+                    "print (size($x) + \":\" + $x[0] + \":\" + $x[3] + \":\" + $k);"));
+    EXPECT_EQ(out, "4:-1:7:7");
+    out.clear();
+    // Reassigning the parameter reaches the caller too; an element or a literal is a copy.
+    ASSERT_TRUE(run("proc swapIn(string $s[]) { $s = {\"new\"}; }"
+                    "string $names[] = {\"a\", \"b\"}; swapIn($names); print (size($names) + $names[0]);"
+                    "swapIn({\"lit\"}); string $nested[] = {\"n\"}; swapIn({$nested[0]}); print $nested[0];"));
+    EXPECT_EQ(out, "1newn");
+    out.clear();
+    // A proc returning its array parameter: the caller's variable and the result agree.
+    ASSERT_TRUE(run("proc float[] firstToOne(float $v[]) { $v[0] = 1; return $v; }"
+                    "float $y[] = {5.0, 6.0}; float $z[] = firstToOne($y); print ($y[0] + \" \" + $z[0] + \" \" + $z[1]);"));
+    EXPECT_EQ(out, "1 1 6");
+}
+
 TEST_F(MelTest, RecursionOverridingAndArrayParameters) {
     ASSERT_TRUE(run("global proc int fact(int $n) { if ($n <= 1) return 1; return $n * fact($n - 1); }"
                     "print (fact(10));"));

@@ -1,6 +1,7 @@
 // Node commands: existence, types, creation, naming, deletion, the DAG,
 // duplication, selection and listing.
 #include "scene/commands/cmd_common.h"
+#include "scene/core/components.h"
 
 #include <algorithm>
 #include <cctype>
@@ -490,16 +491,21 @@ MelValue selectCmd(CommandContext& ctx) {
         for (Node* n : S().dagDepthFirst())
             if ((!n->parent || n->parent->isWorld()) && !n->isDefault) items.push_back(n);
     }
+    std::vector<SelectionItem> components;
     for (const std::string& w : objectWords(a)) {
         std::size_t dot = w.find('.');
         if (dot != std::string::npos && dot > 0) {
-            // Plugs select as plugs; components select their object.
+            // Plugs select as plugs; components ("pCube1.f[0:2]") as components
+            // of the shape; other words after a node select the node.
             Node* n = findNode(w.substr(0, dot));
             try {
                 Plug pl = findPlug(w);
                 plugs.push_back(pl);
             } catch (const CommandError&) {
-                items.push_back(n);
+                Node* shape = componentShape(n);
+                ObjectPtr comp = shape ? parseComponent(*shape, {w.substr(dot + 1)}) : nullptr;
+                if (comp) components.push_back(SelectionItem{S().ptr(shape), comp, Plug{}});
+                else items.push_back(n);
             }
             continue;
         }
@@ -517,12 +523,19 @@ MelValue selectCmd(CommandContext& ctx) {
     std::vector<SelectionItem> newItems;
     for (Node* n : items) newItems.push_back(SelectionItem{S().ptr(n), nullptr, Plug{}});
     for (const Plug& pl : plugs) newItems.push_back(SelectionItem{S().ptr(pl.node), nullptr, pl});
-    auto has = [&](const SelectionItem& it) { return std::find(sel.begin(), sel.end(), it) != sel.end(); };
+    newItems.insert(newItems.end(), components.begin(), components.end());
+    auto has = [&](const SelectionItem& it) {
+        return std::any_of(sel.begin(), sel.end(), [&](const SelectionItem& s) { return sameSelection(s, it); });
+    };
+    auto drop = [&](const SelectionItem& it) {
+        sel.erase(std::remove_if(sel.begin(), sel.end(), [&](const SelectionItem& s) { return sameSelection(s, it); }),
+                  sel.end());
+    };
     if (a.isSet("d")) {
-        for (const auto& it : newItems) sel.erase(std::remove(sel.begin(), sel.end(), it), sel.end());
+        for (const auto& it : newItems) drop(it);
     } else if (a.isSet("tgl")) {
         for (const auto& it : newItems) {
-            if (has(it)) sel.erase(std::remove(sel.begin(), sel.end(), it), sel.end());
+            if (has(it)) drop(it);
             else sel.push_back(it);
         }
     } else if (a.isSet("add") || a.isSet("af")) {
@@ -617,8 +630,19 @@ MelValue lsCmd(CommandContext& ctx) {
                          wildcardMatch(w, it.node->fullPath());
                 if (!ok) continue;
             }
-            if (!it.plug.isNull() && !a.isSet("o")) items.push_back({it.node.get(), plugName(it.plug)});
-            else addWithDag(it.node.get());
+            if (!it.plug.isNull() && !a.isSet("o")) {
+                items.push_back({it.node.get(), plugName(it.plug)});
+            } else if (it.component && !a.isSet("o")) {
+                // Written as the host lists them: through the transform when
+                // the shape is its component shape ("pCube1.f[0:2]").
+                Node* owner = it.node.get();
+                if (owner->parent && !owner->parent->isWorld() && componentShape(owner->parent) == owner)
+                    owner = owner->parent;
+                for (const std::string& c : formatComponent(*it.component))
+                    items.push_back({it.node.get(), nodeName(owner) + "." + c});
+            } else {
+                addWithDag(it.node.get());
+            }
         }
     } else if (!words.empty()) {
         for (const std::string& w : words) {

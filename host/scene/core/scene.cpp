@@ -1,4 +1,5 @@
 #include "scene/core/scene.h"
+#include "scene/core/components.h"
 
 #include <maya/MPxNode.h>
 
@@ -962,6 +963,7 @@ Node* Scene::createNode(const std::string& typeName, const std::string& name, No
             std::string base = t->defaultName;
             size_t k = base.rfind("Shape");
             if (k != std::string::npos && k + 5 == base.size()) base = base.substr(0, k);
+            else if (t->creator) base = "transform";  // plug-in shapes: "transform1|footPrint1"
             parent = createNode("transform", base + "#", nullptr, error);
             if (!parent) return nullptr;
         }
@@ -1254,6 +1256,30 @@ bool Scene::parsePlug(const std::string& text, Plug& out, std::string* error) co
     Node* n = find(text.substr(0, dot), error);
     if (!n) return false;
     return parseAttrPath(n, text.substr(dot + 1), out, error);
+}
+
+}  // namespace host::scene
+
+namespace host::scene {
+
+bool sameComponent(const ObjectPtr& a, const ObjectPtr& b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    std::vector<std::string> fa = formatComponent(*a), fb = formatComponent(*b);
+    return !fa.empty() && fa == fb;
+}
+
+Node* componentShape(Node* n) {
+    if (!n || n->deleted) return nullptr;
+    if (n->type->isShape) return n;
+    if (!n->type->isTransform) return nullptr;
+    for (Node* c : n->children) {
+        if (c->deleted || !c->type->isShape) continue;
+        Plug io = c->plug("intermediateObject");
+        if (!io.isNull() && scene().getDouble(io) != 0) continue;
+        return c;
+    }
+    return nullptr;
 }
 
 }  // namespace host::scene

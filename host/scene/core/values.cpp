@@ -1,4 +1,5 @@
 // Plug values, connections and pull evaluation.
+#include "scene/core/plug_hooks.h"
 #include "scene/core/scene.h"
 
 #include <maya/MDataBlock.h>
@@ -151,6 +152,22 @@ static Plug viaConnectedAncestor(const Plug& p) {
     return Plug();
 }
 
+// Plugs whose node is inside getInternalValue/setInternalValue: the node
+// reading or writing the same plug there reaches the stored value instead
+// of calling itself again without end.
+static std::vector<Plug>& internalCalls() {
+    static std::vector<Plug> calls;
+    return calls;
+}
+static bool inInternalCall(const Plug& p) {
+    const auto& c = internalCalls();
+    return std::find(c.begin(), c.end(), p) != c.end();
+}
+struct InternalCall {
+    explicit InternalCall(const Plug& p) { internalCalls().push_back(p); }
+    ~InternalCall() { internalCalls().pop_back(); }
+};
+
 Value Scene::evaluate(const Plug& p, int depth) {
     if (p.isNull() || p.node->deleted || !p.isFullyIndexed()) return Value();
     Node* n = p.node;
@@ -161,6 +178,16 @@ Value Scene::evaluate(const Plug& p, int depth) {
         if (p.path.size() > 1) {
             Plug src = viaConnectedAncestor(p);
             if (!src.isNull()) return evaluate(src, depth + 1);
+        }
+    }
+    if (a->internal && n->user && !a->isCompound() && !inInternalCall(p)) {
+        // The node may answer from its own state; false means the stored value stands.
+        Slot* s = slot(p, false);
+        MDataHandle h = detachedHandle(p, s && s->value.index() != 0 ? s->value : defaultValue(a));
+        InternalCall guard(p);
+        if (n->user->getInternalValue(MPlug(p), h)) {
+            Value v = detachedValue(h);
+            if (v.index() != 0) return v;
         }
     }
     if (isComputed(p) && depth < 64) {
@@ -340,15 +367,21 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
         store = v;
         break;
     }
+    if (a->internal && p.node->user && !inInternalCall(p)) {
+        // A plug-in node keeping the value itself says so by returning true;
+        // then nothing is stored here.
+        MDataHandle h = detachedHandle(p, store);
+        InternalCall guard(p);
+        if (p.node->user->setInternalValue(MPlug(p), h)) {
+            touch();
+            return MStatus::kSuccess;
+        }
+    }
     Slot* s = slot(p, true);
     if (!s) return fail("No plug to set", MStatus::kInvalidParameter);
     s->value = std::move(store);
     s->hasValue = true;
-    // Mark the element path as present (parents of array elements exist).
     touch();
-    if (p.node->user) {
-        // Plug-in nodes with internal values hear about it through setInternalValue.
-    }
     return MStatus::kSuccess;
 }
 

@@ -123,6 +123,48 @@ TEST_F(Batch, PluginInfoAndUnload) {
     EXPECT_NE(r.err.find("testGreet"), std::string::npos) << r.err;
 }
 
+TEST_F(Batch, PluginShapeAndLocatorHooks) {
+    const std::string script =
+        "loadPlugin TestPlugin;"
+        "string $s = `createNode testBlob`;"
+        "string $p[] = `listRelatives -p $s`;"
+        "print($s + \" \" + `nodeType $s` + \" under \" + $p[0] + \"\\n\");"
+        // Internal value: the node keeps the radius (postConstructor set it) and refuses negatives.
+        "print(\"r0=\" + `getAttr testBlob1.radius` + \"\\n\");"
+        "setAttr testBlob1.radius -5; print(\"r1=\" + `getAttr testBlob1.rad` + \"\\n\");"
+        "setAttr testBlob1.radius 3;"
+        // compute over a sparse array input: (1*1 + 2*5) * 3.
+        "setAttr testBlob1.weights[0] 1; setAttr testBlob1.weights[4] 2;"
+        "print(\"total=\" + `getAttr testBlob1.total` + \"\\n\");"
+        "setAttr testBlob1.weights[4] 0; print(\"total=\" + `getAttr testBlob1.total` + \"\\n\");"
+        "createNode testMarker -n mk -p transform1;"
+        "setAttr transform1.t 10 0 0; setAttr transform1.s 2 2 2;"
+        "group -n g transform1;"
+        "float $b[] = `testBounds testBlob1`; print(\"blob \" + $b[0] + \" \" + $b[4] + \"\\n\");"
+        "$b = `testBounds mk`; print(\"marker \" + $b[1] + \" \" + $b[4] + \"\\n\");"
+        "$b = `testBounds g`; print(\"group \" + $b[0] + \" \" + $b[1] + \" \" + $b[3] + \" \" + $b[4] + \"\\n\");";
+    BatchRun r = vl2batch({"-noautoload", "-command", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("testBlob1 testBlob under transform1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("r0=1\nr1=0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("total=33\ntotal=3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("blob -3 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("marker 0 2\n"), std::string::npos) << r.out;
+    // transform1 (scale 2, at x 10) holds both: x -3..3 -> 4..16, y -3..3 -> -6..6.
+    EXPECT_NE(r.out.find("group 4 -6 16 6\n"), std::string::npos) << r.out;
+
+    // The module stays loaded while nodes of its types exist; once they are gone it unloads.
+    r = vl2batch({"-noautoload", "-command",
+                  "loadPlugin TestPlugin; createNode testBlob; catch(`unloadPlugin TestPlugin`);"
+                  "print(`pluginInfo -q -l TestPlugin` + \"\\n\");"
+                  "delete transform1; unloadPlugin TestPlugin;"
+                  "print(`pluginInfo -q -l TestPlugin` + \"\\n\"); createNode testBlob;"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Plug-in \"TestPlugin\" is still in use"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1\n0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("testBlob"), std::string::npos) << r.err;  // the type went with the module
+}
+
 TEST_F(Batch, FailuresGiveHostErrorsAndStatus) {
     struct Case { std::vector<std::string> args; int status; const char* err; };
     const Case cases[] = {

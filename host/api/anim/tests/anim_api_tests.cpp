@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class AnimApi : public ::testing::Test {
@@ -92,6 +94,35 @@ TEST_F(AnimApi, PlaybackRangeMatchesMel) {
     double now = 0;
     ASSERT_TRUE(MGlobal::executeCommand("currentTime -q", now));
     EXPECT_NEAR(now, 12.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// Tangent and infinity codes as real scene files store them: a rig's curve
+// with fixed and auto keys and cycle-relative infinity, and a simulation bake
+// whose visibility curve steps.
+TEST_F(AnimApi, TangentCodesOfRealSceneFiles) {
+    const std::string dir = std::string(VL2_SAMPLES_DIR) + "/ma/";
+    ASSERT_TRUE(MGlobal::executeCommand(MString(("file -f -o \"" + dir + "anim_001.ma\";").c_str())));
+    MFnAnimCurve rig(node("rt_ft_scapular_002_cnt_translateY"));
+    ASSERT_EQ(rig.numKeys(), 6u);
+    EXPECT_EQ(rig.inTangentType(3), MFnAnimCurve::kTangentFixed);   // kit 1
+    EXPECT_EQ(rig.outTangentType(3), MFnAnimCurve::kTangentFixed);  // kot 1
+    EXPECT_EQ(rig.inTangentType(4), MFnAnimCurve::kTangentAuto);    // kit 18
+    EXPECT_EQ(rig.outTangentType(5), MFnAnimCurve::kTangentAuto);   // kot 18
+    EXPECT_EQ(rig.preInfinityType(), MFnAnimCurve::kCycleRelative); // pre 4
+    EXPECT_EQ(rig.postInfinityType(), MFnAnimCurve::kCycleRelative);
+    EXPECT_NEAR(rig.value(4), -5.5260579504243736, 1e-12);
+
+    ASSERT_TRUE(MGlobal::executeCommand(MString(("file -f -o \"" + dir + "peanutBox.ma\";").c_str())));
+    MFnAnimCurve vis(node("dRigidBody2_visibility"));
+    ASSERT_EQ(vis.numKeys(), 3u);
+    for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(vis.outTangentType(k), MFnAnimCurve::kTangentStep) << k;  // kot 5
+    MFnAnimCurve rz(node("dRigidBody2_rotateZ"));
+    ASSERT_EQ(rz.numKeys(), 3u);
+    EXPECT_NEAR(rz.value(2), -112.15656778862808 * M_PI / 180.0, 1e-9);  // angles in radians inside
 }
 
 }  // namespace

@@ -65,11 +65,12 @@ protected:
         host::initialize();
         std::string error;
         auto& s = host::scene::scene();
-        if (!s.findType("vl2Doubler"))
+        if (!s.findType("vl2Doubler")) {
             ASSERT_FALSE(s.registerPluginType("vl2Doubler", 0x7f001, [] { return static_cast<MPxNode*>(Doubler::creator()); },
                                               [] { return Doubler::initialize(); }, MPxNode::kDependNode, "tests", &error)
                              .error())
                 << error;
+        }
     }
     void SetUp() override {
         host::scene::scene().newScene();

@@ -390,6 +390,15 @@ TEST_F(SceneCommands, Selection) {
         {"createNode transform -n g; createNode transform -n a -p g; select -r a;", "ls -sl -l", "|g|a"},
         {"createNode transform -n a; createNode transform -n b; sets -n s a b;", "select -r s; ls -sl", "a b"},
         {"createNode transform -n a; createNode transform -n b; sets -n s a b;", "select -r -ne s; ls -sl", "s"},
+        // Components stay components: listed through their transform, deselected and toggled by what they name.
+        {"polyCube -n box;", "select -r box.f[0:2]; ls -sl", "box.f[0:2]"},
+        {"polyCube -n box;", "select -r box.f[1]; select -add box.vtx[3] box.e[0]; ls -sl", "box.f[1] box.vtx[3] box.e[0]"},
+        {"polyCube -n box;", "select -r box.f[1] box.f[2]; select -d box.f[1]; ls -sl", "box.f[2]"},
+        {"polyCube -n box;", "select -r box.f[1]; select -tgl box.f[1] box.f[4]; ls -sl", "box.f[4]"},
+        {"polyCube -n box;", "select -r boxShape.vtx[7]; ls -sl", "box.vtx[7]"},
+        {"polyCube -n box;", "select -r box.f[0]; ls -sl -o", "boxShape"},
+        {"polyCube -n box; createNode transform -n t;", "select -r box.f[0] t; ls -sl -type mesh", "box.f[0]"},
+        {"polyCube -n box;", "select -r box.f[0:2]; polyEvaluate -fc", "3"},  // the selected faces, not the mesh's 6
     };
     TABLE(cases);
 }

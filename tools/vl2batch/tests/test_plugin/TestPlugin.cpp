@@ -1,7 +1,16 @@
 // A plug-in used only by the tests: a translator that writes the DAG with
 // world positions (and reads such a file back as locators' transforms), and
-// a command with a syntax.
+// a command with a syntax; a surface shape and a locator with the node hooks
+// (internal values, compute over an array input, bounds), and a command that
+// reports a DAG node's bounds.
 #include <maya/MArgDatabase.h>
+#include <maya/MArrayDataHandle.h>
+#include <maya/MBoundingBox.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MPxLocatorNode.h>
+#include <maya/MPxSurfaceShape.h>
+#include <maya/MSelectionList.h>
 #include <maya/MDagPath.h>
 #include <maya/MFileObject.h>
 #include <maya/MFnDagNode.h>
@@ -104,6 +113,103 @@ public:
     }
 };
 
+// testBlob: a sphere-like shape. "radius" is an internal value the node keeps
+// itself (negative radii become 0); "total" sums the "weights" array and
+// scales it by the radius.
+class BlobShape : public MPxSurfaceShape {
+public:
+    static const MTypeId id;
+    static MObject radius, weights, total;
+    static void* creator() { return new BlobShape; }
+    static MStatus initialize() {
+        MFnNumericAttribute n;
+        radius = n.create("radius", "rad", MFnNumericData::kDouble, 1.0);
+        n.setInternal(true);
+        weights = n.create("weights", "wt", MFnNumericData::kDouble, 0.0);
+        n.setArray(true);
+        total = n.create("total", "tot", MFnNumericData::kDouble, 0.0);
+        n.setWritable(false);
+        n.setStorable(false);
+        for (MObject* a : {&radius, &weights, &total}) {
+            MStatus st = addAttribute(*a);
+            if (st.error()) return st;
+        }
+        attributeAffects(radius, total);
+        attributeAffects(weights, total);
+        return MStatus::kSuccess;
+    }
+    void postConstructor() override { radius_ = 1.0; constructed_ = true; }
+    bool getInternalValue(const MPlug& plug, MDataHandle& h) override {
+        if (!(plug == radius)) return MPxSurfaceShape::getInternalValue(plug, h);
+        h.set(constructed_ ? radius_ : -100.0);
+        return true;
+    }
+    bool setInternalValue(const MPlug& plug, const MDataHandle& h) override {
+        if (!(plug == radius)) return MPxSurfaceShape::setInternalValue(plug, h);
+        double r = h.asDouble();
+        radius_ = r < 0 ? 0 : r;
+        return true;
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& data) override {
+        if (!(plug == total)) return MStatus::kUnknownParameter;
+        MStatus st;
+        MArrayDataHandle w = data.inputArrayValue(weights, &st);
+        if (st.error()) return st;
+        double sum = 0;
+        for (unsigned i = 0; i < w.elementCount(); ++i, w.next())
+            sum += w.inputValue().asDouble() * (w.elementIndex() + 1);
+        data.outputValue(total).set(sum * data.inputValue(radius).asDouble());
+        data.setClean(plug);
+        return MStatus::kSuccess;
+    }
+    bool isBounded() const override { return true; }
+    MBoundingBox boundingBox() const override {
+        return MBoundingBox(MPoint(-radius_, -radius_, -radius_), MPoint(radius_, radius_, radius_));
+    }
+
+private:
+    double radius_ = 0;
+    bool constructed_ = false;
+};
+const MTypeId BlobShape::id(0x7f0101);
+MObject BlobShape::radius, BlobShape::weights, BlobShape::total;
+
+// testMarker: a locator 2 units wide, raised 1 unit.
+class MarkerLocator : public MPxLocatorNode {
+public:
+    static const MTypeId id;
+    static void* creator() { return new MarkerLocator; }
+    static MStatus initialize() { return MStatus::kSuccess; }
+    bool isBounded() const override { return true; }
+    MBoundingBox boundingBox() const override { return MBoundingBox(MPoint(-1, 0, -1), MPoint(1, 2, 1)); }
+};
+const MTypeId MarkerLocator::id(0x7f0102);
+
+// testBounds NODE: the node's object-space bounds as min x y z, max x y z.
+class BoundsCommand : public MPxCommand {
+public:
+    static void* creator() { return new BoundsCommand; }
+    MStatus doIt(const MArgList& args) override {
+        MSelectionList list;
+        MObject node;
+        if (args.length() != 1 || list.add(args.asString(0)).error() || list.getDependNode(0, node).error()) {
+            displayError("testBounds: give one existing DAG node");
+            return MStatus::kInvalidParameter;
+        }
+        MStatus st;
+        MFnDagNode fn(node, &st);
+        if (st.error()) {
+            displayError("testBounds: not a DAG node");
+            return st;
+        }
+        MBoundingBox b = fn.boundingBox();
+        clearResult();
+        for (const MPoint& p : {b.min(), b.max()})
+            for (double v : {p.x, p.y, p.z}) appendToResult(v);
+        return MStatus::kSuccess;
+    }
+};
+
 }  // namespace
 
 MStatus initializePlugin(MObject obj) {
@@ -114,7 +220,17 @@ MStatus initializePlugin(MObject obj) {
         return st;
     }
     st = plugin.registerCommand("testGreet", GreetCommand::creator, GreetCommand::newSyntax);
-    if (st.error()) st.perror("registerCommand testGreet");
+    if (st.error()) {
+        st.perror("registerCommand testGreet");
+        return st;
+    }
+    st = plugin.registerCommand("testBounds", BoundsCommand::creator);
+    if (!st.error())
+        st = plugin.registerShape("testBlob", BlobShape::id, BlobShape::creator, BlobShape::initialize, nullptr);
+    if (!st.error())
+        st = plugin.registerNode("testMarker", MarkerLocator::id, MarkerLocator::creator, MarkerLocator::initialize,
+                                 MPxNode::kLocatorNode);
+    if (st.error()) st.perror("register testBounds/testBlob/testMarker");
     return st;
 }
 
@@ -124,5 +240,8 @@ MStatus uninitializePlugin(MObject obj) {
     if (st.error()) st.perror("deregisterFileTranslator");
     MStatus st2 = plugin.deregisterCommand("testGreet");
     if (st2.error()) st2.perror("deregisterCommand testGreet");
+    for (MStatus one : {plugin.deregisterCommand("testBounds"), plugin.deregisterNode(BlobShape::id),
+                        plugin.deregisterNode(MarkerLocator::id)})
+        if (one.error()) st2 = one;
     return st.error() ? st : st2;
 }
