@@ -66,10 +66,11 @@ protected:
         std::string error;
         auto& s = host::scene::scene();
         if (!s.findType("vl2Doubler")) {
-            ASSERT_FALSE(s.registerPluginType("vl2Doubler", 0x7f001, [] { return static_cast<MPxNode*>(Doubler::creator()); },
-                                              [] { return Doubler::initialize(); }, MPxNode::kDependNode, "tests", &error)
-                             .error())
-                << error;
+            const bool failed =
+                s.registerPluginType("vl2Doubler", 0x7f001, [] { return static_cast<MPxNode*>(Doubler::creator()); },
+                                     [] { return Doubler::initialize(); }, MPxNode::kDependNode, "tests", &error)
+                    .error();
+            ASSERT_FALSE(failed) << error;
         }
     }
     void SetUp() override {
