@@ -520,10 +520,12 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<M
         }
         if (a->kind == AttrKind::Message) fail("'" + plugLabel(p) + "' is a message attribute and holds no value.");
         std::vector<Plug> leaves;
+        leaves.reserve(a->children.size() + 1);
         leafPlugs(p, leaves);
         if (dims && static_cast<int>(leaves.size()) != dims) mismatch(type);
         need(vals, cur, leaves.size());
         std::vector<double> nums;
+        nums.reserve(leaves.size());
         for (std::size_t i = 0; i < leaves.size(); ++i)
             nums.push_back(fromUiUnits(unitOf(leaves[i].attr()), numberWord(vals[cur + i], leaves[i].attr(), cur + i + 1)));
         for (const Plug& l : leaves)
