@@ -301,6 +301,7 @@ bool boolWord(const MelValue& v, bool& out) { return host::mel::parseBoolWord(v,
 
 SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
     SetAttrArgs r;
+    r.values.reserve(words.size());
     bool havePlug = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MelValue& w = words[i];
@@ -737,10 +738,12 @@ MelValue setAttrCmd(CommandContext& ctx) {
         fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
     std::vector<Plug> targets;
     try {
-        for (const std::string& t : texts) {
-            std::vector<Plug> ps = plugsFor(t);
-            targets.insert(targets.end(), ps.begin(), ps.end());
-        }
+        if (texts.size() == 1) targets = plugsFor(texts[0]);
+        else
+            for (const std::string& t : texts) {
+                std::vector<Plug> ps = plugsFor(t);
+                targets.insert(targets.end(), ps.begin(), ps.end());
+            }
     } catch (const CommandError&) {
         if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
         throw;
