@@ -520,6 +520,45 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<M
             return;
         }
         if (a->kind == AttrKind::Message) fail("'" + plugLabel(p) + "' is a message attribute and holds no value.");
+        if (a->isCompound() && std::all_of(a->children.begin(), a->children.end(), [](const AttrPtr& c) {
+                return !c->isCompound() && !c->array;
+            })) {
+            // Compounds of plain leaves ("t", "r", colours) are most of what
+            // scene files set: one child plug is retargeted leaf by leaf
+            // rather than a plug built per leaf. Same order as below: read
+            // every value, check every leaf, then write.
+            const std::size_t n = a->children.size();
+            if (dims && static_cast<int>(n) != dims) mismatch(type);
+            need(vals, cur, n);
+            double small[4];
+            std::vector<double> large;
+            double* nums = small;
+            if (n > 4) {
+                large.resize(n);
+                nums = large.data();
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Attribute* la = a->children[i].get();
+                nums[i] = fromUiUnits(unitOf(la), numberWord(vals[cur + i], la, cur + i + 1));
+            }
+            Plug leaf = p.child(0u);
+            for (std::size_t i = 0; i < n; ++i) {
+                leaf.path.back().attr = a->children[i].get();
+                if (!S().sourceOf(leaf).isNull() || S().isLocked(leaf)) checkWritable(leaf);
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Attribute* la = a->children[i].get();
+                leaf.path.back().attr = la;
+                if (!leafIsNumber(la)) {
+                    if (la->kind == AttrKind::Typed || la->kind == AttrKind::Generic)
+                        storeOrFail(S().setString(leaf, vals[cur + i].asString(), &err), err, leaf);
+                    continue;
+                }
+                storeOrFail(S().setDouble(leaf, nums[i], &err), err, leaf);
+            }
+            cur += n;
+            return;
+        }
         std::vector<Plug> leaves;
         leaves.reserve(a->children.size() + 1);
         leafPlugs(p, leaves);
