@@ -286,6 +286,12 @@ TEST_F(SceneCommands, LocksAndConnectionsGuardEveryLevelBelow) {
          "!locked or connected"},
         {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.tx;", "setAttr b.ty 2; getAttr b.ty",
          "2"},
+        // A compound write is all or nothing: a bad word or a guarded leaf leaves every leaf as it was.
+        {"createNode transform -n a; setAttr a.t 1 2 3;", "catchQuiet(`setAttr a.t 4 x 6`); getAttr a.t", "1 2 3"},
+        {"createNode transform -n a; setAttr a.t 1 2 3; setAttr -l on a.tz;", "catchQuiet(`setAttr a.t 4 5 6`); getAttr a.t",
+         "1 2 3"},
+        {"createNode transform -n a;", "setAttr a.t -type double2 1 2", "!does not match"},
+        {"createNode transform -n a;", "setAttr a.r -type double3 0 90 180; currentUnit -a rad; getAttr a.ry", "1.5708"},
     };
     TABLE(cases);
 }
