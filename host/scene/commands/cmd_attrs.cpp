@@ -301,6 +301,7 @@ bool boolWord(const MelValue& v, bool& out) { return host::mel::parseBoolWord(v,
 
 SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
     SetAttrArgs r;
+    r.values.reserve(words.size());
     bool havePlug = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MelValue& w = words[i];
@@ -519,11 +520,52 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<M
             return;
         }
         if (a->kind == AttrKind::Message) fail("'" + plugLabel(p) + "' is a message attribute and holds no value.");
+        if (a->isCompound() && std::all_of(a->children.begin(), a->children.end(), [](const AttrPtr& c) {
+                return !c->isCompound() && !c->array;
+            })) {
+            // Compounds of plain leaves ("t", "r", colours) are most of what
+            // scene files set: one child plug is retargeted leaf by leaf
+            // rather than a plug built per leaf. Same order as below: read
+            // every value, check every leaf, then write.
+            const std::size_t n = a->children.size();
+            if (dims && static_cast<int>(n) != dims) mismatch(type);
+            need(vals, cur, n);
+            double small[4];
+            std::vector<double> large;
+            double* nums = small;
+            if (n > 4) {
+                large.resize(n);
+                nums = large.data();
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Attribute* la = a->children[i].get();
+                nums[i] = fromUiUnits(unitOf(la), numberWord(vals[cur + i], la, cur + i + 1));
+            }
+            Plug leaf = p.child(0u);
+            for (std::size_t i = 0; i < n; ++i) {
+                leaf.path.back().attr = a->children[i].get();
+                if (!S().sourceOf(leaf).isNull() || S().isLocked(leaf)) checkWritable(leaf);
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Attribute* la = a->children[i].get();
+                leaf.path.back().attr = la;
+                if (!leafIsNumber(la)) {
+                    if (la->kind == AttrKind::Typed || la->kind == AttrKind::Generic)
+                        storeOrFail(S().setString(leaf, vals[cur + i].asString(), &err), err, leaf);
+                    continue;
+                }
+                storeOrFail(S().setDouble(leaf, nums[i], &err), err, leaf);
+            }
+            cur += n;
+            return;
+        }
         std::vector<Plug> leaves;
+        leaves.reserve(a->children.size() + 1);
         leafPlugs(p, leaves);
         if (dims && static_cast<int>(leaves.size()) != dims) mismatch(type);
         need(vals, cur, leaves.size());
         std::vector<double> nums;
+        nums.reserve(leaves.size());
         for (std::size_t i = 0; i < leaves.size(); ++i)
             nums.push_back(fromUiUnits(unitOf(leaves[i].attr()), numberWord(vals[cur + i], leaves[i].attr(), cur + i + 1)));
         for (const Plug& l : leaves)
@@ -735,10 +777,12 @@ MelValue setAttrCmd(CommandContext& ctx) {
         fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
     std::vector<Plug> targets;
     try {
-        for (const std::string& t : texts) {
-            std::vector<Plug> ps = plugsFor(t);
-            targets.insert(targets.end(), ps.begin(), ps.end());
-        }
+        if (texts.size() == 1) targets = plugsFor(texts[0]);
+        else
+            for (const std::string& t : texts) {
+                std::vector<Plug> ps = plugsFor(t);
+                targets.insert(targets.end(), ps.begin(), ps.end());
+            }
     } catch (const CommandError&) {
         if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
         throw;

@@ -322,9 +322,15 @@ bool plugChannelBox(const Plug& p) {
     return p.attr() && p.attr()->channelBox;
 }
 void setPlugKeyable(const Plug& p, bool on) {
-    if (p.attr() && p.attr()->dynamic && !p.attr()->inArray()) p.attr()->keyable = on;
-    else flagsOf(p, true)->keyable = on ? 1 : 0;
-    if (on) setPlugChannelBox(p, false);
+    // Keyable plugs leave the channel box list (they show there anyway).
+    if (p.attr() && p.attr()->dynamic && !p.attr()->inArray()) {
+        p.attr()->keyable = on;
+        if (on) p.attr()->channelBox = false;
+        return;
+    }
+    PlugFlags* f = flagsOf(p, true);
+    f->keyable = on ? 1 : 0;
+    if (on) f->channelBox = 0;
 }
 void setPlugChannelBox(const Plug& p, bool on) {
     if (p.attr() && p.attr()->dynamic && !p.attr()->inArray()) p.attr()->channelBox = on;

@@ -382,8 +382,11 @@ Plug Plug::element(unsigned logical) const {
 }
 
 Plug Plug::child(Attribute* c) const {
-    Plug p = *this;
     if (!c || !attr() || c->parent != attr()) return Plug();
+    Plug p;
+    p.node = node;
+    p.path.reserve(path.size() + 1);
+    p.path.assign(path.begin(), path.end());
     p.path.push_back(PlugElem{c, -1});
     return p;
 }
@@ -550,10 +553,11 @@ MStatus Node::removeAttribute(Attribute* a) {
 Plug Node::plug(Attribute* a) const {
     Plug p;
     if (!a) return p;
-    std::vector<Attribute*> chain;
-    for (Attribute* x = a; x; x = x->parent) chain.push_back(x);
+    size_t depth = 0;
+    for (Attribute* x = a; x; x = x->parent) ++depth;
     p.node = const_cast<Node*>(this);
-    for (size_t i = chain.size(); i-- > 0;) p.path.push_back(PlugElem{chain[i], -1});
+    p.path.resize(depth);
+    for (Attribute* x = a; x; x = x->parent) p.path[--depth] = PlugElem{x, -1};
     return p;
 }
 
@@ -1023,11 +1027,18 @@ static bool pathEndsWith(const Node* n, const std::vector<std::string>& comps, b
 }
 
 Node* Scene::find(const std::string& nameOrPath, std::string* error) const {
-    std::string s = nameOrPath;
+    if (nameOrPath.find('|') == std::string::npos) {
+        // Plain names: straight from the name index, nothing copied.
+        const NameEntry* e = entry(nameOrPath);
+        if (e && e->nodes.size() == 1) return e->nodes[0];
+        if (error)
+            *error = !e || e->nodes.empty() ? "No object matches name: " + nameOrPath
+                                            : "More than one object matches name: " + nameOrPath;
+        return nullptr;
+    }
+    const std::string& s = nameOrPath;
     std::vector<Node*> hits;
-    if (s.find('|') == std::string::npos) {
-        if (const NameEntry* e = entry(s)) hits = e->nodes;
-    } else {
+    {
         bool anchored = s[0] == '|';
         std::vector<std::string> comps = splitPath(anchored ? s.substr(1) : s);
         for (const std::string& c : comps)
@@ -1218,7 +1229,7 @@ bool Scene::parseAttrPath(Node* n, const std::string& text, Plug& out, std::stri
                         if (p.path[k].attr->array) ok = false;
                     if (!ok) return fail("No attribute '" + part + "' on " + n->name + " without an index");
                 }
-                out.path = p.path;
+                out.path = std::move(p.path);
             }
         } else {
             a = cur->child(part);

@@ -74,14 +74,30 @@ static Value defaultValue(const Attribute* a) {
 }
 
 bool Scene::isLocked(const Plug& p) const {
-    if (p.isNull()) return false;
-    Scene* self = const_cast<Scene*>(this);
-    for (Plug q = p; !q.isNull(); q = q.parentPlug()) {
-        Slot* s = self->slot(q, false);
-        if (s && s->locked) return true;
-        if (q.isElement()) {
-            Slot* a = self->slot(q.arrayPlug(), false);
-            if (a && a->locked) return true;
+    // A lock on any level above counts (compound parents, array plugs of
+    // elements). One walk down the storage, without building the parent plugs:
+    // this runs for every value written.
+    if (p.isNull() || p.node->deleted) return false;
+    Node* n = p.node;
+    Attribute* top = p.path[0].attr;
+    if (top->index < 0 || static_cast<size_t>(top->index) >= n->attributeCount() || n->attributeAt(top->index) != top)
+        return false;
+    const Slot* s = &n->slotFor(top);
+    for (size_t i = 0; i < p.path.size(); ++i) {
+        const PlugElem& e = p.path[i];
+        if (i > 0) {
+            const Attribute* par = e.attr->parent;
+            if (!par || par != p.path[i - 1].attr) return false;
+            if (s->children.size() < par->children.size()) return false;
+            s = &s->children[static_cast<size_t>(e.attr->childIndex)];
+        }
+        if (s->locked) return true;  // the plug at this level, or its array plug
+        if (e.attr->array) {
+            if (e.index < 0) return false;  // only valid as the last level, already checked
+            auto it = s->elements.find(static_cast<unsigned>(e.index));
+            if (it == s->elements.end()) return false;
+            s = &it->second;
+            if (s->locked) return true;
         }
     }
     return false;
@@ -135,6 +151,7 @@ static bool isComputed(const Plug& p) {
 // When an ancestor plug of p is a connected destination, the matching plug
 // below its source ("t" <- "t" gives "tx" <- "tx").
 static Plug viaConnectedAncestor(const Plug& p) {
+    if (p.node->inputs.empty()) return Plug();
     for (size_t len = p.path.size() - 1; len >= 1; --len) {
         PlugPath prefix(p.path.begin(), p.path.begin() + static_cast<long>(len));
         auto it = p.node->inputs.find(prefix);

@@ -263,6 +263,39 @@ TEST_F(SceneCommands, Attributes) {
     TABLE(cases);
 }
 
+// A lock or an incoming connection on any level above a plug guards it; a
+// lock on one plug leaves its siblings and other elements free.
+TEST_F(SceneCommands, LocksAndConnectionsGuardEveryLevelBelow) {
+    const char* multi = "createNode transform -n a; addAttr -ln ws -at double -m a;";
+    const char* compoundMulti =
+        "createNode transform -n a; addAttr -ln cm -at compound -nc 2 -m a;"
+        "addAttr -ln cx -at double -p cm a; addAttr -ln cy -at double -p cm a;";
+    std::vector<Case> cases = {
+        {"createNode transform -n a; setAttr -l on a.t;", "setAttr a.tx 1", "!locked or connected"},
+        {"createNode transform -n a; setAttr -l on a.t;", "setAttr a.t -type double3 1 2 3", "!locked or connected"},
+        {"createNode transform -n a; setAttr -l on a.tx;", "setAttr a.ty 4; getAttr a.ty", "4"},
+        {"createNode transform -n a; setAttr -l on a.tx;", "setAttr a.t 1 2 3", "!locked or connected"},
+        {multi, "setAttr -l on a.ws; setAttr a.ws[2] 1", "!locked or connected"},
+        {multi, "setAttr -l on a.ws[1]; setAttr a.ws[1] 1", "!locked or connected"},
+        {multi, "setAttr -l on a.ws[1]; setAttr a.ws[2] 5; getAttr a.ws[2]", "5"},
+        {compoundMulti, "setAttr -l on a.cm[1]; setAttr a.cm[1].cx 1", "!locked or connected"},
+        {compoundMulti, "setAttr -l on a.cm; setAttr a.cm[3].cy 1", "!locked or connected"},
+        {compoundMulti, "setAttr -l on a.cm[1].cx; setAttr a.cm[1].cy 6; getAttr a.cm[1].cy", "6"},
+        {compoundMulti, "setAttr -l on a.cm[1]; setAttr a.cm[0].cx 7; getAttr a.cm[0].cx", "7"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.t b.t;", "setAttr b.tx 1",
+         "!locked or connected"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.tx;", "setAttr b.ty 2; getAttr b.ty",
+         "2"},
+        // A compound write is all or nothing: a bad word or a guarded leaf leaves every leaf as it was.
+        {"createNode transform -n a; setAttr a.t 1 2 3;", "catchQuiet(`setAttr a.t 4 x 6`); getAttr a.t", "1 2 3"},
+        {"createNode transform -n a; setAttr a.t 1 2 3; setAttr -l on a.tz;", "catchQuiet(`setAttr a.t 4 5 6`); getAttr a.t",
+         "1 2 3"},
+        {"createNode transform -n a;", "setAttr a.t -type double2 1 2", "!does not match"},
+        {"createNode transform -n a;", "setAttr a.r -type double3 0 90 180; currentUnit -a rad; getAttr a.ry", "1.5708"},
+    };
+    TABLE(cases);
+}
+
 TEST_F(SceneCommands, Connections) {
     std::vector<Case> cases = {
         {"createNode transform -n a; createNode transform -n b;", "connectAttr a.tx b.ty",
