@@ -193,6 +193,10 @@ void Writer::addAttrLines(Node* n, Attribute* a, const std::string& parentLong, 
     if (!a->readable) s += " -r false";
     if (!a->writable) s += " -w false";
     if (cmds::usedAsColor(a)) s += " -uac";
+    if (const records::AttrFileFlags* ff = records::attrFileFlags(a)) {
+        if (ff->internalSet) s += " -is true";
+        if (!ff->binaryTag.empty()) s += " -bt " + melQuote(ff->binaryTag);
+    }
     if (!parentLong.empty()) s += " -p " + melQuote(parentLong);
     body.push_back(s + ";");
     for (const AttrPtr& c : a->children) addAttrLines(n, c.get(), a->name, body);

@@ -108,7 +108,9 @@ TEST_F(MaReading, StatementFormsOfSceneFiles) {
         mel("file -f -new; currentUnit -l centimeter -a degree -t film;");
         host::files::MaReadResult r = readMayaAsciiText(c.text, "case.ma");
         EXPECT_TRUE(r.ok) << c.text << "\n  " << r.error;
-        if (r.ok) EXPECT_EQ(query(c.query), c.want) << c.text;
+        if (r.ok) {
+            EXPECT_EQ(query(c.query), c.want) << c.text;
+        }
     }
 }
 

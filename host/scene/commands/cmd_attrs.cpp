@@ -294,6 +294,7 @@ struct SetAttrArgs {
     int lock = -1, keyable = -1, channelBox = -1, caching = -1;
     int size = -1;
     bool altered = false;  // -av: marks the value as edited; alone it changes nothing
+    bool capacity = false;  // -ch: a storage hint for a multi; alone it changes nothing
     std::vector<MelValue> values;
 };
 
@@ -346,6 +347,7 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
             } else if (f == "ch" || f == "capacityHint") {
                 const MelValue& v = needArg("capacityHint");
                 if (!v.isNumber()) fail("Invalid argument 1 for flag '-capacityHint'. Expected int, got string \"" + v.asString() + "\"");
+                r.capacity = true;
             } else if (havePlug) {
                 r.values.push_back(w);  // a string value that looks like a flag
             } else {
@@ -746,7 +748,7 @@ MelValue setAttrCmd(CommandContext& ctx) {
     if (targets.empty()) fail("No object matches name: " + args.plug);
     bool hasValues = !args.values.empty();
     if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0) {
-        if (args.altered) return MelValue();
+        if (args.altered || args.capacity) return MelValue();
         fail("Not enough data was provided.");
     }
     if (args.lock == 0)
@@ -1103,6 +1105,8 @@ MelValue addAttrCmd(CommandContext& ctx) {
         }
         applyCommonFlags(*attr, a);
         if (a.isSet("uac")) setUsedAsColor(attr.get());
+        if (a.isSet("bt") || (a.isSet("is") && a.flagBool("is")))
+            records::setAttrFileFlags(attr, {a.flagStringOr("bt", ""), a.isSet("is") && a.flagBool("is")});
         if (compoundPending) {
             Pending pd;
             pd.node = S().ptr(n);
