@@ -269,13 +269,15 @@ TEST_F(MaRoundTrip, KeptConstructsOfOtherPipelines) {
         "relationship \"link\" \"f\" \"t.message\";\n";
     host::files::MaReadResult r = readMayaAsciiText(text, "kept.ma");
     ASSERT_TRUE(r.ok) << r.error;
+    // The unknown node type takes the attribute, so the connection is real.
+    EXPECT_EQ(query("isConnected f.out t.tx"), "1");
     expectRoundTrip("kept.ma");
     const std::string saved = readFile(files_.back());
     for (const char* want : {"file -r -ns \"ns\" -rfn \"nsRN\" -op \"v=0;\" -typ \"mayaAscii\" \"/refs/ship.ma\";",
                              "requires \"studioPlugin\" \"1.2 - beta\";", "fileInfo \"license\" \"student \\\"x\\\"\";",
                              "dataStructure -fmt \"raw\" -as \"name=tags:string=tag\";", "createNode fancyPluginNode -n \"f\";",
                              "setAttr \".bar[2].baz\" -type \"string\" \"x y\";", "select -ne :hardwareRenderingGlobals;",
-                             "connectAttr \"f.out\" \"t.tx\";", "relationship \"link\" \"f\" \"t.message\";"})
+                             "connectAttr \"f.out\" \"|t.tx\";", "relationship \"link\" \"f\" \"t.message\";"})
         EXPECT_NE(saved.find(want), std::string::npos) << "missing: " << want << "\n" << saved;
 }
 

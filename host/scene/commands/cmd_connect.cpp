@@ -130,6 +130,7 @@ MelValue connectAttrCmd(CommandContext& ctx) {
         // Nodes of unknown types take any attribute a connection names, so
         // the data still flows (a mesh fed by an unknown history node sees
         // where its geometry comes from).
+        src = dst = Plug();
         if (!missingNode && !a.isSet("na") && addGenericAttributes(w)) {
             try {
                 src = findPlugImplicitIndex(w[0]);
@@ -170,8 +171,12 @@ MelValue connectAttrCmd(CommandContext& ctx) {
         if (!a.isSet("f"))
             fail("The attribute '" + plugLabel(dst) + "' is already connected to '" + plugLabel(existing) + "'.");
     }
-    if (S().isLocked(dst)) fail("The destination attribute '" + plugLabel(dst) + "' is locked.");
-    if (dst.node->locked) fail("The destination node '" + nodeName(dst.node) + "' is locked.");
+    // Files lock nodes and attributes before their connections come, so
+    // locks bind scripts, not the file being read.
+    if (!createUnknownNodes()) {
+        if (S().isLocked(dst)) fail("The destination attribute '" + plugLabel(dst) + "' is locked.");
+        if (dst.node->locked) fail("The destination node '" + nodeName(dst.node) + "' is locked.");
+    }
     if (!dst.attr()->writable) fail("The destination attribute '" + plugLabel(dst) + "' is not writable.");
     if (!src.attr()->readable) fail("The source attribute '" + plugLabel(src) + "' is not readable.");
     std::string err;
