@@ -702,7 +702,9 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
             ctx.warning("Unknown attribute '" + firstName + "' on nodes of type '" + n->typeName() +
                             "'; its values are kept as they are.");
         }
-        if (!simple || n->attribute(attr)) {
+        // A size or flags alone ("setAttr -s 4 \".s\"") makes no attribute:
+        // the statement itself is what saving must say again.
+        if (!simple || n->attribute(attr) || args.values.empty()) {
             records::keepNodeStatement(n, statementText(args, "." + attr));
             continue;
         }
