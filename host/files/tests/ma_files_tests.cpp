@@ -104,6 +104,17 @@ TEST_F(MaReading, StatementFormsOfSceneFiles) {
         // Nodes of unknown types keep their attributes as given.
         {"createNode fancyPluginNode -n f;\nsetAttr \".foo\" 3;\nsetAttr \".bar[2].baz\" -type \"string\" \"x\";", "getAttr f.foo", "3"},
         {"createNode fancyPluginNode -n f;", "nodeType f", "fancyPluginNode"},
+        // -ch alone is only a storage hint.
+        {"createNode transform -n a;\naddAttr -ln arr -at double -m;\nsetAttr -ch 4 \".arr\";\nsetAttr -s 2 -ch 4 \".arr[0:1]\" 5 6;",
+         "getAttr a.arr[1]", "6"},
+        // The layers and managers every scene has are declared without -s: not copied.
+        {"createNode displayLayerManager -n \"layerManager\";\ncreateNode displayLayer -n \"defaultLayer\";\n"
+         "createNode renderLayer -n \"defaultRenderLayer\";",
+         "size(`ls -type displayLayer -type renderLayer -type displayLayerManager`)", "3"},
+        // Locks set earlier in the file do not stop its own connections.
+        {"createNode transform -n a;\ncreateNode transform -n b;\n\tsetAttr -l on \".tx\";\nlockNode -l 1;\n"
+         "connectAttr \"a.ty\" \"b.tx\";",
+         "isConnected a.ty b.tx", "1"},
         // A statement that is real MEL goes through the interpreter.
         {"createNode transform -n a;\nif (1) { setAttr a.tx 4; }\n", "getAttr a.tx", "4"},
     };
@@ -352,6 +363,7 @@ TEST_F(MaRoundTrip, KeptConstructsOfOtherPipelines) {
         "\tsetAttr \".foo\" 3;\n"
         "\tsetAttr \".bar[2].baz\" -type \"string\" \"x y\";\n"
         "createNode transform -n t;\n"
+        "\taddAttr -ci true -sn \"bt\" -ln \"blindTag\" -bt \"ABCD\" -is true -at \"long\";\n"
         "\tsetAttr \".studioTag\" -type \"string\" \"hull\";\n"
         "select -ne :hardwareRenderingGlobals;\n"
         "\tsetAttr \".vac\" 2;\n"
@@ -368,7 +380,7 @@ TEST_F(MaRoundTrip, KeptConstructsOfOtherPipelines) {
                              "requires \"studioPlugin\" \"1.2 - beta\";", "fileInfo \"license\" \"student \\\"x\\\"\";",
                              "dataStructure -fmt \"raw\" -as \"name=tags:string=tag\";", "createNode fancyPluginNode -n \"f\";",
                              "setAttr \".bar[2].baz\" -type \"string\" \"x y\";", "select -ne :hardwareRenderingGlobals;",
-                             "connectAttr \"f.out\" \"|t.tx\";", "relationship \"link\" \"f\" \"t.message\";"})
+                             "connectAttr \"f.out\" \"|t.tx\";", "-ln \"blindTag\" -at \"long\" -is true -bt \"ABCD\";", "relationship \"link\" \"f\" \"t.message\";"})
         EXPECT_NE(saved.find(want), std::string::npos) << "missing: " << want << "\n" << saved;
 }
 

@@ -180,7 +180,12 @@ MelValue connectAttrCmd(CommandContext& ctx) {
     if (!dst.attr()->writable) fail("The destination attribute '" + plugLabel(dst) + "' is not writable.");
     if (!src.attr()->readable) fail("The source attribute '" + plugLabel(src) + "' is not readable.");
     std::string err;
-    if (!S().connect(src, dst, a.isSet("f"), &err)) {
+    // A file connects attributes it locked before (driven, locked channels of rigs).
+    const bool relock = createUnknownNodes() && S().isLocked(dst);
+    if (relock) S().setLocked(dst, false);
+    const bool made = static_cast<bool>(S().connect(src, dst, a.isSet("f"), &err));
+    if (relock) S().setLocked(dst, true);
+    if (!made) {
         fail(err.empty() ? "The attribute '" + plugLabel(src) + "' cannot be connected to '" + plugLabel(dst) +
                                "': the data types are not compatible."
                          : err);
