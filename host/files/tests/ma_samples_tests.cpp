@@ -211,3 +211,29 @@ TEST(MaSamplesFolder, EveryFileHasFacts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzzer's seed scenes (written for it, one construct family each) read
+// without error and come back unchanged from save and reopen.
+class MaCorpus : public MaFixture {};
+
+TEST_F(MaCorpus, SeedScenesReadAndRoundTrip) {
+    const std::string dir = std::string(VL2_SOURCE_DIR) + "/host/files/tests/corpus_ma";
+    int seeds = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".ma") continue;
+        ++seeds;
+        SCOPED_TRACE(e.path().filename().string());
+        ASSERT_TRUE(mel("file -f -new;").ok);
+        host::mel::Interpreter::Sink saved = host::mel::interpreter().warningSink();
+        host::mel::interpreter().setWarningSink([](const std::string&) {});
+        host::mel::ExecResult r = mel("file -f -o \"" + e.path().string() + "\";");
+        host::mel::interpreter().setWarningSink(saved);
+        ASSERT_TRUE(r.ok) << r.error;
+        expectRoundTrip(e.path().filename().string());
+    }
+    EXPECT_GE(seeds, 5);
+}
+
+}  // namespace
