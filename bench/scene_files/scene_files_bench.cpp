@@ -59,7 +59,10 @@ void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
-constexpr int kW = 500, kH = 1000;  // quads across and down: 2 * 500 * 1000 triangles
+// Quads across and down; the grid has 2 * kW * kH triangles. The full size
+// (500 x 1000: 1,000,000 triangles) is the benchmark's subject; smaller
+// grids give the same figures sooner.
+int kW = 500, kH = 1000;
 constexpr int kChunk = 1000;        // elements per setAttr statement
 
 void quiet() {
@@ -131,19 +134,22 @@ std::string gridScene() {
     return s;
 }
 
-const std::string& sceneText() {
-    static const std::string text = gridScene();
-    return text;
-}
+std::string g_text;
+std::string g_path;
+long g_textTris = -1;
 
-const std::string& scenePath() {
-    static const std::string path = [] {
-        std::string p = "/tmp/vl2_bench_grid_" + std::to_string(::getpid()) + ".ma";
-        std::ofstream(p, std::ios::binary) << sceneText();
-        return p;
-    }();
-    return path;
+// Grid of about `tris` triangles (rounded to whole rows), written to a file once per size.
+void useGrid(long tris) {
+    if (tris == g_textTris) return;
+    kW = 500;
+    kH = static_cast<int>(std::max(1L, tris / (2L * kW)));
+    g_text = gridScene();
+    g_path = "/tmp/vl2_bench_grid_" + std::to_string(::getpid()) + ".ma";
+    std::ofstream(g_path, std::ios::binary) << g_text;
+    g_textTris = tris;
 }
+const std::string& sceneText() { return g_text; }
+const std::string& scenePath() { return g_path; }
 
 // Reads the file and builds the mesh; false with the reason on failure.
 bool loadGrid(std::string* why) {
@@ -161,6 +167,7 @@ bool loadGrid(std::string* why) {
 }
 
 void BM_NumbersBaseline(benchmark::State& state) {
+    useGrid(state.range(0));
     const std::string& text = sceneText();
     for (auto _ : state) {
         double sum = 0;
@@ -177,12 +184,12 @@ void BM_NumbersBaseline(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_NumbersBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NumbersBaseline)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadGridScene(benchmark::State& state) {
     host::initialize();
     quiet();
-    scenePath();
+    useGrid(state.range(0));
     double peakRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,9 +210,10 @@ void BM_LoadGridScene(benchmark::State& state) {
     state.counters["file_MB"] = double(sceneText().size()) / (1 << 20);
     state.counters["peak_memory_x_file"] = peakRatio;
 }
-BENCHMARK(BM_LoadGridScene)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadGridScene)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CopyBaseline(benchmark::State& state) {
+    useGrid(state.range(0));
     const std::string& text = sceneText();
     std::string out;
     for (auto _ : state) {
@@ -214,11 +222,12 @@ void BM_CopyBaseline(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_CopyBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyBaseline)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveGridScene(benchmark::State& state) {
     host::initialize();
     quiet();
+    useGrid(state.range(0));
     host::scene::scene().newScene();
     std::string why;
     if (!loadGrid(&why)) {
@@ -242,7 +251,7 @@ void BM_SaveGridScene(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.counters["saved_MB"] = double(bytes) / (1 << 20);
 }
-BENCHMARK(BM_SaveGridScene)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveGridScene)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
@@ -251,6 +260,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(scenePath().c_str());
+    if (!g_path.empty()) std::remove(g_path.c_str());
     return 0;
 }

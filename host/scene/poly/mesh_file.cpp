@@ -598,8 +598,9 @@ void registerMeshFileFormat() {
         if (target.node) {
             Attribute* ea = target.node->attribute("edge");
             if (ea && target.node->type->hasFn(MFn::kMesh)) {
-                std::vector<unsigned> idx = scene().logicalIndices(target.node->plug(ea));
-                if (!idx.empty()) edgeCount = int(idx.back()) + 1;
+                // The last stored edge, without listing them all: this runs once per face.
+                const Slot* es = scene().slot(target.node->plug(ea), false);
+                if (es && !es->elements.empty()) edgeCount = int(es->elements.rbegin()->first) + 1;
             }
         }
         auto d = std::make_shared<PolyFacesData>();
