@@ -173,7 +173,8 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
     const Plug arr = plugs[0];
     Attribute* a = arr.attr();
     const int width = elementWidth(a);
-    if (width == 0 || (typeWidth && typeWidth != width) || (type.empty() && width != 1)) return kBulkNotTaken;
+    // Files give numeric compounds without -type too (".vt[0:7]", ".ed[0:11]").
+    if (width == 0 || (typeWidth && typeWidth != width)) return kBulkNotTaken;
     if (n != count * static_cast<std::size_t>(width)) return kBulkNotTaken;
 
     if (const RangeSetter* hook = findRangeSetter(*arr.node, a)) {

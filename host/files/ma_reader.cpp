@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -290,7 +291,23 @@ void implicitDefaults(const std::vector<Word>& words) {
     }
 }
 
+// Statements a scene file has no business running: they reach outside the
+// scene (plug-ins, scripts, the environment, other files).
+void refuseOutsideEffects(const std::string& name, const std::vector<Word>& words, int line,
+                          const std::function<void(int, const std::string&)>& fail) {
+    static const std::set<std::string> refused = {"loadPlugin", "unloadPlugin", "source", "putenv", "evalDeferred"};
+    if (refused.count(name))
+        fail(line, "A scene file cannot run '" + name + "'" +
+                       (name == "loadPlugin" ? "; plug-ins are named by 'requires'." : "."));
+    if (name != "file") return;
+    for (const Word& w : words)
+        if (!w.quoted && (w.text == "-r" || w.text == "-reference" || w.text == "-rdi" || w.text == "-referenceDepthInfo"))
+            return;
+    fail(line, "A scene file uses 'file' only to name its references (-r, -rdi).");
+}
+
 void Reader::dispatch(const std::string& name, int line) {
+    refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { fail(l, m); });
     if (name == "select" || name == "connectAttr" || name == "relationship" || name == "disconnectAttr")
         implicitDefaults(words_);
     if (name == "setAttr") {

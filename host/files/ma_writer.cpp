@@ -193,6 +193,10 @@ void Writer::addAttrLines(Node* n, Attribute* a, const std::string& parentLong, 
     if (!a->readable) s += " -r false";
     if (!a->writable) s += " -w false";
     if (cmds::usedAsColor(a)) s += " -uac";
+    if (const records::AttrFileFlags* ff = records::attrFileFlags(a)) {
+        if (ff->internalSet) s += " -is true";
+        if (!ff->binaryTag.empty()) s += " -bt " + melQuote(ff->binaryTag);
+    }
     if (!parentLong.empty()) s += " -p " + melQuote(parentLong);
     body.push_back(s + ";");
     for (const AttrPtr& c : a->children) addAttrLines(n, c.get(), a->name, body);
@@ -244,7 +248,8 @@ bool Writer::leafWords(Attribute* a, const Slot& slot, std::string& w, bool& dif
     differs = true;
     const Value& v = slot.value;
     if (const double* d = std::get_if<double>(&v)) {
-        differs = *d != a->defaultNumber;
+        // Kept attributes have no default a reader would fall back to.
+        differs = *d != a->defaultNumber || a->kind == AttrKind::Generic;
         if (a->kind == AttrKind::Unit) w = formatNumber(toUiUnits(a->unit, *d));
         else if (a->kind == AttrKind::Enum) w = std::to_string(static_cast<long long>(std::llround(*d)));
         else if (a->kind == AttrKind::Numeric && a->numeric == NumericType::kBoolean) w = *d != 0 ? "yes" : "no";
@@ -254,7 +259,7 @@ bool Writer::leafWords(Attribute* a, const Slot& slot, std::string& w, bool& dif
         return true;
     }
     if (const std::string* s = std::get_if<std::string>(&v)) {
-        differs = *s != a->defaultString;
+        differs = *s != a->defaultString || a->kind == AttrKind::Generic;
         typeFlag = "string";
         w = melQuote(*s);
         return true;
@@ -328,6 +333,10 @@ void Writer::values(Node* n, Attribute* a, const Slot& slot, const std::string& 
         bool differs = false;
         if (compoundWords(this, a, slot, w, differs, &Writer::leafWords) && differs)
             body.push_back("\tsetAttr " + melQuote(path) + " -type " + melQuote(a->typeString()) + " " + w + ";");
+        // Locks of single children (".tx" of a locked translate X).
+        for (std::size_t i = 0; i < a->children.size() && i < slot.children.size(); ++i)
+            if (slot.children[i].locked)
+                body.push_back("\tsetAttr -l on " + melQuote(path + "." + a->children[i]->shortName) + ";");
     } else if (a->isCompound()) {
         for (std::size_t i = 0; i < a->children.size() && i < slot.children.size(); ++i)
             values(n, a->children[i].get(), slot.children[i], path + "." + a->children[i]->shortName, body);
@@ -448,7 +457,8 @@ void Writer::nodes() {
         std::vector<std::string> body;
         bool content = nodeBody(n, body);
         if (n->isDefault || records::isImplicitDefault(n)) {
-            if (!content) return;
+            // Stand-ins the file named are named again, so they come back.
+            if (!content && !records::isImplicitDefault(n)) return;
             if (n->isDag()) out_ += "createNode " + n->typeName() + " -s -n " + melQuote(n->name) + (n->parent && !n->parent->isWorld() ? " -p " + melQuote(nameOf(n->parent)) : "") + ";\n";
             else out_ += "select -ne :" + n->name + ";\n";
         } else {

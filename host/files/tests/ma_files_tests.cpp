@@ -5,7 +5,10 @@
 #include "ma_test_util.h"
 #include "scene/commands/file_records.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -101,6 +104,17 @@ TEST_F(MaReading, StatementFormsOfSceneFiles) {
         // Nodes of unknown types keep their attributes as given.
         {"createNode fancyPluginNode -n f;\nsetAttr \".foo\" 3;\nsetAttr \".bar[2].baz\" -type \"string\" \"x\";", "getAttr f.foo", "3"},
         {"createNode fancyPluginNode -n f;", "nodeType f", "fancyPluginNode"},
+        // -ch alone is only a storage hint.
+        {"createNode transform -n a;\naddAttr -ln arr -at double -m;\nsetAttr -ch 4 \".arr\";\nsetAttr -s 2 -ch 4 \".arr[0:1]\" 5 6;",
+         "getAttr a.arr[1]", "6"},
+        // The layers and managers every scene has are declared without -s: not copied.
+        {"createNode displayLayerManager -n \"layerManager\";\ncreateNode displayLayer -n \"defaultLayer\";\n"
+         "createNode renderLayer -n \"defaultRenderLayer\";",
+         "size(`ls -type displayLayer -type renderLayer -type displayLayerManager`)", "3"},
+        // Locks set earlier in the file do not stop its own connections.
+        {"createNode transform -n a;\ncreateNode transform -n b;\n\tsetAttr -l on \".tx\";\nlockNode -l 1;\n"
+         "connectAttr \"a.ty\" \"b.tx\";",
+         "isConnected a.ty b.tx", "1"},
         // A statement that is real MEL goes through the interpreter.
         {"createNode transform -n a;\nif (1) { setAttr a.tx 4; }\n", "getAttr a.tx", "4"},
     };
@@ -108,7 +122,9 @@ TEST_F(MaReading, StatementFormsOfSceneFiles) {
         mel("file -f -new; currentUnit -l centimeter -a degree -t film;");
         host::files::MaReadResult r = readMayaAsciiText(c.text, "case.ma");
         EXPECT_TRUE(r.ok) << c.text << "\n  " << r.error;
-        if (r.ok) EXPECT_EQ(query(c.query), c.want) << c.text;
+        if (r.ok) {
+            EXPECT_EQ(query(c.query), c.want) << c.text;
+        }
     }
 }
 
@@ -166,6 +182,94 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         const std::string where = "file: bad.ma line " + std::to_string(c.line) + ": ";
         EXPECT_EQ(r.error.rfind(where, 0), 0u) << r.error << "\n  wanted it to begin with: " << where;
         EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << "\n  wanted: " << c.message;
+    }
+}
+
+// Counts and sizes in the file that its data does not bear out, and data
+// naming what is not there. Sizes far beyond the file are refused before
+// anything is allocated for them (the sanitizer build fails on the attempt).
+TEST_F(MaReading, CountsAndSizesThatDisagreeWithTheData) {
+    struct Case {
+        std::string text;
+        const char* message;  // part of the error text
+    };
+    const std::string t = "createNode transform -n a;\n";  // line 1
+    const std::string mesh = "createNode mesh -n m;\n"
+                             "setAttr -s 3 \".vt[0:2]\" -type \"float3\" 0 0 0 1 0 0 0 1 0;\n"
+                             "setAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n";  // lines 1-3
+    const std::vector<Case> cases = {
+        {t + "addAttr -ln da -dt doubleArray;\nsetAttr \".da\" -type \"doubleArray\" 5 1 2;\n", "Not enough data"},
+        {t + "addAttr -ln da -dt doubleArray;\nsetAttr \".da\" -type \"doubleArray\" 2000000000 1;\n", "element number 1: 2000000000"},
+        {t + "addAttr -ln ia -dt Int32Array;\nsetAttr \".ia\" -type \"Int32Array\" 3 1;\n", "Not enough data"},
+        {t + "addAttr -ln pa -dt pointArray;\nsetAttr \".pa\" -type \"pointArray\" 2 1 2 3 1;\n", "Not enough data"},
+        {t + "addAttr -ln va -dt vectorArray;\nsetAttr \".va\" -type \"vectorArray\" 900000000 1 2 3;\n", "element number 1: 900000000"},
+        {t + "addAttr -ln sa -dt stringArray;\nsetAttr \".sa\" -type \"stringArray\" 3 \"a\";\n", "Not enough data"},
+        {t + "addAttr -ln sa -dt stringArray;\nsetAttr \".sa\" -type \"stringArray\" -1;\n", "element number 1: -1"},
+        {t + "addAttr -ln cl -dt componentList;\nsetAttr \".cl\" -type \"componentList\" 4 \"vtx[0]\";\n", "Not enough data"},
+        {t + "setAttr \".wm\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0;\n", "Not enough data"},
+        {mesh + "setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 7;\n", "face names edge 7 but the mesh has 3 edges"},
+        {mesh + "setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 -9;\n", "face names edge 8 but the mesh has 3 edges"},
+        {mesh + "setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 2000000000 0 1 2;\n", "face declares 2000000000 ids but holds 3"},
+        {mesh + "setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2 mu 0 3 0 1;\n", "UV list declares 3 ids but holds 2"},
+        {"createNode nurbsCurve -n c;\nsetAttr \".cc\" -type \"nurbsCurve\" 3 1 0 no 3 6 0 0 0 1 1 1 4 0 0 0 1 1 0;\n", "CV count 4 needs more values than the data holds"},
+        {"createNode nurbsCurve -n c;\nsetAttr \".cc\" -type \"nurbsCurve\" 3 1 0 no 3 2000000000 0 0 0 1 1 1 4 0 0 0;\n", "knot count '2000000000' is out of range"},
+        {t + "addAttr -ln q -at double -m;\nsetAttr -s 2000000000 \".q[0:1999999999]\" 1 2;\n", "more than this file can hold"},
+        {t + "setAttr -s -5 \".t\";\n", "Not enough data"},
+    };
+    for (const Case& c : cases) {
+        mel("file -f -new;");
+        host::files::MaReadResult r = readMayaAsciiText(c.text, "bad.ma");
+        EXPECT_FALSE(r.ok) << c.text;
+        if (r.ok) continue;
+        // The failing statement is always the file's last line.
+        const int last = static_cast<int>(std::count(c.text.begin(), c.text.end(), '\n'));
+        const std::string where = "file: bad.ma line " + std::to_string(last) + ": ";
+        EXPECT_EQ(r.error.rfind(where, 0), 0u) << r.error << "\n  wanted it to begin with: " << where;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << "\n  wanted: " << c.message;
+    }
+}
+
+// Statements that would reach outside the scene are refused, not run.
+TEST_F(MaReading, StatementsReachingOutsideTheSceneAreRefused) {
+    const std::string out = temp("should_not_exist.ma");
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"file -rename \"" + out + "\";\n", "only to name its references"},
+        {"file -f -s;\n", "only to name its references"},
+        {"loadPlugin \"/tmp/x.so\";\n", "cannot run 'loadPlugin'; plug-ins are named by 'requires'"},
+        {"source \"/tmp/x.mel\";\n", "cannot run 'source'"},
+        {"putenv \"MAYA_PLUG_IN_PATH\" \"/tmp\";\n", "cannot run 'putenv'"},
+    };
+    for (const auto& [text, message] : cases) {
+        mel("file -f -new;");
+        host::files::MaReadResult r = readMayaAsciiText("createNode transform -n a;\n" + text, "bad.ma");
+        ASSERT_FALSE(r.ok) << text;
+        EXPECT_EQ(r.error.rfind("file: bad.ma line 2: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(message), std::string::npos) << r.error;
+    }
+    EXPECT_FALSE(std::ifstream(out).good());
+}
+
+// A real file cut anywhere: it reads to the cut or fails naming a line
+// inside what is left, never crashes or hangs.
+TEST_F(MaReading, TruncatedSamplesFailInsideWhatIsLeft) {
+    for (const char* name : {"UsdExportSkeletonWithIdentityBindPose.ma", "UsdExportNurbsCurveTest.ma", "onepeanut.ma"}) {
+        const std::string whole = readFile(std::string(VL2_SAMPLES_DIR) + "/ma/" + name);
+        ASSERT_GT(whole.size(), 1000u) << name;
+        int failures = 0;
+        for (std::size_t cut = 7; cut < whole.size(); cut += whole.size() / 41 + 1) {
+            mel("file -f -new;");
+            const std::string part = whole.substr(0, cut);
+            host::files::MaReadResult r = readMayaAsciiText(part, name);
+            if (r.ok) continue;
+            ++failures;
+            const std::string head = std::string("file: ") + name + " line ";
+            ASSERT_EQ(r.error.rfind(head, 0), 0u) << r.error;
+            const int line = std::atoi(r.error.c_str() + head.size());
+            EXPECT_GE(line, 1) << r.error;
+            EXPECT_LE(line, 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'))) << r.error;
+        }
+        // Most cuts fall inside a statement.
+        EXPECT_GT(failures, 20) << name;
     }
 }
 
@@ -259,6 +363,7 @@ TEST_F(MaRoundTrip, KeptConstructsOfOtherPipelines) {
         "\tsetAttr \".foo\" 3;\n"
         "\tsetAttr \".bar[2].baz\" -type \"string\" \"x y\";\n"
         "createNode transform -n t;\n"
+        "\taddAttr -ci true -sn \"bt\" -ln \"blindTag\" -bt \"ABCD\" -is true -at \"long\";\n"
         "\tsetAttr \".studioTag\" -type \"string\" \"hull\";\n"
         "select -ne :hardwareRenderingGlobals;\n"
         "\tsetAttr \".vac\" 2;\n"
@@ -267,13 +372,15 @@ TEST_F(MaRoundTrip, KeptConstructsOfOtherPipelines) {
         "relationship \"link\" \"f\" \"t.message\";\n";
     host::files::MaReadResult r = readMayaAsciiText(text, "kept.ma");
     ASSERT_TRUE(r.ok) << r.error;
+    // The unknown node type takes the attribute, so the connection is real.
+    EXPECT_EQ(query("isConnected f.out t.tx"), "1");
     expectRoundTrip("kept.ma");
     const std::string saved = readFile(files_.back());
     for (const char* want : {"file -r -ns \"ns\" -rfn \"nsRN\" -op \"v=0;\" -typ \"mayaAscii\" \"/refs/ship.ma\";",
                              "requires \"studioPlugin\" \"1.2 - beta\";", "fileInfo \"license\" \"student \\\"x\\\"\";",
                              "dataStructure -fmt \"raw\" -as \"name=tags:string=tag\";", "createNode fancyPluginNode -n \"f\";",
                              "setAttr \".bar[2].baz\" -type \"string\" \"x y\";", "select -ne :hardwareRenderingGlobals;",
-                             "connectAttr \"f.out\" \"t.tx\";", "relationship \"link\" \"f\" \"t.message\";"})
+                             "connectAttr \"f.out\" \"|t.tx\";", "-ln \"blindTag\" -at \"long\" -is true -bt \"ABCD\";", "relationship \"link\" \"f\" \"t.message\";"})
         EXPECT_NE(saved.find(want), std::string::npos) << "missing: " << want << "\n" << saved;
 }
 

@@ -56,8 +56,19 @@ inline void dumpValue(std::ostream& o, const Value& v) {
     }
 }
 
+// A stored value equal to the attribute's default says nothing a file must keep.
+inline bool isDefaultValue(const Attribute* a, const Value& v) {
+    if (a->kind == AttrKind::Generic) return false;
+    if (auto d = std::get_if<double>(&v)) return a->children.empty() && *d == a->defaultNumber;
+    if (auto s = std::get_if<std::string>(&v)) return *s == a->defaultString;
+    if (auto m = std::get_if<Matrix4>(&v)) return *m == a->defaultMatrix;
+    if (auto dp = std::get_if<DataPtr>(&v))
+        if (auto x = dynamic_cast<StringData*>(dp->get())) return x->value == a->defaultString;
+    return false;
+}
+
 inline void dumpSlot(std::ostream& o, const std::string& path, const Attribute* a, const Slot& s) {
-    if (s.hasValue) {
+    if (s.hasValue && !isDefaultValue(a, s.value)) {
         o << "  " << path << " = ";
         dumpValue(o, s.value);
         o << '\n';
@@ -66,7 +77,7 @@ inline void dumpSlot(std::ostream& o, const std::string& path, const Attribute* 
     for (const auto& e : s.elements) {
         const std::string ep = path + "[" + std::to_string(e.first) + "]";
         const Slot& es = e.second;
-        if (es.hasValue) {
+        if (es.hasValue && !isDefaultValue(a, es.value)) {
             o << "  " << ep << " = ";
             dumpValue(o, es.value);
             o << '\n';
@@ -83,6 +94,9 @@ inline void dumpSlot(std::ostream& o, const std::string& path, const Attribute* 
 // Nodes (type, parent, lock), dynamic attributes, stored values, kept
 // statements, connections, selection, relationships.
 inline std::string fingerprint() {
+    // Shapes fold the geometry a file gives them into their mesh when first
+    // evaluated: compare evaluated shapes.
+    mel("for ($m in `ls -type mesh`) polyEvaluate -v $m;");
     Scene& S = scene();
     std::ostringstream o;
     // Creation order may change on saving (DAG nodes first): nodes sorted.
@@ -90,14 +104,29 @@ inline std::string fingerprint() {
     for (Node* n : S.nodes()) {
         std::ostringstream o;
         o << (n->isDag() ? n->fullPath() : n->name) << " : " << n->typeName() << (n->locked ? " locked" : "") << '\n';
+        std::vector<std::string> generic;
         for (const AttrPtr& a : n->dynamicAttrs)
-            o << "  +attr " << a->name << '/' << a->shortName << ' ' << a->typeString() << (a->array ? " multi" : "")
+            if (a->kind == AttrKind::Generic) generic.push_back("  +attr " + a->name + " generic" + (a->array ? " multi" : "") + "\n");
+        // Kept attributes come into being in statement order, which saving may change.
+        std::sort(generic.begin(), generic.end());
+        for (const std::string& g : generic) o << g;
+        for (const AttrPtr& a : n->dynamicAttrs)
+            if (a->kind != AttrKind::Generic) o << "  +attr " << a->name << '/' << a->shortName << ' ' << a->typeString() << (a->array ? " multi" : "")
               << (a->keyable ? " k" : "") << " children=" << a->children.size() << '\n';
+        std::vector<std::string> genericValues;
         for (std::size_t i = 0; i < n->attributeCount() && i < n->slots.size(); ++i) {
             Attribute* a = n->attributeAt(i);
             if (!a || !a->storable) continue;
-            dumpSlot(o, a->name, a, n->slots[i]);
+            if (a->kind != AttrKind::Generic) {
+                dumpSlot(o, a->name, a, n->slots[i]);
+                continue;
+            }
+            std::ostringstream g;
+            dumpSlot(g, a->name, a, n->slots[i]);
+            genericValues.push_back(g.str());
         }
+        std::sort(genericValues.begin(), genericValues.end());
+        for (const std::string& g : genericValues) o << g;
         for (const std::string& s : records::nodeStatements(n)) o << "  kept " << s << '\n';
         blocks.push_back(o.str());
     }
@@ -168,7 +197,8 @@ protected:
         host::mel::ExecResult r = mel("file -f -new; file -f -o \"" + path + "\";");
         ASSERT_TRUE(r.ok) << r.error << "\n--- file:\n" << readFile(path).substr(0, 4000);
         const std::string after = fingerprint();
-        EXPECT_EQ(before, after) << firstDifference(before, after);
+        // Not EXPECT_EQ: gtest's diff of two large texts takes memory quadratic in their lines.
+        EXPECT_TRUE(before == after) << firstDifference(before, after);
     }
     std::vector<std::string> files_;
 };

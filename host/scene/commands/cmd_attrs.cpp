@@ -294,6 +294,7 @@ struct SetAttrArgs {
     int lock = -1, keyable = -1, channelBox = -1, caching = -1;
     int size = -1;
     bool altered = false;  // -av: marks the value as edited; alone it changes nothing
+    bool capacity = false;  // -ch: a storage hint for a multi; alone it changes nothing
     std::vector<MelValue> values;
 };
 
@@ -347,6 +348,7 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
             } else if (f == "ch" || f == "capacityHint") {
                 const MelValue& v = needArg("capacityHint");
                 if (!v.isNumber()) fail("Invalid argument 1 for flag '-capacityHint'. Expected int, got string \"" + v.asString() + "\"");
+                r.capacity = true;
             } else if (havePlug) {
                 r.values.push_back(w);  // a string value that looks like a flag
             } else {
@@ -742,7 +744,9 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
             ctx.warning("Unknown attribute '" + firstName + "' on nodes of type '" + n->typeName() +
                             "'; its values are kept as they are.");
         }
-        if (!simple || n->attribute(attr)) {
+        // A size or flags alone ("setAttr -s 4 \".s\"") makes no attribute:
+        // the statement itself is what saving must say again.
+        if (!simple || n->attribute(attr) || args.values.empty()) {
             records::keepNodeStatement(n, statementText(args, "." + attr));
             continue;
         }
@@ -790,7 +794,7 @@ MelValue setAttrCmd(CommandContext& ctx) {
     if (targets.empty()) fail("No object matches name: " + args.plug);
     bool hasValues = !args.values.empty();
     if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0) {
-        if (args.altered) return MelValue();
+        if (args.altered || args.capacity) return MelValue();
         fail("Not enough data was provided.");
     }
     if (args.lock == 0)
@@ -1147,6 +1151,8 @@ MelValue addAttrCmd(CommandContext& ctx) {
         }
         applyCommonFlags(*attr, a);
         if (a.isSet("uac")) setUsedAsColor(attr.get());
+        if (a.isSet("bt") || (a.isSet("is") && a.flagBool("is")))
+            records::setAttrFileFlags(attr, {a.flagStringOr("bt", ""), a.isSet("is") && a.flagBool("is")});
         if (compoundPending) {
             Pending pd;
             pd.node = S().ptr(n);

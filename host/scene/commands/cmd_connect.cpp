@@ -54,6 +54,52 @@ Plug findPlugImplicitIndex(const std::string& text) {
     }
 }
 
+// "node.attr" or "node.attr[3]" on a node of an unknown type whose type
+// has no such attribute: adds it as a generic dynamic attribute (an array
+// for the indexed form). True when anything was added.
+bool addGenericAttributes(const std::vector<std::string>& words) {
+    bool added = false;
+    for (const std::string& t : words) {
+        std::size_t dot = t.find('.');
+        Node* n = tryFindNode(t.substr(0, dot));
+        if (!n || n->unknownType.empty()) continue;
+        std::string attr = t.substr(dot + 1);
+        bool indexed = false;
+        if (!attr.empty() && attr.back() == ']') {
+            std::size_t open = attr.find('[');
+            if (open == std::string::npos || open == 0 || attr.size() - open < 3) continue;
+            if (!std::all_of(attr.begin() + long(open) + 1, attr.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            attr.resize(open);
+            indexed = true;
+        }
+        if (attr.empty() || std::isdigit(static_cast<unsigned char>(attr[0])) || n->attribute(attr) ||
+            !std::all_of(attr.begin(), attr.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+            continue;
+        AttrPtr g = makeGeneric(attr, attr);
+        g->dynamic = true;
+        g->array = indexed;
+        added |= static_cast<bool>(n->addAttribute(g));
+    }
+    return added;
+}
+
+// The node whose attribute a kept connection does not find (the
+// destination's when both are found).
+Node* unknownAttributeNode(const std::vector<std::string>& words) {
+    for (const std::string& t : words) {
+        std::size_t dot = t.find('.');
+        Node* n = tryFindNode(t.substr(0, dot));
+        if (!n) continue;
+        try {
+            findPlugImplicitIndex(t);
+        } catch (const CommandError&) {
+            return n;
+        }
+    }
+    return tryFindNode(words[1].substr(0, words[1].find('.')));
+}
+
 MelValue connectAttrCmd(CommandContext& ctx) {
     static const ArgParser p = ArgParser()
                                    .flag("f", "force")
@@ -81,16 +127,30 @@ MelValue connectAttrCmd(CommandContext& ctx) {
             if (!tryFindNode(t.substr(0, dot))) missingNode = true;
         }
         if (missingNode && !records::unloadedReferences()) throw;
-        records::keptConnections().push_back({w[0], w[1], a.isSet("na") ? "-na" : ""});
-        if (missingNode) {
-            ctx.warning("Connections naming nodes that are not in the scene are kept as they are (the file's references are not loaded).");
+        // Nodes of unknown types take any attribute a connection names, so
+        // the data still flows (a mesh fed by an unknown history node sees
+        // where its geometry comes from).
+        src = dst = Plug();
+        if (!missingNode && !a.isSet("na") && addGenericAttributes(w)) {
+            try {
+                src = findPlugImplicitIndex(w[0]);
+                dst = findPlugImplicitIndex(w[1]);
+            } catch (const CommandError&) {
+                src = dst = Plug();
+            }
+        }
+        if (src.isNull() || dst.isNull()) {
+            records::keptConnections().push_back({w[0], w[1], a.isSet("na") ? "-na" : ""});
+            if (missingNode) {
+                ctx.warning("Connections naming nodes that are not in the scene are kept as they are (the file's references are not loaded).");
+                return MelValue();
+            }
+            Node* n = unknownAttributeNode(w);
+        // Worded per node type: the file reader prints each text once.
+            ctx.warning("Connections to attributes unknown on '" + (n ? n->typeName() : w[1]) +
+                        "' nodes are kept as they are.");
             return MelValue();
         }
-        Node* n = tryFindNode(w[1].substr(0, w[1].find('.')));
-        // Worded per node type: the file reader prints each text once.
-        ctx.warning("Connections to attributes unknown on '" + (n ? n->typeName() : w[1]) +
-                    "' nodes are kept as they are.");
-        return MelValue();
     }
     // "shape.iog" names the first instance's element when it feeds a single plug.
     if (src.isArray() && !dst.isArray() && !a.isSet("na")) src = src.element(0);
@@ -111,12 +171,21 @@ MelValue connectAttrCmd(CommandContext& ctx) {
         if (!a.isSet("f"))
             fail("The attribute '" + plugLabel(dst) + "' is already connected to '" + plugLabel(existing) + "'.");
     }
-    if (S().isLocked(dst)) fail("The destination attribute '" + plugLabel(dst) + "' is locked.");
-    if (dst.node->locked) fail("The destination node '" + nodeName(dst.node) + "' is locked.");
+    // Files lock nodes and attributes before their connections come, so
+    // locks bind scripts, not the file being read.
+    if (!createUnknownNodes()) {
+        if (S().isLocked(dst)) fail("The destination attribute '" + plugLabel(dst) + "' is locked.");
+        if (dst.node->locked) fail("The destination node '" + nodeName(dst.node) + "' is locked.");
+    }
     if (!dst.attr()->writable) fail("The destination attribute '" + plugLabel(dst) + "' is not writable.");
     if (!src.attr()->readable) fail("The source attribute '" + plugLabel(src) + "' is not readable.");
     std::string err;
-    if (!S().connect(src, dst, a.isSet("f"), &err)) {
+    // A file connects attributes it locked before (driven, locked channels of rigs).
+    const bool relock = createUnknownNodes() && S().isLocked(dst);
+    if (relock) S().setLocked(dst, false);
+    const bool made = static_cast<bool>(S().connect(src, dst, a.isSet("f"), &err));
+    if (relock) S().setLocked(dst, true);
+    if (!made) {
         fail(err.empty() ? "The attribute '" + plugLabel(src) + "' cannot be connected to '" + plugLabel(dst) +
                                "': the data types are not compatible."
                          : err);
@@ -410,6 +479,26 @@ bool isImplicitDefault(const Node* n) {
     return live && live.get() == n && live->alive();
 }
 
+namespace {
+struct KeptFlags {
+    std::weak_ptr<Object> attr;
+    AttrFileFlags flags;
+};
+std::map<const Attribute*, KeptFlags>& fileFlags() {
+    static std::map<const Attribute*, KeptFlags> m;
+    return m;
+}
+}  // namespace
+
+void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags) { fileFlags()[a.get()] = KeptFlags{a, std::move(flags)}; }
+
+const AttrFileFlags* attrFileFlags(const Attribute* a) {
+    auto it = fileFlags().find(a);
+    if (it == fileFlags().end()) return nullptr;
+    auto live = it->second.attr.lock();
+    return live && live.get() == a ? &it->second.flags : nullptr;  // not a new attribute at a reused address
+}
+
 bool& unloadedReferences() {
     static bool on = false;
     return on;
@@ -419,6 +508,7 @@ void clearAll() {
     unloadedReferences() = false;
     implicitDefaults().clear();
     kept().clear();
+    fileFlags().clear();
     relationships().clear();
     dataStructures().clear();
     keptConnections().clear();

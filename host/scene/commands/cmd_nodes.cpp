@@ -158,8 +158,14 @@ MelValue createNodeCmd(CommandContext& ctx) {
     Node* parent = a.isSet("p") ? findNode(a.flagString("p")) : nullptr;
     // Shared nodes (the default cameras, lambert1 ...) exist once: files
     // re-declare them and edit the existing node.
-    if (a.isSet("s") && !name.empty()) {
-        if (Node* existing = tryFindNode(name)) {
+    // Files also declare, without -s, the managers and default layers every
+    // scene has (layerManager, defaultRenderLayer ...): those are the
+    // existing nodes too, not copies.
+    if (!name.empty() && (a.isSet("s") || createUnknownNodes())) {
+        Node* existing = tryFindNode(name);
+        if (existing && !a.isSet("s") && !(existing->isDefault && !a.isSet("p") && existing->typeName() == type))
+            existing = nullptr;
+        if (existing) {
             if (!a.isSet("ss")) selectOnly(existing);
             return MelValue(nodeName(existing));
         }

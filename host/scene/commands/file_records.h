@@ -31,6 +31,16 @@ bool isImplicitDefault(const Node* n);
 // loaded: connections to their nodes are kept instead of failing.
 bool& unloadedReferences();
 
+// addAttr flags that only the file format carries (a binary tag, "internal
+// set"): kept per dynamic attribute so saving writes them again.
+struct AttrFileFlags {
+    std::string binaryTag;
+    bool internalSet = false;
+};
+void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags);
+// Null when the attribute has none.
+const AttrFileFlags* attrFileFlags(const Attribute* a);
+
 // Forgets everything (new scene, file open).
 void clearAll();
 

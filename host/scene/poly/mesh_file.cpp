@@ -1,6 +1,7 @@
 #include "scene/poly/mesh_file.h"
 
 #include "files/ma_hooks.h"
+#include "files/ma_writer.h"
 #include "mel/interpreter.h"
 #include "scene/commands/scene_commands.h"
 #include "scene/mesh/mesh_data.h"
@@ -597,8 +598,9 @@ void registerMeshFileFormat() {
         if (target.node) {
             Attribute* ea = target.node->attribute("edge");
             if (ea && target.node->type->hasFn(MFn::kMesh)) {
-                std::vector<unsigned> idx = scene().logicalIndices(target.node->plug(ea));
-                if (!idx.empty()) edgeCount = int(idx.back()) + 1;
+                // The last stored edge, without listing them all: this runs once per face.
+                const Slot* es = scene().slot(target.node->plug(ea), false);
+                if (es && !es->elements.empty()) edgeCount = int(es->elements.rbegin()->first) + 1;
             }
         }
         auto d = std::make_shared<PolyFacesData>();
@@ -623,7 +625,26 @@ void registerMeshFileFormat() {
         Attribute* in = shape.attribute("inMesh");
         bool connected = in && !scene().sourceOf(shape.plug(in)).isNull();
         if (connected) {
-            // History rebuilds the geometry; only the shape's own tweaks go to the file.
+            // History rebuilds the geometry; the shape's own set names and
+            // tweaks go to the file.
+            Scene& S = scene();
+            for (const char* arr : {"uvSet", "colorSet"}) {
+                Plug sets = shape.plug(arr);
+                if (sets.isNull() || sets.attr()->children.empty()) continue;
+                const std::string shortArr = sets.attr()->shortName, nameAttr = sets.attr()->children[0]->shortName;
+                for (unsigned i : S.logicalIndices(sets)) {
+                    Slot* sl = S.slot(sets.element(i).child(0u), false);
+                    if (!sl || !sl->hasValue) continue;
+                    lines.push_back("\tsetAttr \"." + shortArr + "[" + std::to_string(i) + "]." + nameAttr + "\" -type \"string\" " +
+                                    host::files::melQuote(S.getString(sets.element(i).child(0u))) + ";");
+                }
+            }
+            for (const char* cur : {"currentUVSet", "currentColorSet"}) {
+                Plug p = shape.plug(cur);
+                Slot* sl = p.isNull() ? nullptr : S.slot(p, false);
+                if (sl && sl->hasValue)
+                    lines.push_back("\tsetAttr \"." + p.attr()->shortName + "\" -type \"string\" " + host::files::melQuote(S.getString(p)) + ";");
+            }
             auto tweaks = shapeTweaks(shape);
             if (!tweaks.empty()) {
                 lines.push_back("\tsetAttr -s " + std::to_string(tweaks.size()) + " \".pt\";");
