@@ -94,10 +94,9 @@ std::vector<Sample> samples() {
         {"peanutBox.ma",
          {count("mesh", 4), count("animCurveTU", 5), count("dCollisionShape", 3), count("deleteComponent", 4),
           verts("pSphereShape1", 92), faces("pSphereShape1", 100),
-          // Fed by deleteComponent, which is not evaluated: the shape keeps
-          // what is stored on it, which is nothing.
-          verts("pCubeShape1", 0), worldPos("persp", "63.698768 211.519471 -92.031277")},
-         {"takes its geometry from deleteComponent3 of type deleteComponent"}},
+          // polyCube1 through deleteComponent: the top face goes, all 8 corners stay.
+          verts("pCubeShape1", 8), faces("pCubeShape1", 5), worldPos("persp", "63.698768 211.519471 -92.031277")},
+         {}},
         {"rig_rlessard_example01.ma",
          {count("joint", 26), count("multiplyDivide", 100), count("condition", 32), count("skinCluster", 1),
           verts("geo_bodyShapeOrig", 1847), faces("geo_bodyShapeOrig", 1893), verts("polySurfaceShape1", 1837),
