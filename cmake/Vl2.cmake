@@ -20,6 +20,7 @@ target_compile_definitions(vl2_test_paths INTERFACE
   VL2_IMAGE_PLUGIN_DIR="${VL2_IMAGE_PLUGIN_DIR}"
   VL2_SAMPLES_DIR="${VL2_SAMPLES_DIR}"
   VL2_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+target_include_directories(vl2_test_paths INTERFACE ${CMAKE_SOURCE_DIR}/test_support)
 
 # vl2_add_test(name SOURCES a.cpp ... [LIBS lib ...])
 function(vl2_add_test name)

@@ -3,6 +3,7 @@
 #include <chunkread/ChunkReader.h>
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,22 +15,12 @@
 
 namespace {
 
+using vl2test::slurp;
+using vl2test::shellQuote;
+
 using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string q(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 std::vector<double> numbers(const Value* v) {
     std::vector<double> r;
@@ -55,16 +46,16 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf " + q(dir)).c_str()); }
+    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
 
     // Exports examples/<scene>.mel; returns vl2batch's exit status.
     int exportExample(const std::string& scene, const std::string& options) {
         file = dir + "/" + scene + ".vlm";
-        const std::string cmd = "VL2_Root=" + q(std::string(VL2_SOURCE_DIR) + "/examples/gamedata") + " " +
-                                q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
-                                q(std::string(VL2_SOURCE_DIR) + "/examples/" + scene + ".mel") +
-                                " -export vlm -options " + q(options) + " -o " + q(file) + " >" +
-                                q(dir + "/out") + " 2>" + q(dir + "/err");
+        const std::string cmd = "VL2_Root=" + shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/gamedata") + " " +
+                                shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/" + scene + ".mel") +
+                                " -export vlm -options " + shellQuote(options) + " -o " + shellQuote(file) + " >" +
+                                shellQuote(dir + "/out") + " 2>" + shellQuote(dir + "/err");
         const int raw = std::system(cmd.c_str());
         out = slurp(dir + "/out");
         err = slurp(dir + "/err");
@@ -72,8 +63,8 @@ protected:
     }
     // vl2inspect --check on the written file; returns its exit status.
     int inspectCheck() {
-        const int raw = std::system((q(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " + q(file) +
-                                     " >" + q(dir + "/check") + " 2>&1")
+        const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " + shellQuote(file) +
+                                     " >" + shellQuote(dir + "/check") + " 2>&1")
                                         .c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }

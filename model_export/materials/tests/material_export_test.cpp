@@ -5,6 +5,7 @@
 #include <chunkread/ChunkReader.h>
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,25 +19,12 @@
 
 namespace {
 
+using vl2test::slurp;
+using vl2test::shellQuote;
+
 using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::readChunkFile;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string q(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s)
-        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -81,9 +69,9 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         root = dir + "/game";
-        ASSERT_EQ(std::system(("mkdir -p " + q(root + "/data/shaders")).c_str()), 0);
+        ASSERT_EQ(std::system(("mkdir -p " + shellQuote(root + "/data/shaders")).c_str()), 0);
     }
-    void TearDown() override { std::system(("rm -rf " + q(dir)).c_str()); }
+    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
 
     void script(const std::string& name, const std::string& text)
     {
@@ -101,8 +89,8 @@ protected:
 
     int run(const std::string& steps, const std::string& vl2Root)
     {
-        const std::string cmd = "USER=tester VL2_Root=" + q(vl2Root) + " " + q(std::string(VL2_BIN_DIR) + "/vl2batch") +
-                                " " + steps + " >" + q(dir + "/out") + " 2>" + q(dir + "/err");
+        const std::string cmd = "USER=tester VL2_Root=" + shellQuote(vl2Root) + " " + shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") +
+                                " " + steps + " >" + shellQuote(dir + "/out") + " 2>" + shellQuote(dir + "/err");
         const int raw = std::system(cmd.c_str());
         out = slurp(dir + "/out");
         err = slurp(dir + "/err");
@@ -114,7 +102,7 @@ protected:
     {
         file = dir + "/model.vlm";
         std::remove(file.c_str());
-        EXPECT_EQ(run("-command " + q(mel) + " -export vlm -options " + q(options) + " -o " + q(file), root), 0)
+        EXPECT_EQ(run("-command " + shellQuote(mel) + " -export vlm -options " + shellQuote(options) + " -o " + shellQuote(file), root), 0)
             << err;
         return readChunkFile(file);
     }
@@ -159,8 +147,8 @@ TEST_F(MaterialExport, TexturedHullExampleResolvesForEveryTextureFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         file = dir + "/hull.vlm";
-        ASSERT_EQ(run("-file " + q(example) + " -export vlm -options " + q(std::string("exportType=1;") + c.option) +
-                          " -o " + q(file),
+        ASSERT_EQ(run("-file " + shellQuote(example) + " -export vlm -options " + shellQuote(std::string("exportType=1;") + c.option) +
+                          " -o " + shellQuote(file),
                       gamedata),
                   0)
             << err;
@@ -288,8 +276,8 @@ TEST_F(MaterialExport, ValidationRunsTheMaterialAndTextureStepsWithoutAFile)
     script("fine.st", "static Colour $diffuse\nstatic Texture $diffuse\nstatic Texture $gone\n");
     const std::string psd = image("odd.psd", 48, 32, {{"$diffuse", vl2::examples::LayerPattern::HullPlates}});
     file = dir + "/model.vlm";
-    ASSERT_EQ(run("-command " + q(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\fine.st", psd)) +
-                      " -export vlm -options " + q("exportType=0;geometryType=3") + " -o " + q(file),
+    ASSERT_EQ(run("-command " + shellQuote(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\fine.st", psd)) +
+                      " -export vlm -options " + shellQuote("exportType=0;geometryType=3") + " -o " + shellQuote(file),
                   root),
               0)
         << err;

@@ -3,6 +3,7 @@
 #include <chunkread/ChunkReader.h>
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,21 +13,11 @@
 
 namespace {
 
+using vl2test::slurp;
+using vl2test::shellQuote;
+
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::readChunkFile;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string q(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 class ModelExport : public ::testing::Test {
 protected:
@@ -35,13 +26,13 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf " + q(dir)).c_str()); }
+    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
 
     int exportScene(const std::string& mel, const std::string& options, const std::string& file,
                     const std::string& extra = "") {
-        std::string cmd = "USER=tester " + q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -command " + q(mel) +
-                          " -export vlm -options " + q(options) + " -o " + q(file) + " " + extra + " >" +
-                          q(dir + "/out") + " 2>" + q(dir + "/err");
+        std::string cmd = "USER=tester " + shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -command " + shellQuote(mel) +
+                          " -export vlm -options " + shellQuote(options) + " -o " + shellQuote(file) + " " + extra + " >" +
+                          shellQuote(dir + "/out") + " 2>" + shellQuote(dir + "/err");
         int raw = std::system(cmd.c_str());
         out = slurp(dir + "/out");
         err = slurp(dir + "/err");
@@ -118,8 +109,8 @@ TEST_F(ModelExport, FileChosenWithOtherExtensionGetsVlmAppended) {
 TEST_F(ModelExport, IdentifyFileDoesNotClaimModelFiles) {
     std::string file = dir + "/s.vlm";
     ASSERT_EQ(exportScene("", "exportType=1", file), 0) << err;
-    std::string cmd = q(std::string(VL2_BIN_DIR) + "/vl2batch") + " -command " + q("file -i \"" + file + "\";") +
-                      " >/dev/null 2>" + q(dir + "/err2");
+    std::string cmd = shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -command " + shellQuote("file -i \"" + file + "\";") +
+                      " >/dev/null 2>" + shellQuote(dir + "/err2");
     int raw = std::system(cmd.c_str());
     EXPECT_NE(WEXITSTATUS(raw), 0);
     EXPECT_NE(slurp(dir + "/err2").find("Unrecognized file type"), std::string::npos) << slurp(dir + "/err2");

@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -11,23 +12,13 @@
 
 namespace {
 
+using vl2test::slurp;
+using vl2test::shellQuote;
+
 struct BatchRun {
     int status = -1;
     std::string out, err;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string shellQuote(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 class Batch : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "inspect.h"
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+using vl2test::slurp;
 
 namespace cr = vl2::chunkread;
 using Bytes = std::vector<std::uint8_t>;
@@ -90,14 +93,6 @@ struct ProcessResult {
     int status = -1;
     std::string out, err;
 };
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 ProcessResult runInspect(const std::string& args)
 {

@@ -6,6 +6,7 @@
 #include <chunk/ChunkWriter.h>
 
 #include <gtest/gtest.h>
+#include <vl2test/files.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,18 +19,14 @@
 
 namespace {
 
+using vl2test::slurp;
+
 using namespace vl2;
 
 int run(const std::string& cmd)
 {
     const int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class TexturePng : public ::testing::Test {
