@@ -150,10 +150,141 @@ Plug shapePlug(const Node& shape, const char* attr) {
 
 Slot* arraySlot(const Plug& p) { return p.isNull() ? nullptr : scene().slot(p, false); }
 
-double slotNumber(const Slot& s) {
+double slotNumberOf(const Slot& s) {
     if (auto d = std::get_if<double>(&s.value)) return *d;
     return 0;
 }
+double slotNumber(const Slot& s) { return slotNumberOf(s); }
+
+// Element ranges a scene file gave for one of a mesh's big arrays, kept as
+// plain numbers on the array's own slot instead of one slot per element
+// (a million-vertex mesh would otherwise cost a slot tree per float).
+// Single elements set later still go to element slots and overlay these.
+class FileRangesData : public TypedData {
+public:
+    struct Range {
+        unsigned first = 0, count = 0;
+        std::vector<float> f;  // real-valued arrays
+        std::vector<int> i;    // integer arrays (edges)
+    };
+    std::vector<Range> ranges;
+    MFn::Type apiType() const override { return MFn::kData; }
+    std::string typeName() const override { return "fileRanges"; }
+    DataPtr clone() const override { return std::make_shared<FileRangesData>(*this); }
+};
+
+const FileRangesData* rangesOf(const Slot* s) {
+    if (!s) return nullptr;
+    auto d = std::get_if<DataPtr>(&s->value);
+    return d ? dynamic_cast<const FileRangesData*>(d->get()) : nullptr;
+}
+
+// Indices above this are refused: they would make the mesh build allocate
+// without bound for a hostile file.
+constexpr unsigned kMaxFileIndex = 50000000u;
+
+// Calls f(index, numbers) for every element the array holds, ranges first in
+// the order given, then element slots; later writes win.
+template <typename F>
+void forEachElement(const Slot* s, std::size_t width, F f) {
+    if (!s) return;
+    double v[4] = {0, 0, 0, 0};
+    if (const FileRangesData* r = rangesOf(s)) {
+        for (const FileRangesData::Range& g : r->ranges) {
+            for (unsigned k = 0; k < g.count; ++k) {
+                for (std::size_t c = 0; c < width; ++c) {
+                    std::size_t at = std::size_t(k) * width + c;
+                    v[c] = !g.f.empty() ? double(g.f[at]) : double(g.i[at]);
+                }
+                f(g.first + k, v);
+            }
+        }
+    }
+    for (const auto& [i, el] : s->elements) {
+        for (std::size_t c = 0; c < width; ++c) v[c] = c < el.children.size() ? slotNumberOf(el.children[c]) : 0.0;
+        f(i, v);
+    }
+}
+
+bool anyStored(const Slot* s) {
+    if (!s) return false;
+    if (!s->elements.empty()) return true;
+    const FileRangesData* r = rangesOf(s);
+    return r && !r->ranges.empty();
+}
+
+// The highest index the array holds; false when it holds nothing.
+bool lastIndex(const Slot* s, unsigned& last) {
+    if (!anyStored(s)) return false;
+    last = 0;
+    if (!s->elements.empty()) last = s->elements.rbegin()->first;
+    if (const FileRangesData* r = rangesOf(s))
+        for (const FileRangesData::Range& g : r->ranges)
+            if (g.count) last = std::max(last, g.first + g.count - 1);
+    return true;
+}
+
+void clearStored(Slot* s) {
+    if (!s) return;
+    s->elements.clear();
+    if (rangesOf(s)) s->value = Value();
+}
+
+// Stores a ranged setAttr of a mesh array in the array's FileRangesData.
+host::files::RangeSetter storeRanges(bool integral) {
+    return [integral](const Plug& arr, unsigned first, unsigned count, const double* values, std::size_t n,
+                      std::string* error) -> bool {
+        auto failWith = [&](const std::string& m) {
+            if (error) *error = m;
+            return false;
+        };
+        Attribute* a = arr.attr();
+        if (!a || count == 0 || n % count != 0) return failWith("Cannot set the range of '" + arr.name() + "'.");
+        if (std::size_t(first) + count > kMaxFileIndex)
+            return failWith("The range of '" + arr.name() + "' ends at index " + std::to_string(std::size_t(first) + count - 1) +
+                            ", which is too large.");
+        Scene& S = scene();
+        if (!a->writable || S.isLocked(arr)) return failWith("The attribute '" + arr.name() + "' is locked or not writable.");
+        if (!S.connections(arr, false, true, true).empty())
+            return failWith("The attribute '" + arr.name() + "' is connected and cannot be set.");
+        const std::size_t width = n / count;
+        std::vector<const Attribute*> leaves;
+        if (a->children.empty()) leaves.push_back(a);
+        else
+            for (const AttrPtr& c : a->children) leaves.push_back(c.get());
+        if (leaves.size() != width || width > 4) return failWith("Cannot set the range of '" + arr.name() + "'.");
+        FileRangesData::Range g;
+        g.first = first;
+        g.count = count;
+        if (integral) g.i.resize(n);
+        else g.f.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            double x = values[k];
+            if (integral) {
+                if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
+                    return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
+                g.i[k] = int(conformNumber(leaves[k % width], x));
+            } else {
+                g.f[k] = float(conformNumber(leaves[k % width], x));
+            }
+        }
+        Slot* sl = S.slot(arr, true);
+        if (!sl) return failWith("Cannot set the range of '" + arr.name() + "'.");
+        // Element slots the range covers are older than it.
+        sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
+        std::shared_ptr<FileRangesData> store;
+        if (auto d = std::get_if<DataPtr>(&sl->value))
+            if (auto r = std::dynamic_pointer_cast<FileRangesData>(*d); r && r.use_count() <= 2) store = r;
+        if (!store) {
+            const FileRangesData* old = rangesOf(sl);
+            store = old ? std::make_shared<FileRangesData>(*old) : std::make_shared<FileRangesData>();
+            sl->value = DataPtr(store);
+        }
+        store->ranges.push_back(std::move(g));
+        return true;
+    };
+}
+
 
 // Components of a numeric compound element slot (missing ones are 0).
 void elementNumbers(const Slot& el, std::size_t n, double* out) {
@@ -186,7 +317,7 @@ std::string slotString(const Slot* s) {
 struct SetPoints {
     std::string name;
     bool hasName = false;
-    const std::map<unsigned, Slot>* points = nullptr;
+    const Slot* points = nullptr;  // the points array, when it holds any
     const Slot* element = nullptr;
 };
 
@@ -204,16 +335,13 @@ std::map<unsigned, SetPoints> setPoints(const Node& shape, const char* setAttr, 
             sp.hasName = n->value.index() != 0;
         }
         if (const Slot* p = childSlot(el, pi))
-            if (!p->elements.empty()) sp.points = &p->elements;
+            if (anyStored(p)) sp.points = p;
         out[idx] = sp;
     }
     return out;
 }
 
-bool anyElements(const Node& shape, const char* attr) {
-    const Slot* s = arraySlot(shapePlug(shape, attr));
-    return s && !s->elements.empty();
-}
+bool anyElements(const Node& shape, const char* attr) { return anyStored(arraySlot(shapePlug(shape, attr))); }
 
 void warn(const std::string& msg) { host::mel::interpreter().warning(msg); }
 
@@ -235,31 +363,22 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
     Mesh m = base ? *base : Mesh();
     // Points: base points overlaid by .vt elements.
     std::vector<Vec3f> pts = m.points();
-    if (const Slot* vt = arraySlot(shapePlug(shape, "vrts")); vt && !vt->elements.empty()) {
-        unsigned last = vt->elements.rbegin()->first;
-        if (last >= 50000000u) return fail(err, who + "vertex index " + std::to_string(last) + " is too large");
+    if (unsigned last = 0; lastIndex(arraySlot(shapePlug(shape, "vrts")), last)) {
+        const Slot* vt = arraySlot(shapePlug(shape, "vrts"));
+        if (last >= kMaxFileIndex) return fail(err, who + "vertex index " + std::to_string(last) + " is too large");
         if (pts.size() < std::size_t(last) + 1) pts.resize(std::size_t(last) + 1);
-        for (const auto& [i, el] : vt->elements) {
-            double v[3];
-            elementNumbers(el, 3, v);
-            pts[i] = Vec3f(float(v[0]), float(v[1]), float(v[2]));
-        }
+        forEachElement(vt, 3, [&](unsigned i, const double* v) { pts[i] = Vec3f(float(v[0]), float(v[1]), float(v[2])); });
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
     const Slot* fc = arraySlot(shapePlug(shape, "face"));
-    bool newTopology = (ed && !ed->elements.empty()) || (fc && !fc->elements.empty());
+    bool newTopology = anyStored(ed) || (fc && !fc->elements.empty());
     std::vector<const PolyFace*> faces;
     if (newTopology) {
         std::vector<MeshEdge> edges;
-        if (ed && !ed->elements.empty()) {
-            unsigned last = ed->elements.rbegin()->first;
-            if (last >= 50000000u) return fail(err, who + "edge index " + std::to_string(last) + " is too large");
+        if (unsigned last = 0; lastIndex(ed, last)) {
+            if (last >= kMaxFileIndex) return fail(err, who + "edge index " + std::to_string(last) + " is too large");
             edges.resize(std::size_t(last) + 1);
-            for (const auto& [i, el] : ed->elements) {
-                double v[3];
-                elementNumbers(el, 3, v);
-                edges[i] = MeshEdge{int(v[0]), int(v[1]), v[2] != 0};
-            }
+            forEachElement(ed, 3, [&](unsigned i, const double* v) { edges[i] = MeshEdge{int(v[0]), int(v[1]), v[2] != 0}; });
         }
         // UV and colour sets keep their names; ids come from the faces.
         std::vector<std::string> uvNames, colorNames;
@@ -311,18 +430,15 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         while (m.numUVSets() <= int(idx)) m.createUVSet("uvSet" + std::to_string(m.numUVSets()));
         if (sp.hasName && !sp.name.empty() && m.uvSet(int(idx)).name != sp.name && !m.renameUVSet(int(idx), sp.name))
             return fail(err, who + "UV set name '" + sp.name + "' is used twice");
-        if (sp.points) {
-            unsigned last = sp.points->rbegin()->first;
-            if (last >= 50000000u) return fail(err, who + "UV index " + std::to_string(last) + " is too large");
+        if (unsigned last = 0; lastIndex(sp.points, last)) {
+            if (last >= kMaxFileIndex) return fail(err, who + "UV index " + std::to_string(last) + " is too large");
             std::vector<float> u = m.uvSet(int(idx)).u, v = m.uvSet(int(idx)).v;
             u.resize(std::max(u.size(), std::size_t(last) + 1));
             v.resize(u.size());
-            for (const auto& [i, el] : *sp.points) {
-                double uv[2];
-                elementNumbers(el, 2, uv);
+            forEachElement(sp.points, 2, [&](unsigned i, const double* uv) {
                 u[i] = float(uv[0]);
                 v[i] = float(uv[1]);
-            }
+            });
             m.setUVs(int(idx), u, v);
         }
     }
@@ -336,16 +452,13 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             return fail(err, who + "colour set name '" + sp.name + "' is used twice");
         if (const Slot* rep = childSlot(*sp.element, repIdx); rep && rep->value.index() != 0)
             m.setColorRepresentation(int(idx), int(slotNumber(*rep)));
-        if (sp.points) {
-            unsigned last = sp.points->rbegin()->first;
-            if (last >= 50000000u) return fail(err, who + "colour index " + std::to_string(last) + " is too large");
+        if (unsigned last = 0; lastIndex(sp.points, last)) {
+            if (last >= kMaxFileIndex) return fail(err, who + "colour index " + std::to_string(last) + " is too large");
             std::vector<Rgba> colors = m.colorSet(int(idx)).colors;
             colors.resize(std::max(colors.size(), std::size_t(last) + 1));
-            for (const auto& [i, el] : *sp.points) {
-                double c[4];
-                elementNumbers(el, 4, c);
+            forEachElement(sp.points, 4, [&](unsigned i, const double* c) {
                 colors[i] = Rgba{float(c[0]), float(c[1]), float(c[2]), float(c[3])};
-            }
+            });
             m.setColors(int(idx), colors);
         }
     }
@@ -376,18 +489,23 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         }
     }
     // Face-vertex normals, all or nothing.
-    if (const Slot* ns = arraySlot(shapePlug(shape, "normals")); ns && !ns->elements.empty()) {
-        unsigned last = ns->elements.rbegin()->first;
-        if (std::size_t(last) + 1 != std::size_t(m.numFaceVertices()) || ns->elements.size() != std::size_t(last) + 1)
-            return fail(err, who + ".n holds " + std::to_string(ns->elements.size()) + " normals for " +
-                                 std::to_string(m.numFaceVertices()) + " face-vertices");
-        std::vector<Vec3> normals;
-        normals.reserve(ns->elements.size());
-        for (const auto& [i, el] : ns->elements) {
-            double v[3];
-            elementNumbers(el, 3, v);
-            normals.emplace_back(v[0], v[1], v[2]);
-        }
+    if (const Slot* ns = arraySlot(shapePlug(shape, "normals")); anyStored(ns)) {
+        const std::size_t want = std::size_t(m.numFaceVertices());
+        std::vector<Vec3> normals(want);
+        std::vector<char> seen(want, 0);
+        std::size_t held = 0, outside = 0;
+        forEachElement(ns, 3, [&](unsigned i, const double* v) {
+            if (i >= want) {
+                ++outside;
+                return;
+            }
+            held += seen[i] ? 0 : 1;
+            seen[i] = 1;
+            normals[i] = Vec3(v[0], v[1], v[2]);
+        });
+        if (outside || held != want)
+            return fail(err, who + ".n holds " + std::to_string(held + outside) + " normals for " +
+                                 std::to_string(want) + " face-vertices");
         std::string e;
         if (!m.setStoredNormals(normals, &e)) return fail(err, who + e);
     }
@@ -412,15 +530,14 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
 }
 
 void clearFileGeometry(Node& shape) {
-    for (const char* a : {"vrts", "edge", "face", "normals"})
-        if (Slot* s = arraySlot(shapePlug(shape, a))) s->elements.clear();
+    for (const char* a : {"vrts", "edge", "face", "normals"}) clearStored(arraySlot(shapePlug(shape, a)));
     for (const char* set : {"uvSet", "colorSet"}) {
         const char* pts = set[0] == 'u' ? "uvSetPoints" : "colorSetPoints";
         Slot* s = arraySlot(shapePlug(shape, set));
         if (!s) continue;
         std::size_t pi = childIndex(shape, pts);
         for (auto& [i, el] : s->elements)
-            if (pi < el.children.size()) el.children[pi].elements.clear();
+            if (pi < el.children.size()) clearStored(&el.children[pi]);
     }
 }
 
@@ -599,8 +716,8 @@ void registerMeshFileFormat() {
             Attribute* ea = target.node->attribute("edge");
             if (ea && target.node->type->hasFn(MFn::kMesh)) {
                 // The last stored edge, without listing them all: this runs once per face.
-                const Slot* es = scene().slot(target.node->plug(ea), false);
-                if (es && !es->elements.empty()) edgeCount = int(es->elements.rbegin()->first) + 1;
+                unsigned last = 0;
+                if (lastIndex(scene().slot(target.node->plug(ea), false), last)) edgeCount = int(last) + 1;
             }
         }
         auto d = std::make_shared<PolyFacesData>();
@@ -617,6 +734,10 @@ void registerMeshFileFormat() {
         for (const PolyFace& f : pf->faces) formatPolyFace(f, words);
         return true;
     });
+    // The big arrays of file meshes, kept compact (see FileRangesData).
+    for (const char* a : {"vrts", "normals", "uvSetPoints", "colorSetPoints"})
+        host::files::registerRangeSetter("mesh", a, storeRanges(false));
+    host::files::registerRangeSetter("mesh", "edge", storeRanges(true));
     host::files::NodeSaveHook hook;
     hook.skipAttributes = {"inMesh", "cachedInMesh", "vrts", "edge", "face", "normals", "uvSet", "currentUVSet",
                            "colorSet", "currentColorSet", "pnts", "vertexNormalMethod"};
