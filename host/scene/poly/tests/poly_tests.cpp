@@ -552,6 +552,38 @@ TEST_F(Poly, SceneFilesSaveAndReopenMeshes) {
     expectNear(mesh("histShape").points()[1], 0.5, 1.5, 0.5, "tweak kept over history");
 }
 
+// Long ranges (vertices, edges, UVs) are read in bulk; single elements set
+// after them still count, and a range past any sane size is refused.
+TEST_F(Poly, LongFileRangesBuildTheMeshAndSingleElementsOverlayThem) {
+    ok("polyPlane -sx 4 -sy 4 -ch off -n made");
+    Mesh made = mesh("madeShape");
+    std::string text = "createNode transform -n \"g\";\ncreateNode mesh -n \"gShape\" -p \"g\";\n";
+    for (const std::string& l : host::scene::meshSetAttrStatements(made)) text += l + "\n";
+    ASSERT_NE(text.find(".vt[0:24]"), std::string::npos) << text;
+    text += "\tsetAttr \".vt[6]\" -type \"float3\" 0 7 0;\n\tsetAttr \".uvst[0].uvsp[2]\" -type \"float2\" 0.5 0.75;\n";
+    host::scene::scene().newScene();
+    host::files::MaReadResult r = host::files::readMayaAsciiText(text, "plane.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    const Mesh& m = mesh("gShape");
+    ASSERT_EQ(m.numVertices(), made.numVertices());
+    ASSERT_EQ(m.numFaces(), made.numFaces());
+    expectNear(m.points()[6], 0, 7, 0, "vertex set after the range");
+    expectNear(m.points()[7], made.points()[7].x, made.points()[7].y, made.points()[7].z, "vertex from the range");
+    EXPECT_FLOAT_EQ(m.uvSet(0).u[2], 0.5f);
+    EXPECT_FLOAT_EQ(m.uvSet(0).v[2], 0.75f);
+    EXPECT_FLOAT_EQ(m.uvSet(0).u[3], made.uvSet(0).u[3]);
+    EXPECT_EQ(m.edges().size(), made.edges().size());
+
+    // A range ending at a huge index fails the read with a reason.
+    std::string huge = "createNode mesh -n \"hugeShape\";\n\tsetAttr -s 16 \".vt[59999990:60000005]\"";
+    for (int i = 0; i < 48; ++i) huge += " 1";
+    huge += ";\n";
+    host::scene::scene().newScene();
+    r = host::files::readMayaAsciiText(huge, "huge.ma");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+}
+
 TEST_F(Poly, FloatTextReadsBackExactly) {
     for (float v : {0.0f, 1.0f, -0.5f, 0.1f, 1.0f / 3.0f, 123456.78f, 3e-8f, -1e20f, 16777217.0f})
         EXPECT_EQ(std::strtof(host::scene::floatText(v).c_str(), nullptr), v) << host::scene::floatText(v);
