@@ -168,6 +168,7 @@ public:
         std::vector<int> i;    // integer arrays (edges)
     };
     std::vector<Range> ranges;
+    unsigned last = 0;  // highest index of any range (the face parser asks once per face)
     MFn::Type apiType() const override { return MFn::kData; }
     std::string typeName() const override { return "fileRanges"; }
     DataPtr clone() const override { return std::make_shared<FileRangesData>(*this); }
@@ -218,9 +219,7 @@ bool lastIndex(const Slot* s, unsigned& last) {
     if (!anyStored(s)) return false;
     last = 0;
     if (!s->elements.empty()) last = s->elements.rbegin()->first;
-    if (const FileRangesData* r = rangesOf(s))
-        for (const FileRangesData::Range& g : r->ranges)
-            if (g.count) last = std::max(last, g.first + g.count - 1);
+    if (const FileRangesData* r = rangesOf(s); r && !r->ranges.empty()) last = std::max(last, r->last);
     return true;
 }
 
@@ -280,6 +279,7 @@ host::files::RangeSetter storeRanges(bool integral) {
             store = old ? std::make_shared<FileRangesData>(*old) : std::make_shared<FileRangesData>();
             sl->value = DataPtr(store);
         }
+        store->last = std::max(store->ranges.empty() ? 0u : store->last, first + count - 1);
         store->ranges.push_back(std::move(g));
         return true;
     };
