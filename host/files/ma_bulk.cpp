@@ -58,6 +58,76 @@ int typedArray(const std::string& t, const Attribute* a, const std::vector<doubl
     return static_cast<int>(per);
 }
 
+// "<base>[lo:hi]": false when the text does not end in a range.
+bool splitRange(const std::string& plugText, std::size_t& open, unsigned& lo, unsigned& hi) {
+    if (plugText.empty() || plugText.back() != ']') return false;
+    open = plugText.rfind('[');
+    if (open == std::string::npos) return false;
+    std::string_view inner(plugText.data() + open + 1, plugText.size() - open - 2);
+    std::size_t colon = inner.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto r1 = std::from_chars(inner.data(), inner.data() + colon, lo);
+    auto r2 = std::from_chars(inner.data() + colon + 1, inner.data() + inner.size(), hi);
+    return r1.ec == std::errc() && r1.ptr == inner.data() + colon && r2.ec == std::errc() &&
+           r2.ptr == inner.data() + inner.size() && hi >= lo;
+}
+
+// A range of typed values with a data parser (".fc[0:999]" -type "polyFaces"):
+// the words go to the parser as they are, without a MEL value each. Anything
+// unusual (a parse error, words left over, a refused first element) is left
+// to the ordinary setAttr so its messages stay the same.
+int typedRange(const std::string& plugText, const std::string& type, long size, const std::vector<MaWord>& w,
+               std::size_t first) {
+    const DataParser* parser = cmds::findDataParser(type);
+    if (!parser) return kBulkNotTaken;
+    std::size_t open = 0;
+    unsigned lo = 0, hi = 0;
+    if (!splitRange(plugText, open, lo, hi)) return kBulkNotTaken;
+    const std::size_t count = std::size_t(hi) - lo + 1;
+    if (count > w.size() - first || (size >= 0 && static_cast<std::size_t>(size) < count)) return kBulkNotTaken;
+    std::vector<Plug> plugs;
+    try {
+        plugs = cmds::plugsFor(plugText.substr(0, open));
+    } catch (const host::mel::CommandError&) {
+        return kBulkNotTaken;
+    }
+    if (plugs.size() != 1 || !plugs[0].isArray()) return kBulkNotTaken;
+    const Plug arr = plugs[0];
+    const Attribute* a = arr.attr();
+    if (!a || a->kind != AttrKind::Typed || (!a->dataType.empty() && a->dataType != type)) return kBulkNotTaken;
+    std::vector<std::string> words;
+    words.reserve(w.size() - first);
+    for (std::size_t k = first; k < w.size(); ++k) {
+        if (w[k].quoted) return kBulkNotTaken;
+        words.emplace_back(w[k].text);
+    }
+    std::vector<DataPtr> data;
+    data.reserve(count);
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (pos >= words.size()) return kBulkNotTaken;
+        std::string perr;
+        std::size_t at = pos;
+        DataPtr d = (*parser)(arr.element(lo + static_cast<unsigned>(k)), words, at, &perr);
+        if (!d || at <= pos || at > words.size()) return kBulkNotTaken;
+        pos = at;
+        data.push_back(std::move(d));
+    }
+    if (pos != words.size()) return kBulkNotTaken;
+    Scene& S = host::scene::scene();
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string err;
+        const Plug el = arr.element(lo + static_cast<unsigned>(k));
+        if (!S.setData(el, data[k], &err)) {
+            if (k == 0) return kBulkNotTaken;
+            lastError() = err.empty() ? "Cannot set '" + el.name() + "'." : err;
+            return -1;
+        }
+    }
+    S.touch();
+    return kBulkDone;
+}
+
 }  // namespace
 
 const std::string& bulkError() { return lastError(); }
@@ -93,6 +163,9 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
         havePlug = true;
     }
     if (!havePlug || w.size() - i < kMinValues) return kBulkNotTaken;
+    const bool arrayData = type == "doubleArray" || type == "Int32Array" || type == "pointArray" || type == "vectorArray";
+    const int typeWidth = widthOfType(type);
+    if (!type.empty() && !arrayData && typeWidth == 0) return typedRange(plugText, type, size, w, i);
     const std::size_t n = w.size() - i;
     nums.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -103,9 +176,6 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
         auto r = std::from_chars(x.text.data(), x.text.data() + x.text.size(), nums[k]);
         if (r.ec != std::errc() || r.ptr != x.text.data() + x.text.size()) return kBulkNotTaken;
     }
-    const bool arrayData = type == "doubleArray" || type == "Int32Array" || type == "pointArray" || type == "vectorArray";
-    const int typeWidth = widthOfType(type);
-    if (!type.empty() && !arrayData && typeWidth == 0) return kBulkNotTaken;
 
     Scene& S = host::scene::scene();
     if (arrayData) {
@@ -149,18 +219,9 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
     }
 
     // A range "<plug>[lo:hi]" at the end of the plug text.
-    if (plugText.empty() || plugText.back() != ']') return kBulkNotTaken;
-    std::size_t open = plugText.rfind('[');
-    if (open == std::string::npos) return kBulkNotTaken;
-    std::string_view inner(plugText.data() + open + 1, plugText.size() - open - 2);
-    std::size_t colon = inner.find(':');
-    if (colon == std::string_view::npos) return kBulkNotTaken;
+    std::size_t open = 0;
     unsigned lo = 0, hi = 0;
-    auto r1 = std::from_chars(inner.data(), inner.data() + colon, lo);
-    auto r2 = std::from_chars(inner.data() + colon + 1, inner.data() + inner.size(), hi);
-    if (r1.ec != std::errc() || r1.ptr != inner.data() + colon || r2.ec != std::errc() ||
-        r2.ptr != inner.data() + inner.size() || hi < lo)
-        return kBulkNotTaken;
+    if (!splitRange(plugText, open, lo, hi)) return kBulkNotTaken;
     const std::size_t count = std::size_t(hi) - lo + 1;
     if (count > n || (size >= 0 && static_cast<std::size_t>(size) < count)) return kBulkNotTaken;
     std::vector<Plug> plugs;

@@ -574,6 +574,20 @@ TEST_F(Poly, LongFileRangesBuildTheMeshAndSingleElementsOverlayThem) {
     EXPECT_FLOAT_EQ(m.uvSet(0).u[3], made.uvSet(0).u[3]);
     EXPECT_EQ(m.edges().size(), made.edges().size());
 
+    // Faces given as one long range read the same as through setAttr, and a
+    // broken face still fails the read with the face parser's reason.
+    host::scene::scene().newScene();
+    r = host::files::readMayaAsciiText(kCubeFile, "cube.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    ok("polyCube -ch off -n made");
+    expectSameMesh(mesh("boxShape"), mesh("madeShape"));
+    std::string broken = kCubeFile;
+    broken.replace(broken.find("mu 0 4 4 5 7 6"), 2, "zz");
+    host::scene::scene().newScene();
+    r = host::files::readMayaAsciiText(broken, "broken.ma");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("unknown section 'zz'"), std::string::npos) << r.error;
+
     // A range ending at a huge index fails the read with a reason.
     std::string huge = "createNode mesh -n \"hugeShape\";\n\tsetAttr -s 16 \".vt[59999990:60000005]\"";
     for (int i = 0; i < 48; ++i) huge += " 1";
