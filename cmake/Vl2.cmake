@@ -81,3 +81,16 @@ function(vl2_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# vl2_add_child_folders(): every sub-folder of the current folder that has a
+# CMakeLists.txt joins the build, in name order. A macro, so the folders see
+# the caller's variables as add_subdirectory would.
+macro(vl2_add_child_folders)
+  file(GLOB _vl2_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _vl2_children)
+  foreach(_vl2_child IN LISTS _vl2_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_vl2_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_vl2_child}/CMakeLists.txt)
+      add_subdirectory(${_vl2_child})
+    endif()
+  endforeach()
+endmacro()

@@ -72,6 +72,20 @@ bool splitRange(const std::string& plugText, std::size_t& open, unsigned& lo, un
            r2.ptr == inner.data() + inner.size() && hi >= lo;
 }
 
+// The one array plug a range's base names ("pShape.vt"); false when it names
+// none, several or a non-array.
+bool rangeArrayPlug(const std::string& plugText, std::size_t open, Plug& arr) {
+    std::vector<Plug> plugs;
+    try {
+        plugs = cmds::plugsFor(plugText.substr(0, open));
+    } catch (const host::mel::CommandError&) {
+        return false;
+    }
+    if (plugs.size() != 1 || !plugs[0].isArray()) return false;
+    arr = plugs[0];
+    return true;
+}
+
 // A range of typed values with a data parser (".fc[0:999]" -type "polyFaces"):
 // the words go to the parser as they are, without a MEL value each. Anything
 // unusual (a parse error, words left over, a refused first element) is left
@@ -85,14 +99,8 @@ int typedRange(const std::string& plugText, const std::string& type, long size, 
     if (!splitRange(plugText, open, lo, hi)) return kBulkNotTaken;
     const std::size_t count = std::size_t(hi) - lo + 1;
     if (count > w.size() - first || (size >= 0 && static_cast<std::size_t>(size) < count)) return kBulkNotTaken;
-    std::vector<Plug> plugs;
-    try {
-        plugs = cmds::plugsFor(plugText.substr(0, open));
-    } catch (const host::mel::CommandError&) {
-        return kBulkNotTaken;
-    }
-    if (plugs.size() != 1 || !plugs[0].isArray()) return kBulkNotTaken;
-    const Plug arr = plugs[0];
+    Plug arr;
+    if (!rangeArrayPlug(plugText, open, arr)) return kBulkNotTaken;
     const Attribute* a = arr.attr();
     if (!a || a->kind != AttrKind::Typed || (!a->dataType.empty() && a->dataType != type)) return kBulkNotTaken;
     std::vector<std::string> words;
@@ -224,14 +232,8 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
     if (!splitRange(plugText, open, lo, hi)) return kBulkNotTaken;
     const std::size_t count = std::size_t(hi) - lo + 1;
     if (count > n || (size >= 0 && static_cast<std::size_t>(size) < count)) return kBulkNotTaken;
-    std::vector<Plug> plugs;
-    try {
-        plugs = cmds::plugsFor(plugText.substr(0, open));
-    } catch (const host::mel::CommandError&) {
-        return kBulkNotTaken;
-    }
-    if (plugs.size() != 1 || !plugs[0].isArray()) return kBulkNotTaken;
-    const Plug arr = plugs[0];
+    Plug arr;
+    if (!rangeArrayPlug(plugText, open, arr)) return kBulkNotTaken;
     Attribute* a = arr.attr();
     const int width = elementWidth(a);
     // Files give numeric compounds without -type too (".vt[0:7]", ".ed[0:11]").
