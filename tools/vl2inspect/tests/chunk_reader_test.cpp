@@ -6,6 +6,7 @@
 #include "inspect.h"
 
 #include <gtest/gtest.h>
+#include <vl2test/chunk_bytes.h>
 #include <vl2test/files.h>
 
 #include <algorithm>
@@ -22,48 +23,8 @@
 
 namespace {
 
-using vl2test::slurp;
-
 namespace cr = vl2::chunkread;
-using Bytes = std::vector<std::uint8_t>;
-
-// ---- A byte builder independent of ChunkWriter --------------------------
-
-Bytes str(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
-Bytes be(std::uint32_t v)
-{
-    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-}
-Bytes le(std::uint32_t v)
-{
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes form(const std::string& id, const Bytes& contents)
-{
-    return cat({str("FORM"), be(std::uint32_t(contents.size() + 4)), str(id), contents});
-}
-Bytes nrml(const std::string& id, std::uint32_t version, const Bytes& contents)
-{
-    return cat({str("NRML"), be(std::uint32_t(contents.size() + 8)), str(id), be(version), contents});
-}
-Bytes plain(const std::string& id, const Bytes& contents)
-{
-    return cat({str(id), be(std::uint32_t(contents.size())), contents});
-}
-Bytes lestr(const std::string& s)
-{
-    return cat({le(std::uint32_t(s.size())), str(s)});
-}
+using namespace vl2test;  // the byte builder
 
 // VERS, NAME, INFO{WARN, OWNR}: 16 + 25 + 12 + (8 + 4 + 9) + (8 + 4 + 5) = 91 bytes.
 Bytes sampleFile()

@@ -3,6 +3,7 @@
 #include "chunkread/ChunkReader.h"
 
 #include <gtest/gtest.h>
+#include <vl2test/chunk_bytes.h>
 
 #include <string>
 #include <vector>
@@ -10,49 +11,15 @@
 namespace {
 
 namespace cr = vl2::chunkread;
-using Bytes = std::vector<std::uint8_t>;
+using namespace vl2test;  // the byte builder
 
-Bytes str(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
-Bytes be(std::uint32_t v)
-{
-    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-}
-Bytes le(std::uint32_t v)
-{
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-Bytes lef(float f)
-{
-    std::uint32_t v;
-    static_assert(sizeof v == sizeof f);
-    __builtin_memcpy(&v, &f, 4);
-    return le(v);
-}
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 Bytes hvmd(const Bytes& contents)
 {
-    return cat({str("FORM"), be(std::uint32_t(contents.size() + 4)), str("HVMD"), contents});
+    return form("HVMD", contents);
 }
 Bytes stat(const Bytes& contents)
 {
-    return cat({str("NRML"), be(std::uint32_t(contents.size() + 8)), str("STAT"), be(1001), contents});
-}
-Bytes plain(const std::string& id, const Bytes& contents)
-{
-    return cat({str(id), be(std::uint32_t(contents.size())), contents});
-}
-Bytes lestr(const std::string& s)
-{
-    return cat({le(std::uint32_t(s.size())), str(s)});
+    return nrml("STAT", 1001, contents);
 }
 
 TEST(MaterialChunks, WellFormedChunksDecode)
