@@ -8,7 +8,9 @@
 #include "scene/mesh/mesh_data.h"
 #include "scene/nurbs/nurbs_data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -664,8 +666,10 @@ KeyFilter keyFilter(const ParsedArgs& a) {
         double lo = 0, hi = static_cast<double>(std::numeric_limits<long>::max());
         parseRange(a.flagArg("index"), "index", false, lo, hi);
         if (lo < 0 || hi < lo) fail("Invalid index range: " + a.flagArg("index").asString());
-        f.ilo = static_cast<long>(lo);
-        f.ihi = hi >= 9e18 ? std::numeric_limits<long>::max() : static_cast<long>(hi);
+        // Indices past any curve's key count select nothing; keep them in range of a long.
+        const double cap = 2e9;
+        f.ilo = static_cast<long>(std::min(lo, cap));
+        f.ihi = hi >= cap ? std::numeric_limits<long>::max() : static_cast<long>(hi);
     }
     return f;
 }

@@ -329,6 +329,8 @@ TEST_F(EditCommands, KeyTangentAndInfinity) {
         {keys, "keyTangent -ia 95 box.tx", "!Angles must lie between -90 and 90 degrees."},
         {keys, "keyTangent -t \"a:b\" -itt linear box.tx", "!Invalid time range: a:b"},
         {keys, "keyTangent -index \"3:1\" -itt linear box.tx", "!Invalid index range"},
+        {keys, "keyTangent -index 1e30 -q -itt box.tx", ""},
+        {keys, "keyTangent -index \"-1\" -q -itt box.tx", "!Invalid index range"},
         {"polyCube -n box;", "keyTangent -itt linear box.tx", "!No animation curves found"},
 
         {keys, "setInfinity -pri cycle -poi linear box.tx; setInfinity -q -pri -poi box.tx", "cycle linear"},
