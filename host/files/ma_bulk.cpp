@@ -103,6 +103,16 @@ int typedRange(const std::string& plugText, const std::string& type, long size, 
     if (!rangeArrayPlug(plugText, open, arr)) return kBulkNotTaken;
     const Attribute* a = arr.attr();
     if (!a || a->kind != AttrKind::Typed || (!a->dataType.empty() && a->dataType != type)) return kBulkNotTaken;
+    if (const TypedRangeSetter* hook = findTypedRangeSetter(*arr.node, a)) {
+        std::string err;
+        switch ((*hook)(arr, lo, static_cast<unsigned>(count), w.data() + first, w.size() - first, &err)) {
+        case TypedRangeResult::kTaken: host::scene::scene().touch(); return kBulkDone;
+        case TypedRangeResult::kFailed:
+            lastError() = err.empty() ? "Cannot set the range '" + plugText + "'." : err;
+            return -1;
+        case TypedRangeResult::kDeclined: break;
+        }
+    }
     std::vector<std::string> words;
     words.reserve(w.size() - first);
     for (std::size_t k = first; k < w.size(); ++k) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -180,6 +181,30 @@ const FileRangesData* rangesOf(const Slot* s) {
     return d ? dynamic_cast<const FileRangesData*>(d->get()) : nullptr;
 }
 
+// The same for ranges of faces (.fc): one flat int record per face,
+//   nEdges e...  nUvLists (set n id...)...  nColourLists (set n id...)...
+// so a million faces cost two vectors instead of a slot and a PolyFacesData
+// each. Faces with holes take the per-element path.
+class FileFacesData : public TypedData {
+public:
+    struct Range {
+        unsigned first = 0, count = 0;
+        std::vector<unsigned> start;  // count + 1 offsets into data
+        std::vector<int> data;
+    };
+    std::vector<Range> ranges;
+    unsigned last = 0;
+    MFn::Type apiType() const override { return MFn::kData; }
+    std::string typeName() const override { return "fileFaces"; }
+    DataPtr clone() const override { return std::make_shared<FileFacesData>(*this); }
+};
+
+const FileFacesData* facesOf(const Slot* s) {
+    if (!s) return nullptr;
+    auto d = std::get_if<DataPtr>(&s->value);
+    return d ? dynamic_cast<const FileFacesData*>(d->get()) : nullptr;
+}
+
 // Indices above this are refused: they would make the mesh build allocate
 // without bound for a hostile file.
 constexpr unsigned kMaxFileIndex = 50000000u;
@@ -210,8 +235,9 @@ void forEachElement(const Slot* s, std::size_t width, F f) {
 bool anyStored(const Slot* s) {
     if (!s) return false;
     if (!s->elements.empty()) return true;
-    const FileRangesData* r = rangesOf(s);
-    return r && !r->ranges.empty();
+    if (const FileRangesData* r = rangesOf(s)) return !r->ranges.empty();
+    const FileFacesData* f = facesOf(s);
+    return f && !f->ranges.empty();
 }
 
 // The highest index the array holds; false when it holds nothing.
@@ -220,13 +246,28 @@ bool lastIndex(const Slot* s, unsigned& last) {
     last = 0;
     if (!s->elements.empty()) last = s->elements.rbegin()->first;
     if (const FileRangesData* r = rangesOf(s); r && !r->ranges.empty()) last = std::max(last, r->last);
+    if (const FileFacesData* f = facesOf(s); f && !f->ranges.empty()) last = std::max(last, f->last);
     return true;
 }
 
 void clearStored(Slot* s) {
     if (!s) return;
     s->elements.clear();
-    if (rangesOf(s)) s->value = Value();
+    if (rangesOf(s) || facesOf(s)) s->value = Value();
+}
+
+// The node's store of type T on slot `sl`, made (or copied, when shared
+// with an undo record or a copy) so that it can be appended to.
+template <typename T>
+std::shared_ptr<T> ownStore(Slot* sl) {
+    if (auto d = std::get_if<DataPtr>(&sl->value))
+        if (auto r = std::dynamic_pointer_cast<T>(*d); r && r.use_count() <= 2) return r;
+    std::shared_ptr<T> store;
+    const T* old = nullptr;
+    if (auto d = std::get_if<DataPtr>(&sl->value)) old = dynamic_cast<const T*>(d->get());
+    store = old ? std::make_shared<T>(*old) : std::make_shared<T>();
+    sl->value = DataPtr(store);
+    return store;
 }
 
 // Stores a ranged setAttr of a mesh array in the array's FileRangesData.
@@ -270,19 +311,200 @@ host::files::RangeSetter storeRanges(bool integral) {
         Slot* sl = S.slot(arr, true);
         if (!sl) return failWith("Cannot set the range of '" + arr.name() + "'.");
         // Element slots the range covers are older than it.
-        sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
-        std::shared_ptr<FileRangesData> store;
-        if (auto d = std::get_if<DataPtr>(&sl->value))
-            if (auto r = std::dynamic_pointer_cast<FileRangesData>(*d); r && r.use_count() <= 2) store = r;
-        if (!store) {
-            const FileRangesData* old = rangesOf(sl);
-            store = old ? std::make_shared<FileRangesData>(*old) : std::make_shared<FileRangesData>();
-            sl->value = DataPtr(store);
-        }
+        if (!sl->elements.empty())
+            sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
+        std::shared_ptr<FileRangesData> store = ownStore<FileRangesData>(sl);
         store->last = std::max(store->ranges.empty() ? 0u : store->last, first + count - 1);
         store->ranges.push_back(std::move(g));
         return true;
     };
+}
+
+bool wordInt(const host::files::MaWord& w, int& out) {
+    if (w.quoted || w.text.empty()) return false;
+    const char* b = w.text.data();
+    const char* e = b + w.text.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+// Parses a ranged .fc statement straight into a FileFacesData range. Any
+// data this store does not keep (holes) or that is wrong is declined, so the
+// per-element parser runs and words its message.
+host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsigned count, const host::files::MaWord* w,
+                                         std::size_t n, std::string*) {
+    using host::files::TypedRangeResult;
+    const TypedRangeResult declined = TypedRangeResult::kDeclined;
+    Attribute* a = arr.attr();
+    if (!a || !arr.node || count == 0 || std::size_t(first) + count > kMaxFileIndex || n > (UINT_MAX >> 2)) return declined;
+    Scene& S = scene();
+    if (!a->writable || S.isLocked(arr) || !S.connections(arr, false, true, true).empty()) return declined;
+    Slot* sl = S.slot(arr, false);
+    if (sl)
+        for (auto it = sl->elements.lower_bound(first); it != sl->elements.end() && it->first < first + count; ++it)
+            if (it->second.locked) return declined;
+    // Edge ids must name stored edges, as for single faces.
+    long edgeCount = -1;
+    if (arr.node->type->hasFn(MFn::kMesh))
+        if (Attribute* ea = arr.node->attribute("edge"))
+            if (unsigned lastEdge = 0; lastIndex(S.slot(arr.node->plug(ea), false), lastEdge)) edgeCount = long(lastEdge) + 1;
+
+    FileFacesData::Range g;
+    g.first = first;
+    g.count = count;
+    g.start.reserve(std::size_t(count) + 1);
+    g.data.reserve(n + 2 * std::size_t(count));
+    std::vector<int> uvLists, colorLists;
+    std::size_t pos = 0;
+    // "cnt id..." with every id >= minId onto `out`; edge ids also below edgeCount.
+    auto list = [&](std::vector<int>& out, long minId, bool edges) {
+        int cnt = 0;
+        if (pos >= n || !wordInt(w[pos], cnt) || cnt < 0 || std::size_t(cnt) > n - pos - 1) return false;
+        ++pos;
+        out.push_back(cnt);
+        for (int k = 0; k < cnt; ++k, ++pos) {
+            int id = 0;
+            if (!wordInt(w[pos], id) || id < minId) return false;
+            if (edges && edgeCount >= 0 && long(id < 0 ? ~id : id) >= edgeCount) return false;
+            out.push_back(id);
+        }
+        return true;
+    };
+    for (unsigned k = 0; k < count; ++k) {
+        g.start.push_back(unsigned(g.data.size()));
+        if (pos >= n || w[pos].quoted || w[pos].text != "f") return declined;
+        ++pos;
+        if (!list(g.data, INT_MIN, true) || g.data[g.start.back()] < 3) return declined;
+        uvLists.clear();
+        colorLists.clear();
+        int nUv = 0, nColor = 0;
+        while (pos < n && !(w[pos].text == "f" && !w[pos].quoted)) {
+            const host::files::MaWord& sec = w[pos++];
+            if (sec.quoted) return declined;
+            if (sec.text == "mu" || sec.text == "mc") {
+                const bool uv = sec.text == "mu";
+                int set = 0;
+                if (pos >= n || !wordInt(w[pos], set) || set < 0 || set > 100000) return declined;
+                ++pos;
+                std::vector<int>& out = uv ? uvLists : colorLists;
+                out.push_back(set);
+                if (!list(out, uv ? 0 : -1, false)) return declined;
+                ++(uv ? nUv : nColor);
+            } else if (sec.text == "fc") {
+                // Old per-face colour lists: read and dropped (colour sets replace them).
+                std::vector<int>& scratch = colorLists;
+                const std::size_t keep = scratch.size();
+                if (!list(scratch, -1, false)) return declined;
+                scratch.resize(keep);
+            } else {
+                return declined;  // holes and anything unknown
+            }
+        }
+        g.data.push_back(nUv);
+        g.data.insert(g.data.end(), uvLists.begin(), uvLists.end());
+        g.data.push_back(nColor);
+        g.data.insert(g.data.end(), colorLists.begin(), colorLists.end());
+    }
+    if (pos != n) return declined;
+    g.start.push_back(unsigned(g.data.size()));
+    g.data.shrink_to_fit();
+    if (!sl) sl = S.slot(arr, true);
+    if (!sl) return declined;
+    // Element slots the range covers are older than it.
+    if (!sl->elements.empty()) sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
+    std::shared_ptr<FileFacesData> store = ownStore<FileFacesData>(sl);
+    store->last = std::max(store->ranges.empty() ? 0u : store->last, first + count - 1);
+    store->ranges.push_back(std::move(g));
+    return TypedRangeResult::kTaken;
+}
+
+// One face of the file, from the compact store or from an element's data.
+struct FaceRef {
+    const PolyFace* pf = nullptr;
+    const int* rec = nullptr;  // a FileFacesData record
+};
+
+void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n) {
+    if (f.pf) {
+        ids = f.pf->edges.data();
+        n = f.pf->edges.size();
+    } else {
+        ids = f.rec + 1;
+        n = std::size_t(f.rec[0]);
+    }
+}
+
+// Calls fn(set, ids, n) for the face's UV lists (uv) or colour lists; stops
+// and returns false when fn does.
+template <typename F>
+bool forEachIdList(const FaceRef& f, bool uv, F fn) {
+    if (f.pf) {
+        for (const auto& [set, ids] : uv ? f.pf->uvs : f.pf->colors)
+            if (!fn(set, ids.data(), ids.size())) return false;
+        return true;
+    }
+    const int* p = f.rec + 1 + f.rec[0];
+    for (int pass = 0; pass < 2; ++pass) {
+        int lists = *p++;
+        for (int l = 0; l < lists; ++l) {
+            int set = p[0];
+            std::size_t cnt = std::size_t(p[1]);
+            if ((pass == 0) == uv && !fn(set, p + 2, cnt)) return false;
+            p += 2 + cnt;
+        }
+    }
+    return true;
+}
+
+// The faces .fc holds, in index order; false with *err when one is missing
+// or has no data.
+bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& faces, std::string* err) {
+    unsigned last = 0;
+    if (!lastIndex(fc, last)) return true;
+    if (last >= kMaxFileIndex) return fail(err, who + "face index " + std::to_string(last) + " is too large");
+    const FileFacesData* store = facesOf(fc);
+    // Every index up to the last must be held; checked on the spans so that
+    // no table as large as a (hostile) highest index is made first.
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    if (store)
+        for (const FileFacesData::Range& r : store->ranges) spans.emplace_back(r.first, r.first + r.count);
+    for (const auto& el : fc->elements) spans.emplace_back(el.first, el.first + 1);
+    std::sort(spans.begin(), spans.end());
+    unsigned expect = 0;
+    for (const auto& [b, e] : spans) {
+        if (b > expect) break;
+        expect = std::max(expect, e);
+    }
+    if (expect <= last) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
+    std::vector<FaceRef> byIndex(std::size_t(last) + 1);
+    if (store)
+        for (const FileFacesData::Range& r : store->ranges)
+            for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};
+    std::vector<const PolyFacesData*> multi(byIndex.size(), nullptr);
+    bool anyMulti = false;
+    for (const auto& [i, el] : fc->elements) {
+        auto d = std::get_if<DataPtr>(&el.value);
+        auto pf = d ? dynamic_cast<const PolyFacesData*>(d->get()) : nullptr;
+        if (!pf || pf->faces.empty()) return fail(err, who + "face " + std::to_string(i) + " has no data");
+        byIndex[i] = FaceRef{&pf->faces[0], nullptr};
+        if (pf->faces.size() > 1) {
+            multi[i] = pf;
+            anyMulti = true;
+        }
+    }
+    if (!anyMulti) {
+        faces = std::move(byIndex);
+        return true;
+    }
+    faces.clear();
+    for (std::size_t i = 0; i < byIndex.size(); ++i) {
+        if (!multi[i]) {
+            faces.push_back(byIndex[i]);
+            continue;
+        }
+        for (const PolyFace& f : multi[i]->faces) faces.push_back(FaceRef{&f, nullptr});
+    }
+    return true;
 }
 
 
@@ -371,8 +593,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
     const Slot* fc = arraySlot(shapePlug(shape, "face"));
-    bool newTopology = anyStored(ed) || (fc && !fc->elements.empty());
-    std::vector<const PolyFace*> faces;
+    bool newTopology = anyStored(ed) || anyStored(fc);
+    std::vector<FaceRef> faces;
     if (newTopology) {
         std::vector<MeshEdge> edges;
         if (unsigned last = 0; lastIndex(ed, last)) {
@@ -386,24 +608,25 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         for (int s = 0; s < m.numColorSets(); ++s) colorNames.push_back(m.colorSet(s).name);
         Mesh t;
         t.setNormalMethod(m.normalMethod());
-        t.setPointList(pts);
+        t.setPointList(std::move(pts));
         std::string e;
-        if (!t.setEdgeList(edges, &e)) return fail(err, who + e);
-        if (fc) {
-            unsigned expect = 0;
-            for (const auto& [i, el] : fc->elements) {
-                if (i != expect) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
-                ++expect;
-                auto d = std::get_if<DataPtr>(&el.value);
-                auto pf = d ? std::dynamic_pointer_cast<PolyFacesData>(*d) : nullptr;
-                if (!pf || pf->faces.empty()) return fail(err, who + "face " + std::to_string(i) + " has no data");
-                for (const PolyFace& f : pf->faces) faces.push_back(&f);
-            }
+        if (!t.setEdgeList(std::move(edges), &e)) return fail(err, who + e);
+        if (!collectFaces(fc, who, faces, err)) return false;
+        std::size_t corners = 0;
+        for (const FaceRef& f : faces) {
+            const int* ids = nullptr;
+            std::size_t n = 0;
+            faceEdges(f, ids, n);
+            corners += n;
         }
+        t.reserveFaces(faces.size(), corners);
         bool holesWarned = false;
         for (std::size_t f = 0; f < faces.size(); ++f) {
-            if (!t.addFaceFromEdges(faces[f]->edges, &e)) return fail(err, who + "face " + std::to_string(f) + ": " + e);
-            if (!faces[f]->holes.empty() && !holesWarned) {
+            const int* ids = nullptr;
+            std::size_t n = 0;
+            faceEdges(faces[f], ids, n);
+            if (!t.addFaceFromEdges(ids, n, &e)) return fail(err, who + "face " + std::to_string(f) + ": " + e);
+            if (faces[f].pf && !faces[f].pf->holes.empty() && !holesWarned) {
                 warn(who + "holes in faces are not kept (face " + std::to_string(f) + ")");
                 holesWarned = true;
             }
@@ -439,7 +662,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
                 u[i] = float(uv[0]);
                 v[i] = float(uv[1]);
             });
-            m.setUVs(int(idx), u, v);
+            m.setUVs(int(idx), std::move(u), std::move(v));
         }
     }
     // Colour sets.
@@ -463,29 +686,25 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         }
     }
     // Per-face UV and colour ids of the file's faces.
+    std::vector<int> idScratch;
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        int n = m.faceCount(int(f));
-        for (const auto& [set, ids] : faces[f]->uvs) {
-            if (set >= m.numUVSets())
-                return fail(err, who + "face " + std::to_string(f) + " names UV set " + std::to_string(set) + " of " +
-                                     std::to_string(m.numUVSets()));
-            if (int(ids.size()) < n)
-                return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
-                                     std::to_string(ids.size()) + " UV ids");
-            std::string e;
-            if (!m.setFaceUVIds(set, int(f), std::vector<int>(ids.begin(), ids.begin() + n), &e))
-                return fail(err, who + e);
-        }
-        for (const auto& [set, ids] : faces[f]->colors) {
-            if (set >= m.numColorSets())
-                return fail(err, who + "face " + std::to_string(f) + " names colour set " + std::to_string(set) + " of " +
-                                     std::to_string(m.numColorSets()));
-            if (int(ids.size()) < n)
-                return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
-                                     std::to_string(ids.size()) + " colour ids");
-            std::string e;
-            if (!m.setFaceColorIds(set, int(f), std::vector<int>(ids.begin(), ids.begin() + n), &e))
-                return fail(err, who + e);
+        const int n = m.faceCount(int(f));
+        for (const bool uv : {true, false}) {
+            const bool ok = forEachIdList(faces[f], uv, [&](int set, const int* ids, std::size_t cnt) {
+                const int sets = uv ? m.numUVSets() : m.numColorSets();
+                if (set >= sets)
+                    return fail(err, who + "face " + std::to_string(f) + " names " + (uv ? "UV" : "colour") + " set " +
+                                         std::to_string(set) + " of " + std::to_string(sets));
+                if (cnt < std::size_t(n))
+                    return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
+                                         std::to_string(cnt) + (uv ? " UV ids" : " colour ids"));
+                idScratch.assign(ids, ids + n);
+                std::string e;
+                if (!(uv ? m.setFaceUVIds(set, int(f), idScratch, &e) : m.setFaceColorIds(set, int(f), idScratch, &e)))
+                    return fail(err, who + e);
+                return true;
+            });
+            if (!ok) return false;
         }
     }
     // Face-vertex normals, all or nothing.
@@ -738,6 +957,7 @@ void registerMeshFileFormat() {
     for (const char* a : {"vrts", "normals", "uvSetPoints", "colorSetPoints"})
         host::files::registerRangeSetter("mesh", a, storeRanges(false));
     host::files::registerRangeSetter("mesh", "edge", storeRanges(true));
+    host::files::registerTypedRangeSetter("mesh", "face", storeFaces);
     host::files::NodeSaveHook hook;
     hook.skipAttributes = {"inMesh", "cachedInMesh", "vrts", "edge", "face", "normals", "uvSet", "currentUVSet",
                            "colorSet", "currentColorSet", "pnts", "vertexNormalMethod"};
