@@ -298,14 +298,23 @@ host::files::RangeSetter storeRanges(bool integral) {
         g.count = count;
         if (integral) g.i.resize(n);
         else g.f.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            double x = values[k];
-            if (integral) {
-                if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
-                    return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
-                g.i[k] = int(conformNumber(leaves[k % width], x));
-            } else {
-                g.f[k] = float(conformNumber(leaves[k % width], x));
+        // Leaves without limits that store floats or doubles need no conforming.
+        bool plain[4] = {false, false, false, false};
+        for (std::size_t c = 0; c < width; ++c) {
+            const Attribute* l = leaves[c];
+            plain[c] = !integral && l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
+                       (l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
+        }
+        for (std::size_t k = 0; k < n; k += width) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const double x = values[k + c];
+                if (integral) {
+                    if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
+                        return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
+                    g.i[k + c] = int(conformNumber(leaves[c], x));
+                } else {
+                    g.f[k + c] = float(plain[c] ? x : conformNumber(leaves[c], x));
+                }
             }
         }
         Slot* sl = S.slot(arr, true);
