@@ -62,6 +62,13 @@ private:
     std::string_view quotedString(int startLine);
     bool concatenation(std::string_view& out);
     void statementWords(int startLine);
+    // Fields written in place: a word built aside and copied in costs a
+    // stalled load per word on long value lists.
+    void addWord(std::string_view text, bool quoted) {
+        Word& w = words_.emplace_back();
+        w.text = text;
+        w.quoted = quoted;
+    }
     void fallback(std::size_t begin, int startLine);
 
     // ---- running
@@ -201,13 +208,13 @@ void Reader::statementWords(int startLine) {
         if (c == '"') {
             int l = line_;
             ++pos_;
-            words_.push_back({quotedString(l), true});
+            addWord(quotedString(l), true);
             continue;
         }
         if (c == '(') {
             std::string_view s;
             if (!concatenation(s)) throw NeedsMel{};
-            words_.push_back({s, true});
+            addWord(s, true);
             continue;
         }
         if (c == '$' || c == '`' || c == '{' || (c == '<' && pos_ + 1 < n && src_[pos_ + 1] == '<')) throw NeedsMel{};
@@ -219,7 +226,7 @@ void Reader::statementWords(int startLine) {
         pos_ = static_cast<std::size_t>(p - src_.data());
         if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
             fail(line_, "Not a scene file: unexpected binary data.");
-        words_.push_back({src_.substr(b, pos_ - b), false});
+        addWord(src_.substr(b, pos_ - b), false);
     }
 }
 

@@ -333,6 +333,15 @@ bool wordInt(const host::files::MaWord& w, int& out) {
     if (w.quoted || w.text.empty()) return false;
     const char* b = w.text.data();
     const char* e = b + w.text.size();
+    const char* d = *b == '-' ? b + 1 : b;
+    if (d != e && e - d <= 9) {  // fits an int whatever the digits
+        int v = 0;
+        for (; d != e && static_cast<unsigned char>(*d - '0') <= 9; ++d) v = v * 10 + (*d - '0');
+        if (d == e) {
+            out = *b == '-' ? -v : v;
+            return true;
+        }
+    }
     auto r = std::from_chars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
