@@ -797,26 +797,66 @@ void clearShapeTweaks(Node& shape) {
 
 // ------------------------------------------------------------ writing
 
-std::string floatText(float v) {
-    if (v == 0) return "0";
-    char buf[64];
-    for (int prec = 6; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, double(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
 namespace {
 
-// A statement with its values wrapped a few per line, as the host writes them.
-std::string statement(const std::string& head, const std::vector<std::string>& values, std::size_t perLine) {
-    std::string s = "\t" + head;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        s += (i % perLine == 0) ? "\n\t\t" : " ";
-        s += values[i];
+// Shortest "%.<6..9>g" text of a float that reads back to the same value,
+// into buf (32 bytes); returns its length.
+std::size_t floatChars(float v, char* buf) {
+    if (v == 0) {
+        buf[0] = '0';
+        return 1;
     }
-    return s + ";";
+    std::size_t len = 0;
+    for (int prec = 6; prec <= 9; ++prec) {
+        auto r = std::to_chars(buf, buf + 32, v, std::chars_format::general, prec);
+        len = std::size_t(r.ptr - buf);
+        float back = 0;
+        auto b = std::from_chars(buf, r.ptr, back);
+        if (b.ec == std::errc() && back == v) break;
+    }
+    return len;
+}
+
+// A statement with its values wrapped a few per line, as the host writes
+// them, appended straight into its text.
+class ValueStatement {
+public:
+    ValueStatement(const std::string& head, std::size_t perLine, std::size_t values) : perLine_(perLine) {
+        s_.reserve(head.size() + 2 + values * 10 + (values / perLine + 1) * 3);
+        s_ += '\t';
+        s_ += head;
+    }
+    void add(float v) {
+        sep();
+        char buf[32];
+        s_.append(buf, floatChars(v, buf));
+    }
+    void add(int v) {
+        sep();
+        char buf[16];
+        s_.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+    }
+    void add(const char* text) {
+        sep();
+        s_ += text;
+    }
+    std::string done() {
+        s_ += ';';
+        return std::move(s_);
+    }
+
+private:
+    void sep() {
+        if (n_++ % perLine_ == 0) s_ += "\n\t\t";
+        else s_ += ' ';
+    }
+    std::string s_;
+    std::size_t perLine_, n_ = 0;
+};
+
+void appendInt(std::string& s, int v) {
+    char buf[16];
+    s.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
 std::string range(std::size_t n) { return "[0:" + std::to_string(n - 1) + "]"; }
@@ -832,6 +872,11 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
+std::string floatText(float v) {
+    char buf[32];
+    return std::string(buf, floatChars(v, buf));
+}
+
 std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
     std::vector<std::string> lines;
     for (int s = 0; s < m.numUVSets(); ++s) {
@@ -839,14 +884,14 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         std::string el = ".uvst[" + std::to_string(s) + "]";
         lines.push_back("\tsetAttr \"" + el + ".uvsn\" -type \"string\" " + quoted(set.name) + ";");
         if (!set.u.empty()) {
-            std::vector<std::string> vals;
+            ValueStatement st("setAttr -s " + std::to_string(set.u.size()) + " \"" + el + ".uvsp" + range(set.u.size()) +
+                                  "\" -type \"float2\"",
+                              8, 2 * set.u.size());
             for (std::size_t i = 0; i < set.u.size(); ++i) {
-                vals.push_back(floatText(set.u[i]));
-                vals.push_back(floatText(set.v[i]));
+                st.add(set.u[i]);
+                st.add(set.v[i]);
             }
-            lines.push_back(statement("setAttr -s " + std::to_string(set.u.size()) + " \"" + el + ".uvsp" +
-                                          range(set.u.size()) + "\" -type \"float2\"",
-                                      vals, 8));
+            lines.push_back(st.done());
         }
     }
     if (m.numUVSets() > 0) lines.push_back("\tsetAttr \".cuvs\" -type \"string\" " + quoted(m.uvSet(m.currentUVSet()).name) + ";");
@@ -856,89 +901,89 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         lines.push_back("\tsetAttr \"" + el + ".clsn\" -type \"string\" " + quoted(set.name) + ";");
         lines.push_back("\tsetAttr \"" + el + ".rprt\" " + std::to_string(set.representation) + ";");
         if (!set.colors.empty()) {
-            std::vector<std::string> vals;
+            ValueStatement st("setAttr -s " + std::to_string(set.colors.size()) + " \"" + el + ".clsp" +
+                                  range(set.colors.size()) + "\"",
+                              8, 4 * set.colors.size());
             for (const Rgba& c : set.colors)
-                for (float x : {c.r, c.g, c.b, c.a}) vals.push_back(floatText(x));
-            lines.push_back(statement("setAttr -s " + std::to_string(set.colors.size()) + " \"" + el + ".clsp" +
-                                          range(set.colors.size()) + "\"",
-                                      vals, 8));
+                for (float x : {c.r, c.g, c.b, c.a}) st.add(x);
+            lines.push_back(st.done());
         }
     }
     if (m.numColorSets() > 0)
         lines.push_back("\tsetAttr \".ccls\" -type \"string\" " + quoted(m.colorSet(m.currentColorSet()).name) + ";");
     if (m.numVertices() > 0) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numVertices()) + " \".vt" + range(std::size_t(m.numVertices())) + "\"",
+                          9, 3 * std::size_t(m.numVertices()));
         for (const Vec3f& p : m.points())
-            for (float x : {p.x, p.y, p.z}) vals.push_back(floatText(x));
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numVertices()) + " \".vt" +
-                                      range(std::size_t(m.numVertices())) + "\"",
-                                  vals, 9));
+            for (float x : {p.x, p.y, p.z}) st.add(x);
+        lines.push_back(st.done());
     }
     if (m.numEdges() > 0) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numEdges()) + " \".ed" + range(std::size_t(m.numEdges())) + "\"", 15,
+                          3 * std::size_t(m.numEdges()));
         for (const MeshEdge& e : m.edges()) {
-            vals.push_back(std::to_string(e.v0));
-            vals.push_back(std::to_string(e.v1));
-            vals.push_back(e.smooth ? "1" : "0");
+            st.add(e.v0);
+            st.add(e.v1);
+            st.add(e.smooth ? "1" : "0");
         }
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numEdges()) + " \".ed" +
-                                      range(std::size_t(m.numEdges())) + "\"",
-                                  vals, 15));
+        lines.push_back(st.done());
     }
     bool anyLocked = false;
     for (int fv = 0; fv < m.numFaceVertices() && !anyLocked; ++fv) anyLocked = m.isNormalLocked(fv);
     if (anyLocked) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numFaceVertices()) + " \".n" +
+                              range(std::size_t(m.numFaceVertices())) + "\" -type \"float3\"",
+                          9, 3 * std::size_t(m.numFaceVertices()));
         for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
             if (!m.isNormalLocked(fv)) {
-                for (int k = 0; k < 3; ++k) vals.push_back("1e+20");
+                for (int k = 0; k < 3; ++k) st.add("1e+20");
                 continue;
             }
             Vec3 n = m.faceVertexNormal(fv);
-            for (double x : {n.x, n.y, n.z}) vals.push_back(floatText(float(x)));
+            for (double x : {n.x, n.y, n.z}) st.add(float(x));
         }
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numFaceVertices()) + " \".n" +
-                                      range(std::size_t(m.numFaceVertices())) + "\" -type \"float3\"",
-                                  vals, 9));
+        lines.push_back(st.done());
     }
     if (m.numFaces() > 0) {
-        std::vector<std::string> words;
-        std::string body;
+        // One line per section ("f", "mu", "mc"), as the host lays faces out.
+        std::string s = "\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
+                        " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" ";
+        s.reserve(s.size() + std::size_t(m.numFaces()) * 16 + std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
         for (int f = 0; f < m.numFaces(); ++f) {
-            PolyFace pf;
-            for (int i = 0; i < m.faceCount(f); ++i) pf.edges.push_back(m.faceEdgeRef(f, i));
-            for (int s = 0; s < m.numUVSets(); ++s) {
-                if (!m.faceHasUVs(s, f)) continue;
-                std::vector<int> ids;
-                for (int i = 0; i < m.faceCount(f); ++i) ids.push_back(m.uvId(s, m.faceOffset(f) + i));
-                pf.uvs.emplace_back(s, std::move(ids));
+            const int n = m.faceCount(f), off = m.faceOffset(f);
+            s += "\n\t\tf ";
+            appendInt(s, n);
+            for (int i = 0; i < n; ++i) {
+                s += ' ';
+                appendInt(s, m.faceEdgeRef(f, i));
             }
-            for (int s = 0; s < m.numColorSets(); ++s) {
-                std::vector<int> ids;
+            for (int set = 0; set < m.numUVSets(); ++set) {
+                if (!m.faceHasUVs(set, f)) continue;
+                s += "\n\t\tmu ";
+                appendInt(s, set);
+                s += ' ';
+                appendInt(s, n);
+                for (int i = 0; i < n; ++i) {
+                    s += ' ';
+                    appendInt(s, m.uvId(set, off + i));
+                }
+            }
+            for (int set = 0; set < m.numColorSets(); ++set) {
                 bool any = false;
-                for (int i = 0; i < m.faceCount(f); ++i) {
-                    ids.push_back(m.colorId(s, m.faceOffset(f) + i));
-                    any = any || ids.back() >= 0;
-                }
-                if (any) pf.colors.emplace_back(s, std::move(ids));
-            }
-            std::vector<std::string> fw;
-            formatPolyFace(pf, fw);
-            // One line per section, as the host lays faces out.
-            std::string line;
-            for (const std::string& w : fw) {
-                bool section = w == "f" || w == "h" || w == "mu" || w == "mc";
-                if (section) {
-                    if (!line.empty()) body += "\n\t\t" + line;
-                    line = w;
-                } else {
-                    line += " " + w;
+                for (int i = 0; i < n && !any; ++i) any = m.colorId(set, off + i) >= 0;
+                if (!any) continue;
+                s += "\n\t\tmc ";
+                appendInt(s, set);
+                s += ' ';
+                appendInt(s, n);
+                for (int i = 0; i < n; ++i) {
+                    s += ' ';
+                    appendInt(s, m.colorId(set, off + i));
                 }
             }
-            body += "\n\t\t" + line;
         }
-        lines.push_back("\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
-                        " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" " + body + ";");
+        s += ';';
+        lines.push_back(std::move(s));
     }
     if (m.normalMethod() != VertexNormalMethod::kAngleAndAreaWeighted)
         lines.push_back("\tsetAttr \".vnm\" " + std::to_string(int(m.normalMethod())) + ";");
