@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -278,24 +279,25 @@ struct PlugFlags {
     int keyable = -1, channelBox = -1;  // -1: as the attribute says
 };
 struct NodeFlags {
-    std::weak_ptr<Object> node;
+    unsigned long long created = 0;  // creation stamp: tells a new node at a freed address apart
     std::map<PlugPath, PlugFlags> plugs;
 };
-std::map<const Node*, NodeFlags>& flagTable() {
-    static std::map<const Node*, NodeFlags> t;
+// Hashed: setAttr -k/-cb runs for most plugs of a scene file.
+std::unordered_map<const Node*, NodeFlags>& flagTable() {
+    static std::unordered_map<const Node*, NodeFlags> t;
     return t;
 }
 PlugFlags* flagsOf(const Plug& p, bool create) {
     auto& t = flagTable();
     auto it = t.find(p.node);
-    if (it != t.end() && it->second.node.lock().get() != p.node) {
+    if (it != t.end() && it->second.created != p.node->created) {
         t.erase(it);  // a new node at a freed address
         it = t.end();
     }
     if (it == t.end()) {
         if (!create) return nullptr;
         NodeFlags nf;
-        nf.node = scene().ptr(p.node);
+        nf.created = p.node->created;
         it = t.emplace(p.node, std::move(nf)).first;
     }
     auto pit = it->second.plugs.find(p.path);

@@ -228,12 +228,14 @@ void adoptChildren(Attribute& a);
 using Value = std::variant<std::monostate, double, std::string, Matrix4, DataPtr>;
 
 // Storage of one plug level: leaf value, compound children, multi elements.
+// The flags sit next to the value's type tag and the children: a write
+// touches fewer cache lines.
 struct Slot {
     Value value;
-    std::vector<Slot> children;
-    std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
     bool locked = false;
     bool hasValue = false;    // set explicitly (scene save writes only these)
+    std::vector<Slot> children;
+    std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
     unsigned long long gen = 0;  // evaluation cache stamp for computed plugs
 };
 
@@ -483,6 +485,9 @@ public:
     std::vector<unsigned> logicalIndices(const Plug& arrayPlug) const;
     MStatus removeElement(const Plug& element);
     bool isLocked(const Plug& p) const;  // plug or an ancestor plug locked
+    // Storage of p if it exists (null otherwise, nothing created); *locked
+    // tells whether p or an ancestor plug is locked.
+    Slot* existingSlot(const Plug& p, bool* locked = nullptr) const;
     MStatus setLocked(const Plug& p, bool on);
 
     // ---- evaluation
