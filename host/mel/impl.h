@@ -202,6 +202,14 @@ struct Interpreter::Impl {
     // calls its own missing procedure from sourcing itself forever).
     std::set<std::string> autoLoading;
     Value invoke(const std::string& name, std::vector<Value>& args);
+    Value runCommand(const std::string& name, const CommandFn& fn, std::vector<Value>& args);
+    // Bumped whenever a procedure or command is defined or removed.
+    unsigned long long tableGen = 0;
+    struct {
+        std::string name;
+        const CommandFn* fn = nullptr;
+        unsigned long long gen = 0;
+    } lastCmd;
     Value callProc(const Proc& p, std::vector<Value>& args);
     void passBack(const Node* arg, Value& after);
     bool procCalled = false;  // the last invoke ran a procedure (its array args came back)

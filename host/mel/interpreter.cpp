@@ -492,6 +492,9 @@ void Interpreter::Impl::passBack(const Node* arg, Value& after) {
 
 Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& args) {
     procCalled = false;
+    // Scene files run one command over and over: remember the last one found
+    // while no procedure or command has been defined or removed since.
+    if (lastCmd.fn && lastCmd.gen == tableGen && lastCmd.name == name) return runCommand(name, *lastCmd.fn, args);
     auto pit = procs.find(name);
     if (pit != procs.end()) {
         std::shared_ptr<Proc> keep = pit->second;  // the proc may be redefined while it runs
@@ -528,10 +531,17 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
         }
         fail("Cannot find procedure \"" + name + "\".");
     }
+    lastCmd.name = name;
+    lastCmd.fn = &cit->second;
+    lastCmd.gen = tableGen;
+    return runCommand(name, cit->second, args);
+}
+
+Value Interpreter::Impl::runCommand(const std::string& name, const CommandFn& fn, std::vector<Value>& args) {
     CommandContext ctx(self, name, args);
     ctx.enablePassBack(args);
     try {
-        Value r = cit->second(ctx);
+        Value r = fn(ctx);
         procCalled = ctx.passesBack();  // a command's words are its own unless it fills one
         return r;
     } catch (const CommandError& e) {
@@ -717,6 +727,7 @@ Flow Interpreter::Impl::exec(const Node* n) {
     case NK::ProcDef: {
         auto p = static_cast<const ProcDefS*>(n)->proc;
         procs[p->name] = p;
+        ++tableGen;
         return Flow::Normal;
     }
     default: break;
@@ -891,10 +902,14 @@ Interpreter::~Interpreter() = default;
 
 bool Interpreter::registerCommand(const std::string& name, CommandFn fn) {
     if (name.empty() || !fn) return false;
+    ++impl_->tableGen;
     return impl_->commands.emplace(name, std::move(fn)).second;
 }
 
-bool Interpreter::unregisterCommand(const std::string& name) { return impl_->commands.erase(name) > 0; }
+bool Interpreter::unregisterCommand(const std::string& name) {
+    ++impl_->tableGen;
+    return impl_->commands.erase(name) > 0;
+}
 
 bool Interpreter::hasCommand(const std::string& name) const { return impl_->commands.count(name) > 0; }
 
@@ -983,6 +998,7 @@ void Interpreter::resetSession() {
     impl_->scopes[0]->clear();
     impl_->globals.clear();
     impl_->procs.clear();
+    ++impl_->tableGen;
     impl_->deferred.clear();
     impl_->rng.seed(12345u);
 }

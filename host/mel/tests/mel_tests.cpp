@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace host::mel;
 
@@ -461,4 +462,54 @@ TEST_F(MelTest, ResetSessionDropsGlobalsAndProcs) {
     interpreter().setGlobal("$fromHost", Value("x"));
     ASSERT_TRUE(run("global string $fromHost; print $fromHost;"));
     EXPECT_EQ(out, "x");
+}
+
+// The interpreter remembers the last command it found; every way of changing
+// what a name means must be seen by the next statement, in one text or across
+// texts, including from inside the command itself.
+TEST_F(MelTest, RedefiningACommandNameTakesEffectAtOnce) {
+    auto& in = interpreter();
+    auto reg = [&](int v) {
+        in.unregisterCommand("melTestWho");
+        ASSERT_TRUE(in.registerCommand("melTestWho", [v](CommandContext&) { return Value(v); }));
+    };
+    struct Step {
+        std::function<void()> before;  // host-side change, may be empty
+        const char* script;
+        const char* output;  // expected print, or "!text" for an expected error
+    };
+    const std::vector<Step> steps = {
+        {[&] { reg(1); }, "print(`melTestWho`); melTestWho; print(`melTestWho`);", "11"},
+        // A proc of the same name wins over the command from the next statement on.
+        {nullptr, "print(`melTestWho`); proc int melTestWho() { return 2; } print(`melTestWho`);", "12"},
+        {nullptr, "print(`melTestWho`);", "2"},
+        {[&] { in.resetSession(); }, "print(`melTestWho`);", "1"},
+        {[&] { reg(3); }, "print(`melTestWho`);", "3"},
+        {[&] { in.unregisterCommand("melTestWho"); }, "melTestWho;", "!Cannot find procedure \"melTestWho\""},
+        // A command that replaces itself while running: the next call runs the new one.
+        {[&] {
+             in.registerCommand("melTestWho", [&in](CommandContext&) {
+                 in.registerCommand("melTestOther", [](CommandContext&) { return Value(0); });
+                 in.unregisterCommand("melTestOther");
+                 return Value(4);
+             });
+         },
+         "print(`melTestWho`); print(`melTestWho`);", "44"},
+        // Defined by evaluated text in the middle of a run of the same command.
+        {nullptr, "print(`melTestWho`); eval \"proc int melTestWho() { return 5; }\"; print(`melTestWho`);", "45"},
+    };
+    for (const Step& s : steps) {
+        if (s.before) s.before();
+        out.clear();
+        ExecResult r = run(s.script);
+        std::string want = s.output;
+        if (!want.empty() && want[0] == '!') {
+            EXPECT_FALSE(r.ok) << s.script;
+            EXPECT_NE(r.error.find(want.substr(1)), std::string::npos) << s.script << "\n  error: " << r.error;
+        } else {
+            EXPECT_TRUE(r.ok) << s.script << "\n  error: " << r.error;
+            EXPECT_EQ(out, want) << s.script;
+        }
+    }
+    in.unregisterCommand("melTestWho");
 }

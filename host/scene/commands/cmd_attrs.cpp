@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <set>
 
 namespace host::scene::cmds {
@@ -288,6 +289,17 @@ MelValue getAttrCmd(CommandContext& ctx) {
 }
 
 // ------------------------------------------------------------------ setAttr
+// The value words of a setAttr, in order.
+struct Words {
+    const MelValue* data = nullptr;
+    std::size_t n = 0;
+    std::size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    const MelValue& operator[](std::size_t i) const { return data[i]; }
+    const MelValue* begin() const { return data; }
+    const MelValue* end() const { return data + n; }
+};
+
 struct SetAttrArgs {
     std::string plug;
     std::string type;
@@ -295,15 +307,40 @@ struct SetAttrArgs {
     int size = -1;
     bool altered = false;  // -av: marks the value as edited; alone it changes nothing
     bool capacity = false;  // -ch: a storage hint for a multi; alone it changes nothing
-    std::vector<MelValue> values;
+    Words values;
+    // Values usually follow the plug as one run of the command's words and
+    // are read in place; flags between them or spread arrays gather copies.
+    std::vector<MelValue> gathered;
+
+    SetAttrArgs() = default;
+    SetAttrArgs(SetAttrArgs&&) = default;  // a moved vector keeps its buffer: values stay valid
+    SetAttrArgs(const SetAttrArgs&) = delete;
+    SetAttrArgs& operator=(const SetAttrArgs&) = delete;
 };
 
 bool boolWord(const MelValue& v, bool& out) { return host::mel::parseBoolWord(v, out); }
 
+// The words stay owned by the caller: r.values may point into them.
 SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
     SetAttrArgs r;
-    r.values.reserve(words.size());
     bool havePlug = false;
+    std::size_t first = 0, count = 0;  // the run of value words while in place
+    bool inPlace = true;
+    auto gather = [&]() {
+        if (!inPlace) return;
+        inPlace = false;
+        r.gathered.reserve(words.size());
+        r.gathered.assign(words.begin() + static_cast<long>(first), words.begin() + static_cast<long>(first + count));
+    };
+    auto addWord = [&](std::size_t i) {
+        if (inPlace && (count == 0 || first + count == i)) {
+            if (count == 0) first = i;
+            ++count;
+            return;
+        }
+        gather();
+        r.gathered.push_back(words[i]);
+    };
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MelValue& w = words[i];
         if (w.isArray()) {
@@ -313,13 +350,14 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
                     r.plug = w.element(k).asString();
                     havePlug = true;
                 } else {
-                    r.values.push_back(w.element(k));
+                    gather();
+                    r.gathered.push_back(w.element(k));
                 }
             }
             continue;
         }
         if (isFlagWord(w)) {
-            const std::string f = w.stringRef().substr(1);
+            const std::string_view f = std::string_view(w.stringRef()).substr(1);
             auto needArg = [&](const std::string& longName) -> const MelValue& {
                 if (i + 1 >= words.size()) fail("Flag '-" + longName + "' needs 1 argument(s)");
                 return words[++i];
@@ -350,7 +388,7 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
                 if (!v.isNumber()) fail("Invalid argument 1 for flag '-capacityHint'. Expected int, got string \"" + v.asString() + "\"");
                 r.capacity = true;
             } else if (havePlug) {
-                r.values.push_back(w);  // a string value that looks like a flag
+                addWord(i);  // a string value that looks like a flag
             } else {
                 fail("Invalid flag '" + w.stringRef() + "'");
             }
@@ -360,10 +398,12 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
             r.plug = w.asString();
             havePlug = true;
         } else {
-            r.values.push_back(w);
+            addWord(i);
         }
     }
     if (!havePlug) fail("Not enough objects or values.");
+    if (inPlace) r.values = Words{count ? words.data() + first : nullptr, count};
+    else r.values = Words{r.gathered.data(), r.gathered.size()};
     return r;
 }
 
@@ -418,7 +458,7 @@ double numberWord(const MelValue& v, const Attribute* a, std::size_t elementNo) 
     fail("Error reading data element number " + std::to_string(elementNo) + ": " + s);
 }
 
-int countWord(const std::vector<MelValue>& vals, std::size_t& cur, std::size_t limit) {
+int countWord(const Words& vals, std::size_t& cur, std::size_t limit) {
     if (cur >= vals.size()) fail("Not enough data was provided.");
     const MelValue& v = vals[cur++];
     double d = numberWord(v, nullptr, cur);
@@ -426,18 +466,21 @@ int countWord(const std::vector<MelValue>& vals, std::size_t& cur, std::size_t l
     return static_cast<int>(d);
 }
 
-void need(const std::vector<MelValue>& vals, std::size_t cur, std::size_t n) {
+void need(const Words& vals, std::size_t cur, std::size_t n) {
     if (vals.size() < cur || vals.size() - cur < n) fail("Not enough data was provided.");
 }
 
 bool isNumericTypeName(const std::string& t, int& dims) {
-    static const std::map<std::string, int> dimsOf = {
-        {"double2", 2}, {"double3", 3}, {"double4", 4}, {"float2", 2}, {"float3", 3},
-        {"long2", 2},   {"long3", 3},   {"short2", 2},  {"short3", 3}, {"int2", 2}, {"int3", 3}};
-    auto it = dimsOf.find(t);
-    if (it == dimsOf.end()) return false;
-    dims = it->second;
-    return true;
+    // Asked for every typed setAttr: the count is the name's last digit.
+    static constexpr std::string_view names[] = {"double2", "double3", "double4", "float2", "float3", "long2",
+                                                 "long3",   "short2",  "short3",  "int2",   "int3"};
+    const std::string_view w(t);
+    for (std::string_view n : names)
+        if (w == n) {
+            dims = n.back() - '0';
+            return true;
+        }
+    return false;
 }
 
 Matrix4 matrixFromXform(const std::vector<double>& v) {
@@ -472,7 +515,7 @@ void storeOrFail(MStatus st, const std::string& err, const Plug& p) {
 }
 
 // Writes one plug from vals[cur...], advancing cur.
-void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<MelValue>& vals, std::size_t& cur,
+void assignPlug(const Plug& p, const std::string& typeGiven, const Words& vals, std::size_t& cur,
                 std::vector<std::string>& textWords) {
     Attribute* a = p.attr();
     // Files continue long data in statements without -type (".fc[500:999]"):
@@ -544,9 +587,15 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const std::vector<M
                 nums[i] = fromUiUnits(unitOf(la), numberWord(vals[cur + i], la, cur + i + 1));
             }
             Plug leaf = p.child(0u);
+            // A leaf is locked when the compound (or a level above) is, or
+            // its own slot is: one walk to the compound serves every leaf.
+            bool aboveLocked = false;
+            const Slot* cs = S().existingSlot(p, &aboveLocked);
+            const bool anyInput = !p.node->inputs.empty();
             for (std::size_t i = 0; i < n; ++i) {
                 leaf.path.back().attr = a->children[i].get();
-                if (!S().sourceOf(leaf).isNull() || S().isLocked(leaf)) checkWritable(leaf);
+                const bool leafLocked = aboveLocked || (cs && i < cs->children.size() && cs->children[i].locked);
+                if (leafLocked || (anyInput && !S().sourceOf(leaf).isNull())) checkWritable(leaf);
             }
             for (std::size_t i = 0; i < n; ++i) {
                 Attribute* la = a->children[i].get();
@@ -776,14 +825,17 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
 MelValue setAttrCmd(CommandContext& ctx) {
     SetAttrArgs args = parseSetAttr(ctx.args());
     const std::size_t rangeLimit = args.values.empty() ? (std::size_t(1) << 20) : args.values.size();
-    std::vector<std::string> texts = expandRange(args.plug, rangeLimit);
-    if (args.size >= 0 && texts.size() > 1 && static_cast<std::size_t>(args.size) < texts.size())
+    // Most plugs name no range: no list of texts for them.
+    std::vector<std::string> ranged;
+    if (args.plug.find('[') != std::string::npos) ranged = expandRange(args.plug, rangeLimit);
+    const std::size_t nTexts = ranged.empty() ? 1 : ranged.size();
+    if (args.size >= 0 && nTexts > 1 && static_cast<std::size_t>(args.size) < nTexts)
         fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
     std::vector<Plug> targets;
     try {
-        if (texts.size() == 1) targets = plugsFor(texts[0]);
+        if (nTexts == 1) targets = plugsFor(ranged.empty() ? args.plug : ranged[0]);
         else
-            for (const std::string& t : texts) {
+            for (const std::string& t : ranged) {
                 std::vector<Plug> ps = plugsFor(t);
                 targets.insert(targets.end(), ps.begin(), ps.end());
             }
@@ -810,7 +862,7 @@ MelValue setAttrCmd(CommandContext& ctx) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             std::size_t start = cur;
             if (cur >= args.values.size()) fail("Not enough data was provided.");
-            if (targets[i].isArray() && args.type.empty() && texts.size() > 1 && leafIsNumber(targets[i].attr()) &&
+            if (targets[i].isArray() && args.type.empty() && nTexts > 1 && leafIsNumber(targets[i].attr()) &&
                 !targets[i].attr()->isCompound()) {
                 // ".wl[0:7].w" 1 0 1 ...: per element of the range, the count
                 // of the multi's entries, then index and value of each.
@@ -827,9 +879,9 @@ MelValue setAttrCmd(CommandContext& ctx) {
             }
             assignPlug(targets[i], args.type, args.values, cur, textWords);
             // Plugs of several selected nodes each take the same words.
-            if (args.plug[0] == '.' && texts.size() == 1 && targets.size() > 1) cur = start;
+            if (args.plug[0] == '.' && nTexts == 1 && targets.size() > 1) cur = start;
         }
-        bool shared = args.plug[0] == '.' && texts.size() == 1 && targets.size() > 1;
+        bool shared = args.plug[0] == '.' && nTexts == 1 && targets.size() > 1;
         if (!shared && cur < args.values.size()) {
             fail("Too many data elements were provided: " + std::to_string(args.values.size() - cur) +
                  " left over for '" + args.plug + "'.");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -279,24 +280,58 @@ struct PlugFlags {
     int keyable = -1, channelBox = -1;  // -1: as the attribute says
 };
 struct NodeFlags {
-    std::weak_ptr<Object> node;
+    unsigned long long created = 0;  // creation stamp: tells a new node at a freed address apart
     std::map<PlugPath, PlugFlags> plugs;
 };
-std::map<const Node*, NodeFlags>& flagTable() {
-    static std::map<const Node*, NodeFlags> t;
+// Hashed: setAttr -k/-cb runs for most plugs of a scene file.
+std::unordered_map<const Node*, NodeFlags>& flagTable() {
+    static std::unordered_map<const Node*, NodeFlags> t;
+    return t;
+}
+// Plain top-level plugs ("v", "t"), most of what files flag, in one hash
+// keyed by node and attribute: fewer lookups than node, then plug path.
+struct TopKey {
+    const Node* node;
+    const Attribute* attr;
+    bool operator==(const TopKey& o) const { return node == o.node && attr == o.attr; }
+};
+struct TopKeyHash {
+    std::size_t operator()(const TopKey& k) const {
+        return std::hash<const void*>()(k.node) * 31u ^ std::hash<const void*>()(k.attr);
+    }
+};
+struct TopFlags {
+    unsigned long long created = 0;
+    PlugFlags flags;
+};
+std::unordered_map<TopKey, TopFlags, TopKeyHash>& topFlagTable() {
+    static std::unordered_map<TopKey, TopFlags, TopKeyHash> t;
     return t;
 }
 PlugFlags* flagsOf(const Plug& p, bool create) {
+    if (p.path.size() == 1 && p.path[0].index < 0) {
+        auto& t = topFlagTable();
+        auto it = t.find(TopKey{p.node, p.path[0].attr});
+        if (it != t.end() && it->second.created != p.node->created) {
+            t.erase(it);  // a new node at a freed address
+            it = t.end();
+        }
+        if (it == t.end()) {
+            if (!create) return nullptr;
+            it = t.emplace(TopKey{p.node, p.path[0].attr}, TopFlags{p.node->created, PlugFlags{}}).first;
+        }
+        return &it->second.flags;
+    }
     auto& t = flagTable();
     auto it = t.find(p.node);
-    if (it != t.end() && it->second.node.lock().get() != p.node) {
+    if (it != t.end() && it->second.created != p.node->created) {
         t.erase(it);  // a new node at a freed address
         it = t.end();
     }
     if (it == t.end()) {
         if (!create) return nullptr;
         NodeFlags nf;
-        nf.node = scene().ptr(p.node);
+        nf.created = p.node->created;
         it = t.emplace(p.node, std::move(nf)).first;
     }
     auto pit = it->second.plugs.find(p.path);

@@ -801,6 +801,7 @@ void Scene::indexAdd(Node* n) {
                                 [](const Node* a, const Node* b) { return a->created < b->created; });
     e.nodes.insert(pos, n);
     if (!n->isDag()) ++e.nonDag;
+    e.only = e.nodes.size() == 1 ? e.nodes[0] : nullptr;
 }
 
 void Scene::indexRemove(Node* n) {
@@ -811,6 +812,7 @@ void Scene::indexRemove(Node* n) {
     if (pos == e.nodes.end()) return;
     e.nodes.erase(pos);
     if (!n->isDag()) --e.nonDag;
+    e.only = e.nodes.size() == 1 ? e.nodes[0] : nullptr;
     if (e.nodes.empty()) {
         std::string freed = it->first;
         byName_.erase(it);
@@ -1030,7 +1032,7 @@ Node* Scene::find(const std::string& nameOrPath, std::string* error) const {
     if (nameOrPath.find('|') == std::string::npos) {
         // Plain names: straight from the name index, nothing copied.
         const NameEntry* e = entry(nameOrPath);
-        if (e && e->nodes.size() == 1) return e->nodes[0];
+        if (e && e->only) return e->only;
         if (error)
             *error = !e || e->nodes.empty() ? "No object matches name: " + nameOrPath
                                             : "More than one object matches name: " + nameOrPath;

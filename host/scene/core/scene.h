@@ -228,12 +228,14 @@ void adoptChildren(Attribute& a);
 using Value = std::variant<std::monostate, double, std::string, Matrix4, DataPtr>;
 
 // Storage of one plug level: leaf value, compound children, multi elements.
+// The flags sit next to the value's type tag and the children: a write
+// touches fewer cache lines.
 struct Slot {
     Value value;
-    std::vector<Slot> children;
-    std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
     bool locked = false;
     bool hasValue = false;    // set explicitly (scene save writes only these)
+    std::vector<Slot> children;
+    std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
     unsigned long long gen = 0;  // evaluation cache stamp for computed plugs
 };
 
@@ -320,25 +322,28 @@ public:
     bool hasFn(MFn::Type t) const override;
     bool alive() const override { return !deleted; }
 
+    // What every plug write reads comes first, so that it shares few cache
+    // lines: type, storage, flags, creation stamp, incoming connections.
     NodeType* type;
-    // Change only through Scene::rename/reparent: the scene's name index follows them.
-    std::string name;
-    std::string unknownType;   // original type name of "unknown" nodes
     std::vector<AttrPtr> dynamicAttrs;
     std::vector<Slot> slots;   // type->all, then dynamic
     bool locked = false;       // lockNode
     bool isDefault = false;    // created by newScene(); not saved
     bool deleted = false;
     bool isShared = false;
-    std::unique_ptr<MPxNode> user;  // plug-in nodes
     unsigned long long created = 0;  // creation sequence (orders lookups by name)
+    // Connections touching this node.
+    std::map<PlugPath, Plug> inputs;            // destination here -> source
+
+    // Change only through Scene::rename/reparent: the scene's name index follows them.
+    std::string name;
+    std::string unknownType;   // original type name of "unknown" nodes
+    std::unique_ptr<MPxNode> user;  // plug-in nodes
 
     // DAG (single instance: one parent, null = under the world).
     Node* parent = nullptr;
     std::vector<Node*> children;
 
-    // Connections touching this node.
-    std::map<PlugPath, Plug> inputs;            // destination here -> source
     std::vector<std::pair<PlugPath, Plug>> outputs;  // source here -> destination, in order
 
     bool isDag() const { return type->isDag; }
@@ -483,6 +488,9 @@ public:
     std::vector<unsigned> logicalIndices(const Plug& arrayPlug) const;
     MStatus removeElement(const Plug& element);
     bool isLocked(const Plug& p) const;  // plug or an ancestor plug locked
+    // Storage of p if it exists (null otherwise, nothing created); *locked
+    // tells whether p or an ancestor plug is locked.
+    Slot* existingSlot(const Plug& p, bool* locked = nullptr) const;
     MStatus setLocked(const Plug& p, bool on);
 
     // ---- evaluation
@@ -531,6 +539,7 @@ private:
     struct NameEntry {
         std::vector<Node*> nodes;
         unsigned nonDag = 0;
+        Node* only = nullptr;  // nodes[0] when it is the only one: lookups by name read no further
     };
     void indexAdd(Node* n);
     void indexRemove(Node* n);

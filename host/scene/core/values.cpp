@@ -74,33 +74,41 @@ static Value defaultValue(const Attribute* a) {
 }
 
 bool Scene::isLocked(const Plug& p) const {
+    bool locked = false;
+    existingSlot(p, &locked);
+    return locked;
+}
+
+Slot* Scene::existingSlot(const Plug& p, bool* locked) const {
     // A lock on any level above counts (compound parents, array plugs of
-    // elements). One walk down the storage, without building the parent plugs:
-    // this runs for every value written.
-    if (p.isNull() || p.node->deleted) return false;
+    // elements). One walk down the storage, without building the parent plugs
+    // and without creating anything: this runs for every value written. A
+    // level that does not exist yet holds no lock below it.
+    if (locked) *locked = false;
+    if (p.isNull() || p.node->deleted) return nullptr;
     Node* n = p.node;
     Attribute* top = p.path[0].attr;
     if (top->index < 0 || static_cast<size_t>(top->index) >= n->attributeCount() || n->attributeAt(top->index) != top)
-        return false;
-    const Slot* s = &n->slotFor(top);
+        return nullptr;
+    Slot* s = &n->slotFor(top);
     for (size_t i = 0; i < p.path.size(); ++i) {
         const PlugElem& e = p.path[i];
         if (i > 0) {
             const Attribute* par = e.attr->parent;
-            if (!par || par != p.path[i - 1].attr) return false;
-            if (s->children.size() < par->children.size()) return false;
+            if (!par || par != p.path[i - 1].attr) return nullptr;
+            if (s->children.size() < par->children.size()) return nullptr;
             s = &s->children[static_cast<size_t>(e.attr->childIndex)];
         }
-        if (s->locked) return true;  // the plug at this level, or its array plug
+        if (s->locked && locked) *locked = true;  // the plug at this level, or its array plug
         if (e.attr->array) {
-            if (e.index < 0) return false;  // only valid as the last level, already checked
+            if (e.index < 0) return i + 1 == p.path.size() ? s : nullptr;
             auto it = s->elements.find(static_cast<unsigned>(e.index));
-            if (it == s->elements.end()) return false;
+            if (it == s->elements.end()) return nullptr;
             s = &it->second;
-            if (s->locked) return true;
+            if (s->locked && locked) *locked = true;
         }
     }
-    return false;
+    return s;
 }
 
 MStatus Scene::setLocked(const Plug& p, bool on) {
@@ -321,8 +329,10 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
     if (p.isNull() || p.node->deleted) return fail("No plug to set", MStatus::kInvalidParameter);
     if (!p.isFullyIndexed() || p.isArray()) return fail("The attribute '" + p.name() + "' needs an index", MStatus::kInvalidParameter);
     Attribute* a = p.attr();
+    bool locked = false;
+    Slot* existing = existingSlot(p, &locked);
     if (!force) {
-        if (isLocked(p) || !sourceOf(p).isNull() || !viaConnectedAncestor(p).isNull())
+        if (locked || !sourceOf(p).isNull() || !viaConnectedAncestor(p).isNull())
             return fail("The attribute '" + p.name(true) + "' is locked or connected and cannot be modified.");
         if (!a->writable) return fail("The attribute '" + p.name(true) + "' is not writable.");
     }
@@ -393,8 +403,9 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
             touch();
             return MStatus::kSuccess;
         }
+        existing = nullptr;  // the node's own code ran: walk again
     }
-    Slot* s = slot(p, true);
+    Slot* s = existing ? existing : slot(p, true);
     if (!s) return fail("No plug to set", MStatus::kInvalidParameter);
     s->value = std::move(store);
     s->hasValue = true;

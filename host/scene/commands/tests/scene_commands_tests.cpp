@@ -296,6 +296,70 @@ TEST_F(SceneCommands, LocksAndConnectionsGuardEveryLevelBelow) {
     TABLE(cases);
 }
 
+// setAttr reads its value words where they stand unless flags or spread
+// arrays break the run; every shape must give the same values and errors.
+TEST_F(SceneCommands, SetAttrValuesAmongFlagsAndArrays) {
+    const char* str = "createNode transform -n a; addAttr -ln str -dt \"string\" a;";
+    const char* compoundMulti =
+        "createNode transform -n a; addAttr -ln cm -at compound -nc 2 -m a;"
+        "addAttr -ln cx -at double -p cm a; addAttr -ln cy -at double -p cm a;";
+    std::vector<Case> cases = {
+        {"createNode transform -n a;", "setAttr a.t -type double3 1 2 3 -k on; getAttr a.t", "1 2 3"},
+        {"createNode transform -n a;", "setAttr a.t 1 -k on 2 3; getAttr a.t", "1 2 3"},
+        {"createNode transform -n a;", "setAttr -k off a.t 4 5 6; getAttr a.t", "4 5 6"},
+        {"createNode transform -n a;", "setAttr a.t\n  1\n  2 3; getAttr a.t", "1 2 3"},
+        {"createNode transform -n a;", "setAttr a.t 1 2 -k on 3 4", "!Too many data elements were provided: 1"},
+        {"createNode transform -n a;", "setAttr a.t 1 -k on 2", "!Not enough data was provided."},
+        {"createNode transform -n a;", "setAttr a.t 1 -zz 3", "!Error reading data element number 2: -zz"},
+        {"createNode transform -n a;", "{ float $v[] = {7, 8, 9}; setAttr a.t $v; } getAttr a.t", "7 8 9"},
+        {"createNode transform -n a;", "{ float $v[] = {7, 8}; setAttr a.t $v 9; } getAttr a.t", "7 8 9"},
+        {"createNode transform -n a;", "setAttr(\"a.t\", {\"4\", \"5\"}, 6); getAttr a.t", "4 5 6"},
+        {"createNode transform -n a;", "setAttr(\"a.t\", 1, 2, 3); getAttr a.t", "1 2 3"},
+        {"createNode transform -n a;", "{ string $p = \"a.t\"; float $y = 2; setAttr $p 1 $y 3; } getAttr a.t", "1 2 3"},
+        {str, "setAttr a.str -type \"string\" \"x;y\"; getAttr a.str", "x;y"},
+        {str, "setAttr a.str -type \"string\" \"-x\"; getAttr a.str", "-x"},
+        {str, "setAttr a.str \"v\" -type \"string\"; getAttr a.str", "v"},
+        {str, "setAttr a.str -type \"string\" -k on \"w\"; getAttr a.str", "w"},
+        {str, "setAttr a.str -type \"string\" \"w\" -k on \"z\"", "!Too many data elements"},
+        // Lock and connection checks of compound leaves share one walk to the compound.
+        {compoundMulti, "setAttr -l on a.cm[1].cx; setAttr a.cm[1] 1 2", "!locked or connected"},
+        {compoundMulti, "setAttr -l on a.cm[1].cx; catchQuiet(`setAttr a.cm[1] 1 2`); getAttr a.cm[1].cy", "0"},
+        {compoundMulti, "setAttr -l on a.cm[1].cx; setAttr a.cm[2] 1 2; getAttr a.cm[2].cy", "2"},
+        {compoundMulti, "setAttr -l on a.cm; setAttr a.cm[0] 1 2", "!locked or connected"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.ty;", "setAttr b.t 1 2 3",
+         "!locked or connected"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.ty;",
+         "catchQuiet(`setAttr b.t 1 2 3`); getAttr b.tx", "0"},
+    };
+    TABLE(cases);
+}
+
+// Keyable and channel-box flags per plug: top-level plugs and children kept
+// apart, and nothing carried over to a later node of the same name.
+TEST_F(SceneCommands, PlugFlagsBelongToOnePlugOfOneNode) {
+    std::vector<Case> cases = {
+        {"createNode transform -n a;", "getAttr -k a.v", "1"},
+        {"createNode transform -n a;", "setAttr -k off a.v; getAttr -k a.v", "0"},
+        {"createNode transform -n a; createNode transform -n b;", "setAttr -k off a.v; getAttr -k b.v", "1"},
+        {"createNode transform -n a;", "setAttr -k off a.tx; getAttr -k a.tx", "0"},
+        {"createNode transform -n a;", "setAttr -k off a.tx; getAttr -k a.ty", "1"},
+        {"createNode transform -n a;", "setAttr -k off a.t; getAttr -k a.tx", "1"},
+        {"createNode transform -n a;", "setAttr -k on a.v; setAttr -cb on a.v; getAttr -cb a.v", "1"},
+        {"createNode transform -n a;", "setAttr -k off a.v; setAttr -k on a.v; getAttr -cb a.v", "0"},
+        {"createNode transform -n a; setAttr -k off a.v; setAttr -k off a.tx; delete a; createNode transform -n a;",
+         "getAttr -k a.v", "1"},
+        {"createNode transform -n a; setAttr -k off a.tx; delete a; createNode transform -n a;", "getAttr -k a.tx",
+         "1"},
+        // Freed nodes are soon reused at the same address: flags must not follow.
+        {"createNode transform -n r;",
+         "{ int $k = 0; for ($i = 0; $i < 20; $i++) { createNode transform -n b; setAttr -k off b.v;"
+         " setAttr -k off b.tx; delete b; createNode transform -n b; $k += `getAttr -k b.v` + `getAttr -k b.tx`;"
+         " delete b; } setAttr r.tx $k; } getAttr r.tx",
+         "40"},
+    };
+    TABLE(cases);
+}
+
 TEST_F(SceneCommands, Connections) {
     std::vector<Case> cases = {
         {"createNode transform -n a; createNode transform -n b;", "connectAttr a.tx b.ty",
