@@ -5,10 +5,12 @@
 #include "scene/poly/primitives.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace host::scene {
 
+using meshgeom::Rgba;
 using meshgeom::Vec3;
 using meshgeom::Vec3f;
 
@@ -280,6 +282,121 @@ MStatus computePolyTweak(Node& n, const Plug& p) {
     return MStatus::kSuccess;
 }
 
+// polyColorPerVertex: the input mesh with the node's stored colours as the
+// colour set named by colorSetName. A corner takes its vertex-face colour
+// when one is stored, else its vertex's colour, else none; alpha likewise
+// falls back from the vertex-face alpha to the vertex alpha to 1.
+MStatus computePolyColorPerVertex(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug out = n.plug("output");
+    if (out.isNull() || p.attr() != out.attr()) return MStatus::kSuccess;
+    Value in = s.get(n.plug("inputPolymesh"));
+    MeshDataPtr src = meshOf(in);
+    if (!src) {
+        s.setComputed(out, in);
+        return MStatus::kSuccess;
+    }
+    NodeType* t = n.type;
+    Plug vclr = n.plug("vertexColor");
+    Attribute *vrgb = t->attribute("vertexColorRGB"), *vxal = t->attribute("vertexAlpha"),
+              *vfcl = t->attribute("vertexFaceColor"), *frgb = t->attribute("vertexFaceColorRGB"),
+              *vfal = t->attribute("vertexFaceAlpha");
+    auto stored = [&](const Plug& q) -> Slot* {
+        Slot* sl = q.isNull() ? nullptr : s.slot(q, false);
+        if (!sl) return nullptr;
+        bool any = sl->hasValue;
+        for (const Slot& c : sl->children) any = any || c.hasValue;
+        return any ? sl : nullptr;
+    };
+    struct Corner {
+        bool hasRgb = false, hasAlpha = false;
+        float rgb[3] = {0, 0, 0};
+        float alpha = 1;
+    };
+    auto readCorner = [&](const Plug& rgbPlug, const Plug& alphaPlug) {
+        Corner c;
+        if (stored(rgbPlug)) {
+            std::vector<double> v = s.getNumbers(rgbPlug);
+            if (v.size() == 3) {
+                c.hasRgb = true;
+                for (int k = 0; k < 3; ++k) c.rgb[k] = float(v[size_t(k)]);
+            }
+        }
+        if (stored(alphaPlug)) {
+            c.hasAlpha = true;
+            c.alpha = float(s.getDouble(alphaPlug));
+        }
+        return c;
+    };
+    const Mesh& m = src->mesh;
+    const int nv = m.numVertices(), nf = m.numFaces();
+    std::map<int, Corner> perVertex;
+    std::map<std::pair<int, int>, Corner> perFace;  // (vertex, face)
+    if (vrgb && vxal && vfcl && frgb && vfal) {
+        for (unsigned v : s.logicalIndices(vclr)) {
+            if (v >= unsigned(nv)) continue;
+            Plug el = vclr.element(v);
+            Corner c = readCorner(el.child(vrgb), el.child(vxal));
+            if (c.hasRgb || c.hasAlpha) perVertex[int(v)] = c;
+            Plug faces = el.child(vfcl);
+            for (unsigned f : s.logicalIndices(faces)) {
+                if (f >= unsigned(nf)) continue;
+                Corner fc = readCorner(faces.element(f).child(frgb), faces.element(f).child(vfal));
+                if (fc.hasRgb || fc.hasAlpha) perFace[{int(v), int(f)}] = fc;
+            }
+        }
+    }
+    Mesh r = m;
+    std::string name = s.getString(n.plug("colorSetName"));
+    if (name.empty()) name = r.numColorSets() > 0 ? r.colorSet(r.currentColorSet()).name : "colorSet1";
+    int set = r.findColorSet(name);
+    if (set < 0) set = r.createColorSet(name);
+    int rep = int(s.getDouble(n.plug("representation")));
+    r.setColorRepresentation(set, rep == 1 || rep == 3 ? rep : 4);
+    const bool clamp = s.getDouble(n.plug("clamped")) != 0;
+    auto clamp01 = [&](float x) { return clamp ? std::min(1.0f, std::max(0.0f, x)) : x; };
+    std::vector<Rgba> colors;
+    std::map<int, int> vertexId;  // colour id of a vertex's own colour
+    std::vector<std::vector<int>> faceIds(static_cast<size_t>(nf));
+    for (int f = 0; f < nf; ++f) {
+        std::vector<int>& ids = faceIds[size_t(f)];
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            const int v = m.faceVertex(f, i);
+            auto vit = perVertex.find(v);
+            const Corner* vc = vit == perVertex.end() ? nullptr : &vit->second;
+            auto fit = perFace.find({v, f});
+            const Corner* fc = fit == perFace.end() ? nullptr : &fit->second;
+            const Corner* rgbFrom = fc && fc->hasRgb ? fc : vc && vc->hasRgb ? vc : nullptr;
+            if (!rgbFrom) {
+                ids.push_back(-1);
+                continue;
+            }
+            float a = fc && fc->hasAlpha ? fc->alpha : vc && vc->hasAlpha ? vc->alpha : 1.0f;
+            Rgba c{clamp01(rgbFrom->rgb[0]), clamp01(rgbFrom->rgb[1]), clamp01(rgbFrom->rgb[2]), clamp01(a)};
+            if (rgbFrom == vc && !(fc && fc->hasAlpha)) {
+                // Corners coloured by their vertex share one colour.
+                auto [it, fresh] = vertexId.emplace(v, int(colors.size()));
+                if (fresh) colors.push_back(c);
+                ids.push_back(it->second);
+            } else {
+                ids.push_back(int(colors.size()));
+                colors.push_back(c);
+            }
+        }
+    }
+    r.setColors(set, colors);
+    std::string err;
+    for (int f = 0; f < nf; ++f)
+        if (!r.setFaceColorIds(set, f, faceIds[size_t(f)], &err)) {
+            warnOnce(n, n.name + ": " + err);
+            s.setComputed(out, in);
+            return MStatus::kSuccess;
+        }
+    r.setCurrentColorSet(set);
+    s.setComputed(out, meshValue(std::move(r)));
+    return MStatus::kSuccess;
+}
+
 void dependsOn(NodeType* t, std::initializer_list<const char*> ins, const char* outName) {
     Attribute* out = t->attribute(outName);
     for (const char* in : ins) {
@@ -315,6 +432,31 @@ void registerPolyModifiers(Scene& s) {
         t->addAttribute(tk);
         t->compute = computePolyTweak;
         dependsOn(t, {"inputPolymesh", "tweak"}, "output");
+    }
+    if (!s.findType("polyColorPerVertex")) {
+        NodeType* t = s.registerType("polyColorPerVertex", "polyModifier", MFn::kPolyColorPerVertex, 0x50435056);
+        AttrPtr faceColor = makeCompound(
+            "vertexFaceColor", "vfcl",
+            {makeNumericCompound("vertexFaceColorRGB", "frgb", NumericType::k3Float,
+                                 {makeNumeric("vertexFaceColorR", "vfcr", NumericType::kFloat),
+                                  makeNumeric("vertexFaceColorG", "vfcg", NumericType::kFloat),
+                                  makeNumeric("vertexFaceColorB", "vfcb", NumericType::kFloat)}),
+             makeNumeric("vertexFaceAlpha", "vfal", NumericType::kFloat, 1)});
+        faceColor->array = true;
+        AttrPtr vertexColor =
+            makeCompound("vertexColor", "vclr",
+                         {makeNumericCompound("vertexColorRGB", "vrgb", NumericType::k3Float,
+                                              {makeNumeric("vertexColorR", "vxcr", NumericType::kFloat),
+                                               makeNumeric("vertexColorG", "vxcg", NumericType::kFloat),
+                                               makeNumeric("vertexColorB", "vxcb", NumericType::kFloat)}),
+                          makeNumeric("vertexAlpha", "vxal", NumericType::kFloat, 1), faceColor});
+        vertexColor->array = true;
+        t->addAttribute(makeCompound("colorPerVertex", "cpvx", {vertexColor}));
+        t->addAttribute(makeTyped("colorSetName", "cn", "string"));
+        t->addAttribute(makeNumeric("clamped", "clam", NumericType::kBoolean));
+        t->addAttribute(makeEnum("representation", "rpt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4));
+        t->compute = computePolyColorPerVertex;
+        dependsOn(t, {"inputPolymesh", "colorPerVertex", "colorSetName", "clamped", "representation"}, "output");
     }
     if (!s.findType("deleteComponent")) {
         NodeType* t = s.registerType("deleteComponent", "dependNode", MFn::kDeleteComponent, 0x44454c43);

@@ -656,6 +656,86 @@ TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
     EXPECT_NE(warnings[0].find("polyBevel3"), std::string::npos) << warnings[0];
 }
 
+TEST_F(Poly, ColorPerVertexPassesTheMeshThroughWithItsColours) {
+    // The cube from the file, fed through a polyColorPerVertex node as real
+    // rigs store them: vertex 0 coloured as a whole, vertex 2 only at face 0
+    // (the front face: corners 0 1 3 2), vertex 3 coloured with a face override.
+    std::string file = kCubeFile;
+    ok(file + R"(setAttr boxShape.io yes;
+rename boxShape boxShapeOrig;
+createNode mesh -n boxShape -p box;
+createNode polyColorPerVertex -n pcv;
+setAttr pcv.vclr[0].vrgb -type float3 1 0 0;
+setAttr pcv.vclr[0].vxal 0.5;
+setAttr pcv.vclr[2].vfcl[0].frgb -type float3 0 1 0;
+setAttr pcv.vclr[3].vrgb -type float3 0 0 1;
+setAttr pcv.vclr[3].vfcl[0].frgb -type float3 2 0.25 -1;
+setAttr pcv.vclr[3].vfcl[0].vfal 0.75;
+setAttr pcv.cn -type "string" "paint";
+connectAttr boxShapeOrig.worldMesh[0] pcv.inputPolymesh;
+connectAttr pcv.output boxShape.inMesh;
+)");
+    const Mesh& m = mesh("boxShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    ASSERT_EQ(m.numFaces(), 6);
+    EXPECT_EQ(m.uvSet(0).u.size(), 14u);
+    ASSERT_EQ(m.numColorSets(), 1);
+    EXPECT_EQ(m.colorSet(0).name, "paint");
+    EXPECT_EQ(m.currentColorSet(), 0);
+    auto cornerColour = [&](const Mesh& mm, int f, int v) -> std::string {
+        for (int i = 0; i < mm.faceCount(f); ++i) {
+            if (mm.faceVertex(f, i) != v) continue;
+            int id = mm.colorId(0, mm.faceOffset(f) + i);
+            if (id < 0) return "none";
+            const auto& c = mm.colorSet(0).colors[size_t(id)];
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%g %g %g %g", c.r, c.g, c.b, c.a);
+            return buf;
+        }
+        return "not on face";
+    };
+    struct Case {
+        int face, vertex;
+        const char* colour;
+    } cases[] = {
+        {0, 0, "1 0 0 0.5"},       // the vertex colour with the vertex alpha
+        {3, 0, "1 0 0 0.5"},       // ... on every face around it
+        {0, 2, "0 1 0 1"},         // a face colour alone: alpha defaults to 1
+        {1, 2, "none"},            // other faces around vertex 2 get nothing
+        {0, 3, "2 0.25 -1 0.75"},  // the face colour wins over the vertex colour; not clamped
+        {1, 3, "0 0 1 1"},
+        {0, 1, "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cornerColour(m, c.face, c.vertex), c.colour) << "face " << c.face << " vertex " << c.vertex;
+    // Corners coloured by their vertex share one colour entry.
+    int id03 = -1, id30 = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (m.faceVertex(0, i) == 0) id03 = m.colorId(0, m.faceOffset(0) + i);
+        if (m.faceVertex(3, i) == 0) id30 = m.colorId(0, m.faceOffset(3) + i);
+    }
+    EXPECT_EQ(id03, id30);
+    // Clamping and edits after the first evaluation.
+    ok("setAttr pcv.clam yes; setAttr pcv.vclr[1].vrgb -type float3 0.5 0.5 0.5;");
+    const Mesh& e = mesh("boxShape");
+    EXPECT_EQ(cornerColour(e, 0, 3), "1 0.25 0 0.75");
+    EXPECT_EQ(cornerColour(e, 0, 1), "0.5 0.5 0.5 1");
+    // A colour set of the same name is replaced, not doubled; the upstream mesh keeps its own.
+    ok("setAttr pcv.cn -type \"string\" \"\";");
+    EXPECT_EQ(mesh("boxShape").colorSet(0).name, "colorSet1");
+    EXPECT_EQ(mesh("boxShapeOrig").numColorSets(), 0);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // Colours for vertices and faces the mesh does not have are ignored.
+    ok("setAttr pcv.vclr[99].vrgb -type float3 1 1 1; setAttr pcv.vclr[0].vfcl[42].frgb -type float3 1 1 1;");
+    EXPECT_EQ(mesh("boxShape").numVertices(), 8);
+    // Saved and reopened, the history gives the same mesh.
+    Mesh before = mesh("boxShape");
+    std::string text = host::files::mayaAsciiText({});
+    host::scene::scene().newScene();
+    host::files::MaReadResult r = host::files::readMayaAsciiText(text, "pcv.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    expectSameMesh(mesh("boxShape"), before);
+}
+
 // ------------------------------------------------------------ modifier history
 
 TEST_F(Poly, DeleteComponentRemovesFacesAndWhatOnlyTheyUsed) {
