@@ -343,8 +343,6 @@ std::map<unsigned, SetPoints> setPoints(const Node& shape, const char* setAttr, 
 
 bool anyElements(const Node& shape, const char* attr) { return anyStored(arraySlot(shapePlug(shape, attr))); }
 
-void warn(const std::string& msg) { host::mel::interpreter().warning(msg); }
-
 }  // namespace
 
 bool hasFileGeometry(const Node& shape) {
@@ -400,14 +398,9 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
                 for (const PolyFace& f : pf->faces) faces.push_back(&f);
             }
         }
-        bool holesWarned = false;
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            if (!t.addFaceFromEdges(faces[f]->edges, &e)) return fail(err, who + "face " + std::to_string(f) + ": " + e);
-            if (!faces[f]->holes.empty() && !holesWarned) {
-                warn(who + "holes in faces are not kept (face " + std::to_string(f) + ")");
-                holesWarned = true;
-            }
-        }
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            if (!t.addFaceFromEdges(faces[f]->edges, faces[f]->holes, &e))
+                return fail(err, who + "face " + std::to_string(f) + ": " + e);
         for (std::size_t s = 0; s < uvNames.size(); ++s) {
             if (s == 0) t.renameUVSet(0, uvNames[0]);
             else t.createUVSet(uvNames[s]);
@@ -469,6 +462,14 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             if (set >= m.numUVSets())
                 return fail(err, who + "face " + std::to_string(f) + " names UV set " + std::to_string(set) + " of " +
                                      std::to_string(m.numUVSets()));
+            if (int(ids.size()) < n && int(ids.size()) == m.faceLoopSize(int(f), 0)) {
+                // UVs for the outline only: the hole corners stay unmapped.
+                for (int i = 0; i < int(ids.size()); ++i)
+                    if (!m.setCornerUV(set, m.faceOffset(int(f)) + i, ids[size_t(i)]))
+                        return fail(err, who + "face " + std::to_string(f) + " names UV " + std::to_string(ids[size_t(i)]) +
+                                             " of " + std::to_string(m.uvSet(set).u.size()));
+                continue;
+            }
             if (int(ids.size()) < n)
                 return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
                                      std::to_string(ids.size()) + " UV ids");
@@ -669,7 +670,11 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         std::string body;
         for (int f = 0; f < m.numFaces(); ++f) {
             PolyFace pf;
-            for (int i = 0; i < m.faceCount(f); ++i) pf.edges.push_back(m.faceEdgeRef(f, i));
+            for (int i = 0; i < m.faceLoopSize(f, 0); ++i) pf.edges.push_back(m.faceEdgeRef(f, i));
+            for (int l = 1; l < m.faceLoopCount(f); ++l) {
+                pf.holes.emplace_back();
+                for (int i = 0; i < m.faceLoopSize(f, l); ++i) pf.holes.back().push_back(m.faceEdgeRef(f, m.faceLoopStart(f, l) + i));
+            }
             for (int s = 0; s < m.numUVSets(); ++s) {
                 if (!m.faceHasUVs(s, f)) continue;
                 std::vector<int> ids;

@@ -154,13 +154,16 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
     if (!out.setEdgeList(std::move(edges), err)) return false;
     for (int f = 0; f < nf; ++f) {
         if (!keep[size_t(f)]) continue;
-        std::vector<int> refs;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int r = m.faceEdgeRef(f, i);
-            int e = emap[size_t(r < 0 ? ~r : r)];
-            refs.push_back(r < 0 ? ~e : e);
-        }
-        if (!out.addFaceFromEdges(refs, err)) return false;
+        std::vector<std::vector<int>> loops(size_t(m.faceLoopCount(f)));
+        for (int l = 0; l < m.faceLoopCount(f); ++l)
+            for (int i = 0; i < m.faceLoopSize(f, l); ++i) {
+                int r = m.faceEdgeRef(f, m.faceLoopStart(f, l) + i);
+                int e = emap[size_t(r < 0 ? ~r : r)];
+                loops[size_t(l)].push_back(r < 0 ? ~e : e);
+            }
+        std::vector<int> outer = std::move(loops[0]);
+        loops.erase(loops.begin());
+        if (!out.addFaceFromEdges(outer, loops, err)) return false;
     }
     for (int s = 0; s < m.numUVSets(); ++s) {
         const MeshUVSet& set = m.uvSet(s);
