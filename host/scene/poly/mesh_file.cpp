@@ -286,6 +286,36 @@ host::files::RangeSetter storeRanges(bool integral) {
 }
 
 
+}  // namespace
+
+bool storedArrayElement(const Slot* s, unsigned index, std::size_t width, double* out) {
+    if (!s || width > 4) return false;
+    // Element slots are newer than the ranges they overlap (storeRanges drops those).
+    if (auto it = s->elements.find(index); it != s->elements.end()) {
+        for (std::size_t c = 0; c < width; ++c)
+            out[c] = c < it->second.children.size() ? slotNumberOf(it->second.children[c]) : 0.0;
+        return true;
+    }
+    const FileRangesData* r = rangesOf(s);
+    if (!r) return false;
+    for (auto g = r->ranges.rbegin(); g != r->ranges.rend(); ++g) {
+        if (index < g->first || index - g->first >= g->count) continue;
+        const std::size_t at = std::size_t(index - g->first) * width;
+        for (std::size_t c = 0; c < width; ++c) out[c] = !g->f.empty() ? double(g->f[at + c]) : double(g->i[at + c]);
+        return true;
+    }
+    return false;
+}
+
+void storedArrayIndices(const Slot* s, std::vector<unsigned>& out) {
+    if (!s) return;
+    if (const FileRangesData* r = rangesOf(s))
+        for (const FileRangesData::Range& g : r->ranges)
+            for (unsigned k = 0; k < g.count; ++k) out.push_back(g.first + k);
+}
+
+namespace {
+
 // Components of a numeric compound element slot (missing ones are 0).
 void elementNumbers(const Slot& el, std::size_t n, double* out) {
     for (std::size_t k = 0; k < n; ++k) out[k] = k < el.children.size() ? slotNumber(el.children[k]) : 0.0;

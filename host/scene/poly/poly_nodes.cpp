@@ -594,6 +594,7 @@ Value meshShapeOutput(Node& shape) {
 
 void installPolyTypes(Scene& s) {
     if (NodeType* mesh = s.findType("mesh")) {
+        installMeshReadBack(mesh);
         if (!mesh->attribute("vertexNormalMethod"))
             mesh->addAttribute(makeEnum("vertexNormalMethod", "vnm",
                                         {{"Unweighted", 0}, {"Angle Weighted", 1}, {"Area Weighted", 2},

@@ -604,6 +604,60 @@ TEST_F(Poly, FloatTextReadsBackExactly) {
     EXPECT_EQ(host::scene::floatText(0.375f), "0.375");
 }
 
+// getAttr on points and UVs answers the real values whether they sit in the
+// file's compact ranges (before the mesh is built), in the mesh data (after),
+// or come from history.
+TEST_F(Poly, GetAttrReadsPointsAndUVsWhereverTheyLive) {
+    struct Case {
+        const char* mel;
+        std::vector<double> want;
+    };
+    auto check = [&](const char* stage, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            auto r = run(c.mel);
+            ASSERT_TRUE(r.ok) << stage << ": " << c.mel << ": " << r.error;
+            std::vector<double> got;
+            if (r.value.isArray()) {
+                for (std::size_t i = 0; i < r.value.size(); ++i) got.push_back(r.value.element(i).asFloat());
+            } else {
+                got.push_back(r.value.asFloat());
+            }
+            ASSERT_EQ(got.size(), c.want.size()) << stage << ": " << c.mel;
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6) << stage << ": " << c.mel << " [" << i << "]";
+        }
+    };
+    std::string file = kCubeFile;
+    file += "\tsetAttr \".pt[3]\" -type \"float3\" 0 1 0;\n";
+    ok(file);
+    const std::vector<Case> stored = {
+        {"getAttr boxShape.vt[3]", {0.5, 0.5, 0.5}},
+        {"getAttr boxShape.vt[6].vz", {-0.5}},
+        {"getAttr boxShape.uvst[0].uvsp[11]", {0.875, 0.25}},
+        {"getAttr -s boxShape.vt", {8}},
+    };
+    check("before the build", stored);
+    ASSERT_EQ(mesh("boxShape").numVertices(), 8);  // builds the mesh: the arrays move into it
+    check("after the build", {
+                                 {"getAttr boxShape.vt[3]", {0.5, 1.5, 0.5}},  // the tweak is now part of the point
+                                 {"getAttr boxShape.vt[6].vz", {-0.5}},
+                                 {"getAttr boxShape.uvst[0].uvsp[11]", {0.875, 0.25}},
+                                 {"getAttr boxShape.uvst[0].uvsp[12].uvspv", {0}},
+                                 {"getAttr -s boxShape.vt", {8}},
+                                 {"getAttr -s boxShape.uvst[0].uvsp", {14}},
+                                 {"size(`getAttr boxShape.vt`)", {24}},
+                             });
+    // A value set after the build is what getAttr answers, and what the mesh takes.
+    ok("setAttr boxShape.vt[3] -type float3 2 2 2;");
+    check("after a set", {{"getAttr boxShape.vt[3]", {2, 2, 2}}, {"getAttr boxShape.vt[2]", {-0.5, 0.5, 0.5}}});
+    expectNear(mesh("boxShape").points()[3], 2, 2, 2, "set point");
+    check("rebuilt", {{"getAttr boxShape.vt[3]", {2, 2, 2}}});
+    // Out of range: the attribute default.
+    check("outside", {{"getAttr boxShape.vt[99]", {0, 0, 0}}});
+    // A shape fed by history answers its history's points.
+    ok("polyCube -w 2 -n hist;");
+    check("history", {{"getAttr histShape.vt[7]", {1, -0.5, -0.5}}, {"getAttr -s histShape.vt", {8}}});
+}
+
 // ------------------------------------------------------------ faces with holes
 
 // A 4 x 4 square in the xy plane (normal +z) with a 2 x 2 square hole, as
