@@ -123,18 +123,36 @@ MStatus computeTweak(Node& n, const Plug& p) {
 
 // ------------------------------------------------------------ poly modifiers
 
-// The mesh with only the faces marked in keep. Vertices, edges and UVs that no
-// kept face uses go too; everything else keeps its order.
-bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
-    const int nf = m.numFaces();
-    std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            vmap[size_t(m.faceVertex(f, i))] = 0;
-            emap[size_t(m.faceEdge(f, i))] = 0;
+// A face of a mesh being rebuilt: its loops (outline first, then holes),
+// each corner naming the old edge reference that leaves it and the old
+// face-vertex whose data (UVs, colours, locked normal) it keeps.
+struct CornerRef {
+    int edgeRef = 0;
+    int faceVertex = 0;
+};
+using FaceLoops = std::vector<std::vector<CornerRef>>;
+
+FaceLoops loopsOf(const Mesh& m, int f) {
+    FaceLoops loops(size_t(m.faceLoopCount(f)));
+    for (int l = 0; l < m.faceLoopCount(f); ++l)
+        for (int i = 0; i < m.faceLoopSize(f, l); ++i) {
+            int c = m.faceLoopStart(f, l) + i;
+            loops[size_t(l)].push_back({m.faceEdgeRef(f, c), m.faceOffset(f) + c});
         }
-    }
+    return loops;
+}
+
+// The mesh made of `faces` (pieces of m). Vertices, edges and UVs that no
+// face uses go; everything else keeps its order.
+bool rebuildFaces(const Mesh& m, const std::vector<FaceLoops>& faces, Mesh& out, std::string* err) {
+    std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
+    for (const FaceLoops& face : faces)
+        for (const auto& loop : face)
+            for (const CornerRef& c : loop) {
+                const MeshEdge& e = m.edge(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef);
+                vmap[size_t(e.v0)] = vmap[size_t(e.v1)] = 0;
+                emap[size_t(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef)] = 0;
+            }
     std::vector<Vec3f> pts;
     for (size_t v = 0; v < vmap.size(); ++v)
         if (vmap[v] == 0) {
@@ -152,15 +170,17 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
     out.setNormalMethod(m.normalMethod());
     out.setPointList(std::move(pts));
     if (!out.setEdgeList(std::move(edges), err)) return false;
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        std::vector<std::vector<int>> loops(size_t(m.faceLoopCount(f)));
-        for (int l = 0; l < m.faceLoopCount(f); ++l)
-            for (int i = 0; i < m.faceLoopSize(f, l); ++i) {
-                int r = m.faceEdgeRef(f, m.faceLoopStart(f, l) + i);
-                int e = emap[size_t(r < 0 ? ~r : r)];
-                loops[size_t(l)].push_back(r < 0 ? ~e : e);
+    std::vector<std::vector<int>> corners(faces.size());  // old face-vertex per new corner
+    for (size_t f = 0; f < faces.size(); ++f) {
+        std::vector<std::vector<int>> loops;
+        for (const auto& loop : faces[f]) {
+            loops.emplace_back();
+            for (const CornerRef& c : loop) {
+                int e = emap[size_t(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef)];
+                loops.back().push_back(c.edgeRef < 0 ? ~e : e);
+                corners[f].push_back(c.faceVertex);
             }
+        }
         std::vector<int> outer = std::move(loops[0]);
         loops.erase(loops.begin());
         if (!out.addFaceFromEdges(outer, loops, err)) return false;
@@ -169,12 +189,11 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
         const MeshUVSet& set = m.uvSet(s);
         std::vector<int> umap(set.u.size(), -1);
         std::vector<float> u, v;
-        for (int f = 0; f < nf; ++f)
-            if (keep[size_t(f)])
-                for (int i = 0; i < m.faceCount(f); ++i) {
-                    int id = m.uvId(s, m.faceOffset(f) + i);
-                    if (id >= 0 && size_t(id) < umap.size() && umap[size_t(id)] < 0) umap[size_t(id)] = 0;
-                }
+        for (const auto& cs : corners)
+            for (int fv : cs) {
+                int id = m.uvId(s, fv);
+                if (id >= 0 && size_t(id) < umap.size()) umap[size_t(id)] = 0;
+            }
         for (size_t k = 0; k < umap.size(); ++k)
             if (umap[k] == 0) {
                 umap[k] = int(u.size());
@@ -184,46 +203,106 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
         int os = s == 0 && out.numUVSets() > 0 ? 0 : out.createUVSet(set.name);
         if (s == 0) out.renameUVSet(os, set.name);
         out.setUVs(os, u, v);
-        int nfOut = 0;
-        for (int f = 0; f < nf; ++f) {
-            if (!keep[size_t(f)]) continue;
-            for (int i = 0; i < m.faceCount(f); ++i) {
-                int id = m.uvId(s, m.faceOffset(f) + i);
-                if (id >= 0 && size_t(id) < umap.size()) out.setCornerUV(os, out.faceOffset(nfOut) + i, umap[size_t(id)]);
+        for (size_t f = 0; f < corners.size(); ++f)
+            for (size_t i = 0; i < corners[f].size(); ++i) {
+                int id = m.uvId(s, corners[f][i]);
+                if (id >= 0 && size_t(id) < umap.size()) out.setCornerUV(os, out.faceOffset(int(f)) + int(i), umap[size_t(id)]);
             }
-            ++nfOut;
-        }
     }
     for (int s = 0; s < m.numColorSets(); ++s) {
         const MeshColorSet& set = m.colorSet(s);
         int cs = out.createColorSet(set.name);
         out.setColorRepresentation(cs, set.representation);
         out.setColors(cs, set.colors);
-        int nfOut = 0;
-        for (int f = 0; f < nf; ++f) {
-            if (!keep[size_t(f)]) continue;
+        for (size_t f = 0; f < corners.size(); ++f) {
             std::vector<int> ids;
-            for (int i = 0; i < m.faceCount(f); ++i) ids.push_back(m.colorId(s, m.faceOffset(f) + i));
-            if (!out.setFaceColorIds(cs, nfOut++, ids, err)) return false;
+            for (int fv : corners[f]) ids.push_back(m.colorId(s, fv));
+            if (!out.setFaceColorIds(cs, int(f), ids, err)) return false;
         }
     }
-    int nfOut = 0;
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int fv = m.faceOffset(f) + i;
-            if (m.isNormalLocked(fv)) out.setFaceVertexNormal(out.faceOffset(nfOut) + i, m.faceVertexNormal(fv));
-        }
-        ++nfOut;
-    }
+    for (size_t f = 0; f < corners.size(); ++f)
+        for (size_t i = 0; i < corners[f].size(); ++i)
+            if (m.isNormalLocked(corners[f][i]))
+                out.setFaceVertexNormal(out.faceOffset(int(f)) + int(i), m.faceVertexNormal(corners[f][i]));
     if (m.numUVSets() > 0) out.setCurrentUVSet(m.currentUVSet());
     if (m.numColorSets() > 0) out.setCurrentColorSet(m.currentColorSet());
     return true;
 }
 
-// deleteComponent with faces: the faces go, and what only they used.
-// Deleting edges or vertices merges faces, which is not modelled: the output
-// stays empty, so the shape falls back to its stored data and names this type.
+// The mesh with only the faces marked in keep.
+bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
+    std::vector<FaceLoops> faces;
+    for (int f = 0; f < m.numFaces(); ++f)
+        if (keep[size_t(f)]) faces.push_back(loopsOf(m, f));
+    return rebuildFaces(m, faces, out, err);
+}
+
+// Deleting edges: an edge between two faces goes and the faces become one
+// (the first one's corners from the edge's end round to its start, then the
+// second's); a border edge takes its face with it, since the face cannot
+// stay open. Vertices and edges nothing uses any more go too.
+bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::string* warning, std::string* err) {
+    std::vector<FaceLoops> faces;
+    for (int f = 0; f < m.numFaces(); ++f) faces.push_back(loopsOf(m, f));
+    std::vector<char> alive(faces.size(), 1);
+    auto edgeOf = [](int r) { return r < 0 ? ~r : r; };
+    for (int e : doomed) {
+        if (e < 0 || e >= m.numEdges()) continue;
+        // Where the edge is now (earlier merges move corners between faces).
+        std::vector<std::pair<size_t, size_t>> uses;  // (face, corner) on the outline
+        bool inHole = false;
+        for (size_t f = 0; f < faces.size(); ++f) {
+            if (!alive[f]) continue;
+            for (size_t l = 0; l < faces[f].size(); ++l)
+                for (size_t i = 0; i < faces[f][l].size(); ++i)
+                    if (edgeOf(faces[f][l][i].edgeRef) == e) {
+                        if (l == 0) uses.emplace_back(f, i);
+                        else inHole = true;
+                    }
+        }
+        if (inHole || uses.size() > 2 || (uses.size() == 2 && uses[0].first == uses[1].first)) {
+            if (warning && warning->empty())
+                *warning = "edge " + std::to_string(e) + (inHole ? " bounds a hole" : " is not between two faces") +
+                           " and is kept";
+            continue;
+        }
+        if (uses.size() == 1) {
+            alive[uses[0].first] = 0;
+            continue;
+        }
+        if (uses.empty()) continue;
+        auto [fa, ia] = uses[0];
+        auto [fb, ib] = uses[1];
+        const auto& a = faces[fa][0];
+        auto b = faces[fb][0];
+        bool sameWay = (a[ia].edgeRef < 0) == (b[ib].edgeRef < 0);
+        if (sameWay) {
+            // The faces disagree about their winding: walk the second one backwards.
+            std::vector<CornerRef> rev;
+            const size_t n = b.size();
+            for (size_t k = 0; k < n; ++k) {
+                // Reversed, the corner at old corner j+1 leaves along old ref j turned round.
+                size_t j = (n + ib - k) % n;  // old ref index, walking back from the doomed edge
+                rev.push_back({~b[j].edgeRef, b[(j + 1) % n].faceVertex});
+            }
+            b = rev;
+            ib = 0;
+        }
+        std::vector<CornerRef> merged;
+        for (size_t k = 1; k < a.size(); ++k) merged.push_back(a[(ia + k) % a.size()]);
+        for (size_t k = 1; k < b.size(); ++k) merged.push_back(b[(ib + k) % b.size()]);
+        faces[fa][0] = std::move(merged);
+        for (size_t l = 1; l < faces[fb].size(); ++l) faces[fa].push_back(faces[fb][l]);
+        alive[fb] = 0;
+    }
+    std::vector<FaceLoops> kept;
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (alive[f]) kept.push_back(std::move(faces[f]));
+    return rebuildFaces(m, kept, out, err);
+}
+
+// deleteComponent: faces go with what only they used; vertices take every
+// face around them; edges merge the faces on either side.
 MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
@@ -231,17 +310,13 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Value in = s.get(n.plug("inputGeometry"));
     MeshDataPtr src = meshOf(in);
     auto list = std::dynamic_pointer_cast<ComponentListData>(s.getData(n.plug("deleteComponents")));
-    if (!src) {
-        s.setComputed(og, in);  // other geometry kinds pass through
-        return MStatus::kSuccess;
-    }
-    if (!list || list->items.empty()) {
-        s.setComputed(og, in);
+    if (!src || !list || list->items.empty()) {
+        s.setComputed(og, in);  // other geometry kinds and empty lists pass through
         return MStatus::kSuccess;
     }
     for (const std::string& item : list->items)
-        if (item.rfind("f[", 0) != 0) {
-            warnOnce(n, n.name + ": deleting " + item + " (not faces) is not evaluated");
+        if (item.rfind("f[", 0) != 0 && item.rfind("vtx[", 0) != 0 && item.rfind("e[", 0) != 0) {
+            warnOnce(n, n.name + ": deleting " + item + " (not faces, edges or vertices) is not evaluated");
             s.setComputed(og, Value());
             return MStatus::kSuccess;
         }
@@ -249,9 +324,43 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
     std::vector<char> keep(size_t(m.numFaces()), 1);
     for (int f : list->indices("f", m.numFaces()))
         if (f < m.numFaces()) keep[size_t(f)] = 0;
+    for (int v : list->indices("vtx", m.numVertices()))
+        if (v < m.numVertices())
+            for (int f : m.vertexFaces(v)) keep[size_t(f)] = 0;
     Mesh out;
     std::string err;
-    if (!keepFaces(m, keep, out, &err)) {
+    bool ok = keepFaces(m, keep, out, &err);
+    std::vector<int> edges = list->indices("e", m.numEdges());
+    if (ok && !edges.empty()) {
+        // Edge numbers name the input's edges: map them onto what the face deletion kept.
+        std::vector<int> renumbered;
+        std::map<std::pair<int, int>, int> index;
+        for (int e = 0; e < out.numEdges(); ++e) index[{out.edge(e).v0, out.edge(e).v1}] = e;
+        Mesh kept = out;
+        std::string warning;
+        // Faces were only removed, so an edge that survived joins the same
+        // two vertices, renumbered in the kept vertex order.
+        std::vector<int> oldToNew(size_t(m.numVertices()), -1);
+        {
+            std::vector<char> used(size_t(m.numVertices()), 0);
+            for (int f = 0; f < m.numFaces(); ++f)
+                if (keep[size_t(f)])
+                    for (int i = 0; i < m.faceCount(f); ++i) used[size_t(m.faceVertex(f, i))] = 1;
+            int k = 0;
+            for (int v = 0; v < m.numVertices(); ++v)
+                if (used[size_t(v)]) oldToNew[size_t(v)] = k++;
+        }
+        for (int e : edges) {
+            if (e >= m.numEdges()) continue;
+            int a = oldToNew[size_t(m.edge(e).v0)], b = oldToNew[size_t(m.edge(e).v1)];
+            if (a < 0 || b < 0) continue;
+            auto it = index.find({a, b});
+            if (it != index.end()) renumbered.push_back(it->second);
+        }
+        ok = deleteEdges(kept, renumbered, out, &warning, &err);
+        if (ok && !warning.empty()) warnOnce(n, n.name + ": " + warning);
+    }
+    if (!ok) {
         warnOnce(n, n.name + ": " + err);
         s.setComputed(og, Value());
         return MStatus::kSuccess;

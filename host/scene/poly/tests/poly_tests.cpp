@@ -962,6 +962,77 @@ TEST_F(Poly, DeleteComponentRemovesFacesAndWhatOnlyTheyUsed) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
+    // A 2 x 2 plane of width 2: 9 vertices, 12 edges, 4 faces (0 1 / 2 3 in rows).
+    Mesh plane;
+    std::string err;
+    ASSERT_TRUE(host::scene::primitives::makePlane({2, 2, 2, 2}, Vec3(0, 1, 0), true, plane, &err)) << err;
+    auto edgeBetween = [&](int fa, int fb) {
+        for (int e = 0; e < plane.numEdges(); ++e)
+            if (plane.edgeFaces(e) == std::vector<int>{fa, fb}) return e;
+        return -1;
+    };
+    auto borderEdgeOf = [&](int f) {
+        for (int e = 0; e < plane.numEdges(); ++e)
+            if (plane.edgeFaces(e) == std::vector<int>{f}) return e;
+        return -1;
+    };
+    int centre = -1, corner = -1, side = -1;  // side: a border vertex between two faces
+    for (int v = 0; v < plane.numVertices(); ++v) {
+        size_t k = plane.vertexFaces(v).size();
+        if (k == 4) centre = v;
+        if (k == 1 && corner < 0) corner = v;
+        if (k == 2 && side < 0) side = v;
+    }
+    const int e01 = edgeBetween(0, 1), e02 = edgeBetween(0, 2), e13 = edgeBetween(1, 3), border0 = borderEdgeOf(0);
+    ASSERT_TRUE(e01 >= 0 && e02 >= 0 && e13 >= 0 && border0 >= 0 && centre >= 0 && corner >= 0 && side >= 0);
+    auto e = [](int i) { return "\"e[" + std::to_string(i) + "]\""; };
+    auto vtx = [](int i) { return "\"vtx[" + std::to_string(i) + "]\""; };
+    struct Case {
+        std::string components;
+        int vertices, edges, faces;
+        std::vector<int> corners;  // per face
+        double area;               // merging keeps the surface; each deleted face takes 1
+    } cases[] = {
+        {"1 " + vtx(centre), 0, 0, 0, {}, 0},
+        {"1 " + vtx(corner), 8, 10, 3, {4, 4, 4}, 3},
+        {"1 " + vtx(side), 6, 7, 2, {4, 4}, 2},
+        {"1 " + e(e01), 9, 11, 3, {6, 4, 4}, 4},              // faces 0 and 1 become one, in face 0's place
+        {"2 " + e(e02) + " " + e(e13), 9, 10, 2, {6, 6}, 4},  // the two columns
+        {"1 " + e(border0), 8, 10, 3, {4, 4, 4}, 3},           // a border edge takes its face
+        {"2 \"f[3]\" " + e(e01), 8, 9, 2, {6, 4}, 3},         // faces and edges together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components);
+        host::scene::scene().newScene();
+        ok("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p");
+        ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList " + c.components +
+           "; connectAttr -f polyPlane1.output dc.inputGeometry; connectAttr -f dc.outputGeometry pShape.inMesh;");
+        const Mesh& m = mesh("pShape");
+        EXPECT_EQ(m.numVertices(), c.vertices);
+        EXPECT_EQ(m.numEdges(), c.edges);
+        ASSERT_EQ(m.numFaces(), c.faces);
+        std::string verr;
+        EXPECT_TRUE(m.validate(&verr)) << verr;
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            EXPECT_EQ(m.faceCount(f), c.corners[size_t(f)]) << "face " << f;
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+            area += m.faceArea(f);
+            // Every corner keeps the UV it had: on this plane u = (x + 1) / 2, v = (1 - z) / 2.
+            ASSERT_TRUE(m.faceHasUVs(0, f));
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                int id = m.uvId(0, m.faceOffset(f) + i);
+                Vec3f q = m.points()[size_t(m.faceVertex(f, i))];
+                EXPECT_NEAR(m.uvSet(0).u[size_t(id)], (q.x + 1) / 2, 1e-6);
+                EXPECT_NEAR(m.uvSet(0).v[size_t(id)], (1 - q.z) / 2, 1e-6);
+            }
+        }
+        EXPECT_NEAR(area, c.area, 1e-9);
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 TEST_F(Poly, PolyTweakMovesVerticesAndUnmodelledDeletesWarnOnce) {
     ok("polyCube -n box; createNode polyTweak -n pt;"
        "setAttr pt.tk[2] -type float3 0 0 1; setAttr pt.tk[7] -type float3 1 0 0;"
@@ -974,8 +1045,8 @@ TEST_F(Poly, PolyTweakMovesVerticesAndUnmodelledDeletesWarnOnce) {
     ok("setAttr pt.tk[2] -type float3 0 -1 0");
     expectNear(mesh("boxShape").points()[2], -0.5, -0.5, 0.5, "tweak edited");
     EXPECT_TRUE(warnings.empty());
-    // Deleting edges is not modelled: the shape keeps what it stores and says why, once.
-    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"e[0]\";"
+    // Deleting UVs is not modelled: the shape keeps what it stores and says why, once.
+    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"map[0]\";"
        "connectAttr -f pt.output dc.inputGeometry; connectAttr -f dc.outputGeometry boxShape.inMesh;");
     host::scene::Node* shape = host::scene::scene().find("boxShape");
     ASSERT_NE(shape, nullptr);
