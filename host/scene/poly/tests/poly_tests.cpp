@@ -1123,6 +1123,65 @@ TEST_F(Poly, SplitThroughEdgeMidpoints) {
     EXPECT_TRUE(b.validate(&err)) << err;
 }
 
+// polySplit is undoable: undo gives back exactly the mesh before the cut,
+// history connection and tweaks included; redo makes the cut again.
+TEST_F(Poly, SplitUndoRestoresTheMeshExactly) {
+    host::plugins::registerPluginCommands(interpreter());
+    ok("polyPlane -sx 1 -sy 1 -n p; setAttr pShape.pt[2] -type float3 0 1 0; select -r p;");
+    Mesh before = mesh("pShape");
+    ok("polySplit -ep 0 0.5 -ep 3 0.5");
+    Mesh cut = mesh("pShape");
+    ASSERT_EQ(cut.numFaces(), 2);
+    ok("polySplit -ep 1 0.5 -ep 6 0.5 -ep 2 0.5 p");
+    ASSERT_EQ(mesh("pShape").numFaces(), 4);
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // The history drives the shape again, with its tweak kept.
+    ok("setAttr polyPlane1.width 3");
+    expectNear(mesh("pShape").points()[1], 1.5, 0, 0.5, "history after undo");
+    expectNear(mesh("pShape").points()[2], -1.5, 1, -0.5, "tweak after undo");
+    ok("setAttr polyPlane1.width 1");
+    ok("redo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }
+    ok("setAttr polyPlane1.width 3");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }  // baked again: history no longer matters
+    ok("redo");
+    EXPECT_EQ(mesh("pShape").numFaces(), 4);
+    ok("undo; undo;");
+    ok("setAttr polyPlane1.width 1");  // the history is back in charge
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // A failed split records nothing to undo.
+    ok("select -r p; polySplit -ep 0 0.5 -ep 3 0.5");
+    EXPECT_FALSE(run("polySplit -ep 0 0.5 -ep 40 0.5").ok);
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // Undo after the mesh is gone fails without touching anything else.
+    ok("polySplit -ep 0 0.5 -ep 3 0.5; delete p;");
+    auto r = run("undo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Undo of polySplit failed"), std::string::npos) << r.error;
+}
+
 TEST_F(Poly, SplitEndpointsAndErrors) {
     // A cut between two existing corners (t snapped to the ends).
     ok("polyPlane -sx 1 -sy 1 -n p; select -r p;");
