@@ -760,6 +760,16 @@ TEST_F(Poly, HoledFacesThroughHistoryAndBadHoles) {
         EXPECT_TRUE(m.holeStarts().empty());
     }
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // An edge of a hole cannot merge two faces: it stays, with one warning.
+    ok("setAttr dc.dc -type componentList 1 \"e[4]\";");
+    {
+        const Mesh& m = mesh("frameShape");
+        ASSERT_EQ(m.numFaces(), 2);
+        EXPECT_TRUE(m.faceHasHoles(0));
+        EXPECT_EQ(m.numEdges(), 11);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("edge 4 bounds a hole"), std::string::npos) << warnings[0];
 
     struct Case {
         const char* faces;
@@ -1030,6 +1040,32 @@ TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
         }
         EXPECT_NEAR(area, c.area, 1e-9);
     }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Two quads whose windings disagree along their shared edge still merge
+// into one face wound like the first.
+TEST_F(Poly, DeletingAnEdgeBetweenOppositelyWoundFaces) {
+    ok(R"(createNode transform -n two;
+createNode mesh -n twoOrig -p two;
+	setAttr ".io" yes;
+	setAttr -s 6 ".vt[0:5]"  0 0 0 1 0 0 1 0 1 0 0 1 2 0 0 2 0 1;
+	setAttr -s 7 ".ed[0:6]"  0 1 0 1 2 0 2 3 0 3 0 0 1 4 0 4 5 0 5 2 0;
+	setAttr -s 2 -ch 8 ".fc[0:1]" -type "polyFaces" f 4 0 1 2 3 f 4 -7 -6 -5 1;
+createNode mesh -n twoShape -p two;
+createNode deleteComponent -n dc;
+setAttr dc.dc -type componentList 1 "e[1]";
+connectAttr twoOrig.worldMesh[0] dc.inputGeometry;
+connectAttr dc.outputGeometry twoShape.inMesh;
+)");
+    const Mesh& m = mesh("twoShape");
+    ASSERT_EQ(m.numFaces(), 1);
+    EXPECT_EQ(m.faceCount(0), 6);
+    EXPECT_EQ(m.numEdges(), 6);
+    std::string err;
+    EXPECT_TRUE(m.validate(&err)) << err;
+    EXPECT_NEAR(m.faceArea(0), 2.0, 1e-9);
+    EXPECT_LT(m.faceNormal(0).y, -0.99);  // the first face's winding
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
