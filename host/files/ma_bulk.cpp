@@ -58,6 +58,29 @@ int typedArray(const std::string& t, const Attribute* a, const std::vector<doubl
     return static_cast<int>(per);
 }
 
+// A number word of a value list. Most are short integers (edge ids, flags,
+// "0 0 1" normals), read exactly without the general conversion.
+bool numberWord(std::string_view t, double& out) {
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b == e) return false;
+    const char* d = *b == '-' ? b + 1 : b;
+    if (d != e && e - d <= 15) {
+        long long v = 0;
+        const char* q = d;
+        for (; q != e && static_cast<unsigned char>(*q - '0') <= 9; ++q) v = v * 10 + (*q - '0');
+        if (q == e) {
+            // An integer word, as setAttr reads one alone ("-0" is 0).
+            out = static_cast<double>(*b == '-' ? -v : v);
+            return true;
+        }
+    }
+    const char c = *b;
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
 // "<base>[lo:hi]": false when the text does not end in a range.
 bool splitRange(const std::string& plugText, std::size_t& open, unsigned& lo, unsigned& hi) {
     if (plugText.empty() || plugText.back() != ']') return false;
@@ -103,6 +126,16 @@ int typedRange(const std::string& plugText, const std::string& type, long size, 
     if (!rangeArrayPlug(plugText, open, arr)) return kBulkNotTaken;
     const Attribute* a = arr.attr();
     if (!a || a->kind != AttrKind::Typed || (!a->dataType.empty() && a->dataType != type)) return kBulkNotTaken;
+    if (const TypedRangeSetter* hook = findTypedRangeSetter(*arr.node, a)) {
+        std::string err;
+        switch ((*hook)(arr, lo, static_cast<unsigned>(count), w.data() + first, w.size() - first, &err)) {
+        case TypedRangeResult::kTaken: host::scene::scene().touch(); return kBulkDone;
+        case TypedRangeResult::kFailed:
+            lastError() = err.empty() ? "Cannot set the range '" + plugText + "'." : err;
+            return -1;
+        case TypedRangeResult::kDeclined: break;
+        }
+    }
     std::vector<std::string> words;
     words.reserve(w.size() - first);
     for (std::size_t k = first; k < w.size(); ++k) {
@@ -178,11 +211,7 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
     nums.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         const MaWord& x = w[i + k];
-        if (x.quoted || x.text.empty()) return kBulkNotTaken;
-        char c = x.text[0];
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return kBulkNotTaken;
-        auto r = std::from_chars(x.text.data(), x.text.data() + x.text.size(), nums[k]);
-        if (r.ec != std::errc() || r.ptr != x.text.data() + x.text.size()) return kBulkNotTaken;
+        if (x.quoted || !numberWord(x.text, nums[k])) return kBulkNotTaken;
     }
 
     Scene& S = host::scene::scene();

@@ -3,16 +3,13 @@
 // of numbers (vertex positions, normals, UVs, weights): the words are parsed
 // straight into doubles and written through the scene without a MEL value
 // per word.
+#include "files/ma_hooks.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host::files {
-
-struct MaWord {
-    std::string_view text;
-    bool quoted = false;
-};
 
 constexpr int kBulkNotTaken = 0;  // not a statement for the fast path: run setAttr
 constexpr int kBulkDone = 1;      // done

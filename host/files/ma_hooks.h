@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::files {
@@ -43,5 +44,21 @@ using RangeSetter = std::function<bool(const scene::Plug& arrayPlug, unsigned fi
 void registerRangeSetter(const std::string& nodeType, const std::string& attrName, RangeSetter f);
 // The setter for the node's type (or nearest ancestor type) and attribute; null when none.
 const RangeSetter* findRangeSetter(const scene::Node& node, const scene::Attribute* attr);
+
+// One word of a scene-file statement, viewing the file's text.
+struct MaWord {
+    std::string_view text;
+    bool quoted = false;
+};
+
+// The same for a range of typed values (a mesh's ".fc[0:999]" -type
+// "polyFaces"): the setter reads the value words of the whole range in place.
+// kDeclined leaves the statement to the ordinary per-element setAttr (data the
+// store does not keep, or bad data, whose messages that path words).
+enum class TypedRangeResult { kTaken, kDeclined, kFailed };
+using TypedRangeSetter = std::function<TypedRangeResult(const scene::Plug& arrayPlug, unsigned first, unsigned count,
+                                                        const MaWord* words, std::size_t wordCount, std::string* error)>;
+void registerTypedRangeSetter(const std::string& nodeType, const std::string& attrName, TypedRangeSetter f);
+const TypedRangeSetter* findTypedRangeSetter(const scene::Node& node, const scene::Attribute* attr);
 
 }  // namespace host::files

@@ -28,6 +28,19 @@ bool identStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'
 bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
 bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// What a character does to an unquoted word: part of it, ends it (space,
+// ';', '`', '"', '}', ')') or makes the file binary (other control bytes).
+enum : unsigned char { kInWord = 0, kEndsWord = 1, kBinary = 2 };
+struct WordCharTable {
+    unsigned char c[256];
+    constexpr WordCharTable() : c() {
+        for (int i = 0; i < 256; ++i) c[i] = (i < 0x20 || i == 0x7f) ? kBinary : kInWord;
+        for (unsigned char e : {' ', '\t', '\r', '\n', '\f', '\v', ';', '`', '"', '}', ')'}) c[e] = kEndsWord;
+    }
+    constexpr unsigned char operator[](unsigned char i) const { return c[i]; }
+};
+constexpr WordCharTable kWordChar;
+
 struct ReadError {
     int line;
     std::string msg;
@@ -49,6 +62,13 @@ private:
     std::string_view quotedString(int startLine);
     bool concatenation(std::string_view& out);
     void statementWords(int startLine);
+    // Fields written in place: a word built aside and copied in costs a
+    // stalled load per word on long value lists.
+    void addWord(std::string_view text, bool quoted) {
+        Word& w = words_.emplace_back();
+        w.text = text;
+        w.quoted = quoted;
+    }
     void fallback(std::size_t begin, int startLine);
 
     // ---- running
@@ -188,25 +208,25 @@ void Reader::statementWords(int startLine) {
         if (c == '"') {
             int l = line_;
             ++pos_;
-            words_.push_back({quotedString(l), true});
+            addWord(quotedString(l), true);
             continue;
         }
         if (c == '(') {
             std::string_view s;
             if (!concatenation(s)) throw NeedsMel{};
-            words_.push_back({s, true});
+            addWord(s, true);
             continue;
         }
         if (c == '$' || c == '`' || c == '{' || (c == '<' && pos_ + 1 < n && src_[pos_ + 1] == '<')) throw NeedsMel{};
         if (c == '}' || c == ')') fail(line_, std::string("Syntax error: unexpected '") + c + "'.");
         std::size_t b = pos_;
-        while (pos_ < n) {
-            char ch = src_[pos_];
-            if (space(ch) || ch == ';' || ch == '`' || ch == '"' || ch == '}' || ch == ')') break;
-            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) fail(line_, "Not a scene file: unexpected binary data.");
-            ++pos_;
-        }
-        words_.push_back({src_.substr(b, pos_ - b), false});
+        const char* p = src_.data() + pos_;
+        const char* const end = src_.data() + n;
+        while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
+        pos_ = static_cast<std::size_t>(p - src_.data());
+        if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
+            fail(line_, "Not a scene file: unexpected binary data.");
+        addWord(src_.substr(b, pos_ - b), false);
     }
 }
 

@@ -85,6 +85,8 @@ std::regex makeRegex(CommandContext& c, const std::string& re) {
 void registerBuiltins(Interpreter& in, Interpreter::Impl& impl) {
     Interpreter::Impl* I = &impl;
     auto reg = [&in](const char* name, CommandFn fn) { in.registerCommand(name, std::move(fn)); };
+    registerFileBuiltins(in);
+    registerUtilityBuiltins(in);
 
     // ---- output and errors
     reg("print", [](CommandContext& c) {

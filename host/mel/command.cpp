@@ -47,6 +47,12 @@ void CommandContext::print(const std::string& text) { interp_.print(text); }
 void CommandContext::warning(const std::string& msg) { interp_.warning(msg); }
 void CommandContext::error(const std::string& msg) { interp_.error(msg); }
 
+void CommandContext::setArgBack(std::size_t i, Value v) {
+    if (!writable_ || i >= writable_->size()) return;
+    (*writable_)[i] = std::move(v);
+    passBack_ = true;
+}
+
 bool parseBoolWord(const Value& v, bool& out) {
     if (v.isNumber()) {
         out = v.asFloat() != 0.0;

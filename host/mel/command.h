@@ -39,6 +39,13 @@ public:
 
     Interpreter& interpreter() { return interp_; }
 
+    // For commands that fill an array argument in place, as a procedure with
+    // an array parameter does: v goes back to the variable the caller passed
+    // as word i (nothing happens when that word was not a variable).
+    void setArgBack(std::size_t i, Value v);
+    void enablePassBack(std::vector<Value>& args) { writable_ = &args; }
+    bool passesBack() const { return passBack_; }
+
     // Messages through the interpreter's sinks.
     void print(const std::string& text);    // as the print command, no newline added
     void warning(const std::string& msg);   // "// Warning: msg //"
@@ -49,6 +56,8 @@ private:
     Interpreter& interp_;
     const std::string& name_;
     const std::vector<Value>& args_;
+    std::vector<Value>* writable_ = nullptr;
+    bool passBack_ = false;
 };
 
 using CommandFn = std::function<Value(CommandContext&)>;

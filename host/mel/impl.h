@@ -233,5 +233,7 @@ struct Interpreter::Impl {
 };
 
 void registerBuiltins(Interpreter& interp, Interpreter::Impl& impl);
+void registerFileBuiltins(Interpreter& interp);     // builtins_files.cpp
+void registerUtilityBuiltins(Interpreter& interp);  // builtins_utils.cpp
 
 }  // namespace host::mel

@@ -529,9 +529,10 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
         fail("Cannot find procedure \"" + name + "\".");
     }
     CommandContext ctx(self, name, args);
+    ctx.enablePassBack(args);
     try {
         Value r = cit->second(ctx);
-        procCalled = false;  // a command's words are its own: nothing goes back
+        procCalled = ctx.passesBack();  // a command's words are its own unless it fills one
         return r;
     } catch (const CommandError& e) {
         fail(e.what());

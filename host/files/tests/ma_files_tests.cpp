@@ -229,6 +229,39 @@ TEST_F(MaReading, CountsAndSizesThatDisagreeWithTheData) {
     }
 }
 
+// Long lists of numbers take the reader's fast path; each word must read as
+// the ordinary setAttr reads it alone (value, sign of zero, or refusal).
+TEST_F(MaReading, LongNumberListsReadLikeSingleValues) {
+    const std::string t = "createNode transform -n a;\naddAttr -ln da -dt doubleArray;\n";
+    auto readList = [&](const std::string& word, int count, std::vector<double>& out) {
+        mel("file -f -new;");
+        std::string text = t + "setAttr \".da\" -type \"doubleArray\" " + std::to_string(count);
+        for (int i = 0; i < count; ++i) text += " " + word;
+        host::files::MaReadResult r = readMayaAsciiText(text + ";\n", "list.ma");
+        out.clear();
+        if (!r.ok) return false;
+        host::mel::ExecResult g = mel("getAttr a.da");
+        EXPECT_TRUE(g.ok) << g.error;
+        for (std::size_t i = 0; i < g.value.size(); ++i) out.push_back(g.value.element(i).asFloat());
+        return true;
+    };
+    for (const char* word : {"0", "-0", "7", "-12", "007", "123456789012345", "-999999999999999", "1234567890123456789",
+                             "9007199254740993", "0.25", "-.5", ".5", "1e+20", "1E-3", "-0.0", "+1", "1.2.3", "-", "1e",
+                             "0x10", "12a"}) {
+        std::vector<double> one, many;
+        const bool okOne = readList(word, 1, one);
+        const bool okMany = readList(word, 60, many);
+        ASSERT_EQ(okOne, okMany) << word;
+        if (!okOne) continue;
+        ASSERT_EQ(one.size(), 1u) << word;
+        ASSERT_EQ(many.size(), 60u) << word;
+        for (double v : many) {
+            EXPECT_EQ(v, one[0]) << word;
+            EXPECT_EQ(std::signbit(v), std::signbit(one[0])) << word;
+        }
+    }
+}
+
 // Statements that would reach outside the scene are refused, not run.
 TEST_F(MaReading, StatementsReachingOutsideTheSceneAreRefused) {
     const std::string out = temp("should_not_exist.ma");

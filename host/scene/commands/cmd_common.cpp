@@ -64,6 +64,7 @@ void registerSceneCommands(host::mel::Interpreter& in) {
     cmds::registerSetCommands(in);
     cmds::registerLayerCommands(in);
     cmds::registerRenderCommands(in);
+    cmds::registerEditCommands(in);
     nurbs::registerNurbs(in);
     registerPolyCommands(in);
 }

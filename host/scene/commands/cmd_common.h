@@ -82,6 +82,10 @@ void registerAnimCommands(host::mel::Interpreter& in);
 void registerSetCommands(host::mel::Interpreter& in);
 void registerLayerCommands(host::mel::Interpreter& in);
 void registerRenderCommands(host::mel::Interpreter& in);
+void registerEditCommands(host::mel::Interpreter& in);  // cmd_edit.cpp
+
+// Runs xform with these words (move/rotate/scale build on it).
+MelValue runXform(CommandContext& ctx, const std::vector<MelValue>& words);
 
 // Values a getAttr returns for one plug (used by getAttr and tests).
 MelValue plugValue(const Plug& p, bool asString);

@@ -433,6 +433,12 @@ MelValue playbackOptionsCmd(CommandContext& ctx) {
 
 }  // namespace
 
+MelValue runXform(CommandContext& ctx, const std::vector<MelValue>& words) {
+    static const std::string name = "xform";
+    CommandContext sub(ctx.interpreter(), name, words);
+    return xformCmd(sub);
+}
+
 void registerTransformCommands(host::mel::Interpreter& in) {
     in.registerCommand("xform", xformCmd);
     in.registerCommand("currentUnit", currentUnitCmd);

@@ -34,6 +34,7 @@ void Mesh::clear() {
     points_.clear();
     edges_.clear();
     edgeIndex_.clear();
+    edgeIndexValid_ = true;
     tags_.clear();
     resetFaceData();
     uvSets_.clear();
@@ -69,6 +70,14 @@ void Mesh::invalidateTopology() {
 }
 
 int Mesh::edgeKey(int a, int b) const {
+    if (!edgeIndexValid_) {
+        // Duplicates keep the first index; faces may still reference either.
+        edgeIndex_.clear();
+        for (std::size_t e = 0; e < edges_.size(); ++e)
+            edgeIndex_.emplace(std::make_pair(std::min(edges_[e].v0, edges_[e].v1), std::max(edges_[e].v0, edges_[e].v1)),
+                               int(e));
+        edgeIndexValid_ = true;
+    }
     auto it = edgeIndex_.find({std::min(a, b), std::max(a, b)});
     return it == edgeIndex_.end() ? -1 : it->second;
 }
@@ -115,29 +124,31 @@ void Mesh::setPointList(std::vector<Vec3f> points) {
 }
 
 bool Mesh::setEdgeList(std::vector<MeshEdge> edges, std::string* err) {
-    std::map<std::pair<int, int>, int> index;
+    const int nv = numVertices();
     for (size_t e = 0; e < edges.size(); ++e) {
         const MeshEdge& ed = edges[e];
-        if (ed.v0 < 0 || ed.v1 < 0 || ed.v0 >= numVertices() || ed.v1 >= numVertices())
+        if (ed.v0 < 0 || ed.v1 < 0 || ed.v0 >= nv || ed.v1 >= nv)
             return fail(err, "edge " + std::to_string(e) + " references a missing vertex (" + std::to_string(ed.v0) +
                                  ", " + std::to_string(ed.v1) + ")");
         if (ed.v0 == ed.v1) return fail(err, "edge " + std::to_string(e) + " joins vertex " + std::to_string(ed.v0) + " to itself");
-        // Duplicates keep the first index; faces may still reference either.
-        index.emplace(std::make_pair(std::min(ed.v0, ed.v1), std::max(ed.v0, ed.v1)), int(e));
     }
     resetFaceData();
     edges_ = std::move(edges);
-    edgeIndex_ = std::move(index);
+    // The vertex-pair index is built when first asked for: loading a file
+    // names edges by number and never needs it.
+    edgeIndex_.clear();
+    edgeIndexValid_ = false;
     invalidateTopology();
     return true;
 }
 
 bool Mesh::addFaceFromEdges(const std::vector<int>& refs, std::string* err) {
-    return addFaceFromEdges(refs, {}, err);
+    return addFaceFromEdges(refs.data(), refs.size(), err);
 }
 
 bool Mesh::addFaceFromEdges(const std::vector<int>& outer, const std::vector<std::vector<int>>& holes,
                             std::string* err) {
+    if (holes.empty()) return addFaceFromEdges(outer.data(), outer.size(), err);
     std::vector<int> verts, refs, starts;
     for (size_t l = 0; l <= holes.size(); ++l) {
         const std::vector<int>& loop = l == 0 ? outer : holes[l - 1];
@@ -168,6 +179,34 @@ bool Mesh::addFaceFromEdges(const std::vector<int>& outer, const std::vector<std
     fvVerts_.insert(fvVerts_.end(), verts.begin(), verts.end());
     fvEdges_.insert(fvEdges_.end(), refs.begin(), refs.end());
     appendFaceVertexSlots(int(refs.size()));
+    invalidateTopology();
+    return true;
+}
+
+bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
+    if (n < 3) return fail(err, "face with " + std::to_string(n) + " edges; at least 3 are needed");
+    const int ne = numEdges();
+    for (size_t i = 0; i < n; ++i) {
+        int r = refs[i];
+        int e = r < 0 ? ~r : r;
+        if (e >= ne) return fail(err, "face references edge " + std::to_string(e) + " of " + std::to_string(ne));
+    }
+    // The loop must close: each edge ends where the next one starts.
+    for (size_t i = 0; i < n; ++i) {
+        int r = refs[i], q = refs[(i + 1) % n];
+        int e = r < 0 ? ~r : r, e2 = q < 0 ? ~q : q;
+        int end = r < 0 ? edges_[e].v0 : edges_[e].v1;
+        int next = q < 0 ? edges_[e2].v1 : edges_[e2].v0;
+        if (end != next) return fail(err, "face edges do not form a loop at edge " + std::to_string(e));
+    }
+    counts_.push_back(int(n));
+    offsets_.push_back(offsets_.back() + int(n));
+    for (size_t i = 0; i < n; ++i) {
+        int r = refs[i];
+        fvVerts_.push_back(r < 0 ? edges_[~r].v1 : edges_[r].v0);
+    }
+    fvEdges_.insert(fvEdges_.end(), refs, refs + n);
+    appendFaceVertexSlots(int(n));
     invalidateTopology();
     return true;
 }
@@ -208,6 +247,17 @@ int Mesh::prevCorner(int f, int i) const {
         else { end = s; break; }
     }
     return i > start ? i - 1 : end - 1;
+}
+
+void Mesh::reserveFaces(std::size_t faces, std::size_t faceVertices) {
+    counts_.reserve(counts_.size() + faces);
+    offsets_.reserve(offsets_.size() + faces);
+    fvVerts_.reserve(fvVerts_.size() + faceVertices);
+    fvEdges_.reserve(fvEdges_.size() + faceVertices);
+    lockedNormals_.reserve(lockedNormals_.size() + faceVertices);
+    locked_.reserve(locked_.size() + faceVertices);
+    for (auto& s : uvSets_) s.fvIds.reserve(s.fvIds.size() + faceVertices);
+    for (auto& s : colorSets_) s.fvIds.reserve(s.fvIds.size() + faceVertices);
 }
 
 bool Mesh::addFaceFromVertices(const std::vector<int>& verts, bool smoothNewEdges, std::string* err) {
@@ -681,6 +731,16 @@ bool Mesh::setUVs(int s, const std::vector<float>& u, const std::vector<float>& 
         if (id >= int(u.size())) id = -1;
     set.u = u;
     set.v = v;
+    return true;
+}
+
+bool Mesh::setUVs(int s, std::vector<float>&& u, std::vector<float>&& v) {
+    if (s < 0 || s >= numUVSets() || u.size() != v.size()) return false;
+    MeshUVSet& set = uvSets_[s];
+    for (int& id : set.fvIds)
+        if (id >= int(u.size())) id = -1;
+    set.u = std::move(u);
+    set.v = std::move(v);
     return true;
 }
 

@@ -118,6 +118,9 @@ public:
     // the holes too.
     bool addFaceFromEdges(const std::vector<int>& edgeRefs, const std::vector<std::vector<int>>& holes,
                           std::string* err = nullptr);
+    bool addFaceFromEdges(const int* edgeRefs, std::size_t count, std::string* err = nullptr);
+    // Room for this many more faces and face-vertices (large file meshes).
+    void reserveFaces(std::size_t faces, std::size_t faceVertices);
     // Appends a face by vertex ids, adding edges that do not exist yet.
     bool addFaceFromVertices(const std::vector<int>& verts, bool smoothNewEdges, std::string* err = nullptr);
 
@@ -203,6 +206,7 @@ public:
     int currentUVSet() const { return currentUV_; }
     bool setCurrentUVSet(int s);
     bool setUVs(int s, const std::vector<float>& u, const std::vector<float>& v);
+    bool setUVs(int s, std::vector<float>&& u, std::vector<float>&& v);
     // Assigns one UV id per corner of face f (ids must be valid in set s).
     bool setFaceUVIds(int s, int f, const std::vector<int>& ids, std::string* err = nullptr);
     // All faces at once: `counts` per face (0 = no UVs for that face), ids in order.
@@ -273,6 +277,7 @@ private:
     mutable bool adjacencyValid_ = false;
     mutable std::vector<std::vector<int>> edgeFaces_, vertexFaces_, vertexEdges_;
     mutable std::map<std::pair<int, int>, int> edgeIndex_;
+    mutable bool edgeIndexValid_ = true;  // built on first look-up after setEdgeList
     mutable bool normalsValid_ = false;
     mutable std::vector<Vec3f> normals_;
     mutable std::vector<int> normalIds_;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -180,6 +181,30 @@ const FileRangesData* rangesOf(const Slot* s) {
     return d ? dynamic_cast<const FileRangesData*>(d->get()) : nullptr;
 }
 
+// The same for ranges of faces (.fc): one flat int record per face,
+//   nEdges e...  nUvLists (set n id...)...  nColourLists (set n id...)...
+// so a million faces cost two vectors instead of a slot and a PolyFacesData
+// each. Faces with holes take the per-element path.
+class FileFacesData : public TypedData {
+public:
+    struct Range {
+        unsigned first = 0, count = 0;
+        std::vector<unsigned> start;  // count + 1 offsets into data
+        std::vector<int> data;
+    };
+    std::vector<Range> ranges;
+    unsigned last = 0;
+    MFn::Type apiType() const override { return MFn::kData; }
+    std::string typeName() const override { return "fileFaces"; }
+    DataPtr clone() const override { return std::make_shared<FileFacesData>(*this); }
+};
+
+const FileFacesData* facesOf(const Slot* s) {
+    if (!s) return nullptr;
+    auto d = std::get_if<DataPtr>(&s->value);
+    return d ? dynamic_cast<const FileFacesData*>(d->get()) : nullptr;
+}
+
 // Indices above this are refused: they would make the mesh build allocate
 // without bound for a hostile file.
 constexpr unsigned kMaxFileIndex = 50000000u;
@@ -210,8 +235,9 @@ void forEachElement(const Slot* s, std::size_t width, F f) {
 bool anyStored(const Slot* s) {
     if (!s) return false;
     if (!s->elements.empty()) return true;
-    const FileRangesData* r = rangesOf(s);
-    return r && !r->ranges.empty();
+    if (const FileRangesData* r = rangesOf(s)) return !r->ranges.empty();
+    const FileFacesData* f = facesOf(s);
+    return f && !f->ranges.empty();
 }
 
 // The highest index the array holds; false when it holds nothing.
@@ -220,13 +246,28 @@ bool lastIndex(const Slot* s, unsigned& last) {
     last = 0;
     if (!s->elements.empty()) last = s->elements.rbegin()->first;
     if (const FileRangesData* r = rangesOf(s); r && !r->ranges.empty()) last = std::max(last, r->last);
+    if (const FileFacesData* f = facesOf(s); f && !f->ranges.empty()) last = std::max(last, f->last);
     return true;
 }
 
 void clearStored(Slot* s) {
     if (!s) return;
     s->elements.clear();
-    if (rangesOf(s)) s->value = Value();
+    if (rangesOf(s) || facesOf(s)) s->value = Value();
+}
+
+// The node's store of type T on slot `sl`, made (or copied, when shared
+// with an undo record or a copy) so that it can be appended to.
+template <typename T>
+std::shared_ptr<T> ownStore(Slot* sl) {
+    if (auto d = std::get_if<DataPtr>(&sl->value))
+        if (auto r = std::dynamic_pointer_cast<T>(*d); r && r.use_count() <= 2) return r;
+    std::shared_ptr<T> store;
+    const T* old = nullptr;
+    if (auto d = std::get_if<DataPtr>(&sl->value)) old = dynamic_cast<const T*>(d->get());
+    store = old ? std::make_shared<T>(*old) : std::make_shared<T>();
+    sl->value = DataPtr(store);
+    return store;
 }
 
 // Stores a ranged setAttr of a mesh array in the array's FileRangesData.
@@ -257,32 +298,231 @@ host::files::RangeSetter storeRanges(bool integral) {
         g.count = count;
         if (integral) g.i.resize(n);
         else g.f.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            double x = values[k];
-            if (integral) {
-                if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
-                    return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
-                g.i[k] = int(conformNumber(leaves[k % width], x));
-            } else {
-                g.f[k] = float(conformNumber(leaves[k % width], x));
+        // Leaves without limits that store floats or doubles need no conforming.
+        bool plain[4] = {false, false, false, false};
+        for (std::size_t c = 0; c < width; ++c) {
+            const Attribute* l = leaves[c];
+            plain[c] = !integral && l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
+                       (l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
+        }
+        for (std::size_t k = 0; k < n; k += width) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const double x = values[k + c];
+                if (integral) {
+                    if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
+                        return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
+                    g.i[k + c] = int(conformNumber(leaves[c], x));
+                } else {
+                    g.f[k + c] = float(plain[c] ? x : conformNumber(leaves[c], x));
+                }
             }
         }
         Slot* sl = S.slot(arr, true);
         if (!sl) return failWith("Cannot set the range of '" + arr.name() + "'.");
         // Element slots the range covers are older than it.
-        sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
-        std::shared_ptr<FileRangesData> store;
-        if (auto d = std::get_if<DataPtr>(&sl->value))
-            if (auto r = std::dynamic_pointer_cast<FileRangesData>(*d); r && r.use_count() <= 2) store = r;
-        if (!store) {
-            const FileRangesData* old = rangesOf(sl);
-            store = old ? std::make_shared<FileRangesData>(*old) : std::make_shared<FileRangesData>();
-            sl->value = DataPtr(store);
-        }
+        if (!sl->elements.empty())
+            sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
+        std::shared_ptr<FileRangesData> store = ownStore<FileRangesData>(sl);
         store->last = std::max(store->ranges.empty() ? 0u : store->last, first + count - 1);
         store->ranges.push_back(std::move(g));
         return true;
     };
+}
+
+bool wordInt(const host::files::MaWord& w, int& out) {
+    if (w.quoted || w.text.empty()) return false;
+    const char* b = w.text.data();
+    const char* e = b + w.text.size();
+    const char* d = *b == '-' ? b + 1 : b;
+    if (d != e && e - d <= 9) {  // fits an int whatever the digits
+        int v = 0;
+        for (; d != e && static_cast<unsigned char>(*d - '0') <= 9; ++d) v = v * 10 + (*d - '0');
+        if (d == e) {
+            out = *b == '-' ? -v : v;
+            return true;
+        }
+    }
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+// Parses a ranged .fc statement straight into a FileFacesData range. Any
+// data this store does not keep (holes) or that is wrong is declined, so the
+// per-element parser runs and words its message.
+host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsigned count, const host::files::MaWord* w,
+                                         std::size_t n, std::string*) {
+    using host::files::TypedRangeResult;
+    const TypedRangeResult declined = TypedRangeResult::kDeclined;
+    Attribute* a = arr.attr();
+    if (!a || !arr.node || count == 0 || std::size_t(first) + count > kMaxFileIndex || n > (UINT_MAX >> 2)) return declined;
+    Scene& S = scene();
+    if (!a->writable || S.isLocked(arr) || !S.connections(arr, false, true, true).empty()) return declined;
+    Slot* sl = S.slot(arr, false);
+    if (sl)
+        for (auto it = sl->elements.lower_bound(first); it != sl->elements.end() && it->first < first + count; ++it)
+            if (it->second.locked) return declined;
+    // Edge ids must name stored edges, as for single faces.
+    long edgeCount = -1;
+    if (arr.node->type->hasFn(MFn::kMesh))
+        if (Attribute* ea = arr.node->attribute("edge"))
+            if (unsigned lastEdge = 0; lastIndex(S.slot(arr.node->plug(ea), false), lastEdge)) edgeCount = long(lastEdge) + 1;
+
+    FileFacesData::Range g;
+    g.first = first;
+    g.count = count;
+    g.start.reserve(std::size_t(count) + 1);
+    g.data.reserve(n + 2 * std::size_t(count));
+    std::vector<int> uvLists, colorLists;
+    std::size_t pos = 0;
+    // "cnt id..." with every id >= minId onto `out`; edge ids also below edgeCount.
+    auto list = [&](std::vector<int>& out, long minId, bool edges) {
+        int cnt = 0;
+        if (pos >= n || !wordInt(w[pos], cnt) || cnt < 0 || std::size_t(cnt) > n - pos - 1) return false;
+        ++pos;
+        out.push_back(cnt);
+        for (int k = 0; k < cnt; ++k, ++pos) {
+            int id = 0;
+            if (!wordInt(w[pos], id) || id < minId) return false;
+            if (edges && edgeCount >= 0 && long(id < 0 ? ~id : id) >= edgeCount) return false;
+            out.push_back(id);
+        }
+        return true;
+    };
+    for (unsigned k = 0; k < count; ++k) {
+        g.start.push_back(unsigned(g.data.size()));
+        if (pos >= n || w[pos].quoted || w[pos].text != "f") return declined;
+        ++pos;
+        if (!list(g.data, INT_MIN, true) || g.data[g.start.back()] < 3) return declined;
+        uvLists.clear();
+        colorLists.clear();
+        int nUv = 0, nColor = 0;
+        while (pos < n && !(w[pos].text == "f" && !w[pos].quoted)) {
+            const host::files::MaWord& sec = w[pos++];
+            if (sec.quoted) return declined;
+            if (sec.text == "mu" || sec.text == "mc") {
+                const bool uv = sec.text == "mu";
+                int set = 0;
+                if (pos >= n || !wordInt(w[pos], set) || set < 0 || set > 100000) return declined;
+                ++pos;
+                std::vector<int>& out = uv ? uvLists : colorLists;
+                out.push_back(set);
+                if (!list(out, uv ? 0 : -1, false)) return declined;
+                ++(uv ? nUv : nColor);
+            } else if (sec.text == "fc") {
+                // Old per-face colour lists: read and dropped (colour sets replace them).
+                std::vector<int>& scratch = colorLists;
+                const std::size_t keep = scratch.size();
+                if (!list(scratch, -1, false)) return declined;
+                scratch.resize(keep);
+            } else {
+                return declined;  // holes and anything unknown
+            }
+        }
+        g.data.push_back(nUv);
+        g.data.insert(g.data.end(), uvLists.begin(), uvLists.end());
+        g.data.push_back(nColor);
+        g.data.insert(g.data.end(), colorLists.begin(), colorLists.end());
+    }
+    if (pos != n) return declined;
+    g.start.push_back(unsigned(g.data.size()));
+    g.data.shrink_to_fit();
+    if (!sl) sl = S.slot(arr, true);
+    if (!sl) return declined;
+    // Element slots the range covers are older than it.
+    if (!sl->elements.empty()) sl->elements.erase(sl->elements.lower_bound(first), sl->elements.lower_bound(first + count));
+    std::shared_ptr<FileFacesData> store = ownStore<FileFacesData>(sl);
+    store->last = std::max(store->ranges.empty() ? 0u : store->last, first + count - 1);
+    store->ranges.push_back(std::move(g));
+    return TypedRangeResult::kTaken;
+}
+
+// One face of the file, from the compact store or from an element's data.
+struct FaceRef {
+    const PolyFace* pf = nullptr;
+    const int* rec = nullptr;  // a FileFacesData record
+};
+
+void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n) {
+    if (f.pf) {
+        ids = f.pf->edges.data();
+        n = f.pf->edges.size();
+    } else {
+        ids = f.rec + 1;
+        n = std::size_t(f.rec[0]);
+    }
+}
+
+// Calls fn(set, ids, n) for the face's UV lists (uv) or colour lists; stops
+// and returns false when fn does.
+template <typename F>
+bool forEachIdList(const FaceRef& f, bool uv, F fn) {
+    if (f.pf) {
+        for (const auto& [set, ids] : uv ? f.pf->uvs : f.pf->colors)
+            if (!fn(set, ids.data(), ids.size())) return false;
+        return true;
+    }
+    const int* p = f.rec + 1 + f.rec[0];
+    for (int pass = 0; pass < 2; ++pass) {
+        int lists = *p++;
+        for (int l = 0; l < lists; ++l) {
+            int set = p[0];
+            std::size_t cnt = std::size_t(p[1]);
+            if ((pass == 0) == uv && !fn(set, p + 2, cnt)) return false;
+            p += 2 + cnt;
+        }
+    }
+    return true;
+}
+
+// The faces .fc holds, in index order; false with *err when one is missing
+// or has no data.
+bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& faces, std::string* err) {
+    unsigned last = 0;
+    if (!lastIndex(fc, last)) return true;
+    if (last >= kMaxFileIndex) return fail(err, who + "face index " + std::to_string(last) + " is too large");
+    const FileFacesData* store = facesOf(fc);
+    // Every index up to the last must be held; checked on the spans so that
+    // no table as large as a (hostile) highest index is made first.
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    if (store)
+        for (const FileFacesData::Range& r : store->ranges) spans.emplace_back(r.first, r.first + r.count);
+    for (const auto& el : fc->elements) spans.emplace_back(el.first, el.first + 1);
+    std::sort(spans.begin(), spans.end());
+    unsigned expect = 0;
+    for (const auto& [b, e] : spans) {
+        if (b > expect) break;
+        expect = std::max(expect, e);
+    }
+    if (expect <= last) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
+    std::vector<FaceRef> byIndex(std::size_t(last) + 1);
+    if (store)
+        for (const FileFacesData::Range& r : store->ranges)
+            for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};
+    std::vector<const PolyFacesData*> multi(byIndex.size(), nullptr);
+    bool anyMulti = false;
+    for (const auto& [i, el] : fc->elements) {
+        auto d = std::get_if<DataPtr>(&el.value);
+        auto pf = d ? dynamic_cast<const PolyFacesData*>(d->get()) : nullptr;
+        if (!pf || pf->faces.empty()) return fail(err, who + "face " + std::to_string(i) + " has no data");
+        byIndex[i] = FaceRef{&pf->faces[0], nullptr};
+        if (pf->faces.size() > 1) {
+            multi[i] = pf;
+            anyMulti = true;
+        }
+    }
+    if (!anyMulti) {
+        faces = std::move(byIndex);
+        return true;
+    }
+    faces.clear();
+    for (std::size_t i = 0; i < byIndex.size(); ++i) {
+        if (!multi[i]) {
+            faces.push_back(byIndex[i]);
+            continue;
+        }
+        for (const PolyFace& f : multi[i]->faces) faces.push_back(FaceRef{&f, nullptr});
+    }
+    return true;
 }
 
 
@@ -399,8 +639,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
     const Slot* fc = arraySlot(shapePlug(shape, "face"));
-    bool newTopology = anyStored(ed) || (fc && !fc->elements.empty());
-    std::vector<const PolyFace*> faces;
+    bool newTopology = anyStored(ed) || anyStored(fc);
+    std::vector<FaceRef> faces;
     if (newTopology) {
         std::vector<MeshEdge> edges;
         if (unsigned last = 0; lastIndex(ed, last)) {
@@ -414,23 +654,31 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         for (int s = 0; s < m.numColorSets(); ++s) colorNames.push_back(m.colorSet(s).name);
         Mesh t;
         t.setNormalMethod(m.normalMethod());
-        t.setPointList(pts);
+        t.setPointList(std::move(pts));
         std::string e;
-        if (!t.setEdgeList(edges, &e)) return fail(err, who + e);
-        if (fc) {
-            unsigned expect = 0;
-            for (const auto& [i, el] : fc->elements) {
-                if (i != expect) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
-                ++expect;
-                auto d = std::get_if<DataPtr>(&el.value);
-                auto pf = d ? std::dynamic_pointer_cast<PolyFacesData>(*d) : nullptr;
-                if (!pf || pf->faces.empty()) return fail(err, who + "face " + std::to_string(i) + " has no data");
-                for (const PolyFace& f : pf->faces) faces.push_back(&f);
-            }
+        if (!t.setEdgeList(std::move(edges), &e)) return fail(err, who + e);
+        if (!collectFaces(fc, who, faces, err)) return false;
+        std::size_t corners = 0;
+        for (const FaceRef& f : faces) {
+            const int* ids = nullptr;
+            std::size_t n = 0;
+            faceEdges(f, ids, n);
+            corners += n;
         }
-        for (std::size_t f = 0; f < faces.size(); ++f)
-            if (!t.addFaceFromEdges(faces[f]->edges, faces[f]->holes, &e))
-                return fail(err, who + "face " + std::to_string(f) + ": " + e);
+        t.reserveFaces(faces.size(), corners);
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const PolyFace* pf = faces[f].pf;
+            bool ok;
+            if (pf && !pf->holes.empty()) {
+                ok = t.addFaceFromEdges(pf->edges, pf->holes, &e);
+            } else {
+                const int* ids = nullptr;
+                std::size_t n = 0;
+                faceEdges(faces[f], ids, n);
+                ok = t.addFaceFromEdges(ids, n, &e);
+            }
+            if (!ok) return fail(err, who + "face " + std::to_string(f) + ": " + e);
+        }
         for (std::size_t s = 0; s < uvNames.size(); ++s) {
             if (s == 0) t.renameUVSet(0, uvNames[0]);
             else t.createUVSet(uvNames[s]);
@@ -462,7 +710,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
                 u[i] = float(uv[0]);
                 v[i] = float(uv[1]);
             });
-            m.setUVs(int(idx), u, v);
+            m.setUVs(int(idx), std::move(u), std::move(v));
         }
     }
     // Colour sets.
@@ -486,37 +734,40 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         }
     }
     // Per-face UV and colour ids of the file's faces.
+    std::vector<int> idScratch;
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        int n = m.faceCount(int(f));
-        for (const auto& [set, ids] : faces[f]->uvs) {
-            if (set >= m.numUVSets())
-                return fail(err, who + "face " + std::to_string(f) + " names UV set " + std::to_string(set) + " of " +
-                                     std::to_string(m.numUVSets()));
-            if (int(ids.size()) < n && int(ids.size()) == m.faceLoopSize(int(f), 0)) {
-                // UVs for the outline only: the hole corners stay unmapped.
-                for (int i = 0; i < int(ids.size()); ++i)
-                    if (!m.setCornerUV(set, m.faceOffset(int(f)) + i, ids[size_t(i)]))
-                        return fail(err, who + "face " + std::to_string(f) + " names UV " + std::to_string(ids[size_t(i)]) +
-                                             " of " + std::to_string(m.uvSet(set).u.size()));
-                continue;
-            }
-            if (int(ids.size()) < n)
-                return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
-                                     std::to_string(ids.size()) + " UV ids");
-            std::string e;
-            if (!m.setFaceUVIds(set, int(f), std::vector<int>(ids.begin(), ids.begin() + n), &e))
-                return fail(err, who + e);
-        }
-        for (const auto& [set, ids] : faces[f]->colors) {
-            if (set >= m.numColorSets())
-                return fail(err, who + "face " + std::to_string(f) + " names colour set " + std::to_string(set) + " of " +
-                                     std::to_string(m.numColorSets()));
-            if (int(ids.size()) < n)
-                return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
-                                     std::to_string(ids.size()) + " colour ids");
-            std::string e;
-            if (!m.setFaceColorIds(set, int(f), std::vector<int>(ids.begin(), ids.begin() + n), &e))
-                return fail(err, who + e);
+        const int n = m.faceCount(int(f));
+        for (const bool uv : {true, false}) {
+            const bool ok = forEachIdList(faces[f], uv, [&](int set, const int* ids, std::size_t cnt) {
+                const int sets = uv ? m.numUVSets() : m.numColorSets();
+                if (set >= sets)
+                    return fail(err, who + "face " + std::to_string(f) + " names " + (uv ? "UV" : "colour") + " set " +
+                                         std::to_string(set) + " of " + std::to_string(sets));
+                if (cnt < std::size_t(n) && int(cnt) == m.faceLoopSize(int(f), 0)) {
+                    // Ids for the outline of a face with holes only: the hole corners get none.
+                    if (uv) {
+                        for (std::size_t i = 0; i < cnt; ++i)
+                            if (!m.setCornerUV(set, m.faceOffset(int(f)) + int(i), ids[i]))
+                                return fail(err, who + "face " + std::to_string(f) + " names UV " + std::to_string(ids[i]) +
+                                                     " of " + std::to_string(m.uvSet(set).u.size()));
+                        return true;
+                    }
+                    idScratch.assign(ids, ids + cnt);
+                    idScratch.resize(std::size_t(n), -1);
+                    std::string e;
+                    if (!m.setFaceColorIds(set, int(f), idScratch, &e)) return fail(err, who + e);
+                    return true;
+                }
+                if (cnt < std::size_t(n))
+                    return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
+                                         std::to_string(cnt) + (uv ? " UV ids" : " colour ids"));
+                idScratch.assign(ids, ids + n);
+                std::string e;
+                if (!(uv ? m.setFaceUVIds(set, int(f), idScratch, &e) : m.setFaceColorIds(set, int(f), idScratch, &e)))
+                    return fail(err, who + e);
+                return true;
+            });
+            if (!ok) return false;
         }
     }
     // Face-vertex normals, all or nothing.
@@ -591,26 +842,66 @@ void clearShapeTweaks(Node& shape) {
 
 // ------------------------------------------------------------ writing
 
-std::string floatText(float v) {
-    if (v == 0) return "0";
-    char buf[64];
-    for (int prec = 6; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, double(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
 namespace {
 
-// A statement with its values wrapped a few per line, as the host writes them.
-std::string statement(const std::string& head, const std::vector<std::string>& values, std::size_t perLine) {
-    std::string s = "\t" + head;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        s += (i % perLine == 0) ? "\n\t\t" : " ";
-        s += values[i];
+// Shortest "%.<6..9>g" text of a float that reads back to the same value,
+// into buf (32 bytes); returns its length.
+std::size_t floatChars(float v, char* buf) {
+    if (v == 0) {
+        buf[0] = '0';
+        return 1;
     }
-    return s + ";";
+    std::size_t len = 0;
+    for (int prec = 6; prec <= 9; ++prec) {
+        auto r = std::to_chars(buf, buf + 32, v, std::chars_format::general, prec);
+        len = std::size_t(r.ptr - buf);
+        float back = 0;
+        auto b = std::from_chars(buf, r.ptr, back);
+        if (b.ec == std::errc() && back == v) break;
+    }
+    return len;
+}
+
+// A statement with its values wrapped a few per line, as the host writes
+// them, appended straight into its text.
+class ValueStatement {
+public:
+    ValueStatement(const std::string& head, std::size_t perLine, std::size_t values) : perLine_(perLine) {
+        s_.reserve(head.size() + 2 + values * 10 + (values / perLine + 1) * 3);
+        s_ += '\t';
+        s_ += head;
+    }
+    void add(float v) {
+        sep();
+        char buf[32];
+        s_.append(buf, floatChars(v, buf));
+    }
+    void add(int v) {
+        sep();
+        char buf[16];
+        s_.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+    }
+    void add(const char* text) {
+        sep();
+        s_ += text;
+    }
+    std::string done() {
+        s_ += ';';
+        return std::move(s_);
+    }
+
+private:
+    void sep() {
+        if (n_++ % perLine_ == 0) s_ += "\n\t\t";
+        else s_ += ' ';
+    }
+    std::string s_;
+    std::size_t perLine_, n_ = 0;
+};
+
+void appendInt(std::string& s, int v) {
+    char buf[16];
+    s.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
 std::string range(std::size_t n) { return "[0:" + std::to_string(n - 1) + "]"; }
@@ -626,6 +917,11 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
+std::string floatText(float v) {
+    char buf[32];
+    return std::string(buf, floatChars(v, buf));
+}
+
 std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
     std::vector<std::string> lines;
     for (int s = 0; s < m.numUVSets(); ++s) {
@@ -633,14 +929,14 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         std::string el = ".uvst[" + std::to_string(s) + "]";
         lines.push_back("\tsetAttr \"" + el + ".uvsn\" -type \"string\" " + quoted(set.name) + ";");
         if (!set.u.empty()) {
-            std::vector<std::string> vals;
+            ValueStatement st("setAttr -s " + std::to_string(set.u.size()) + " \"" + el + ".uvsp" + range(set.u.size()) +
+                                  "\" -type \"float2\"",
+                              8, 2 * set.u.size());
             for (std::size_t i = 0; i < set.u.size(); ++i) {
-                vals.push_back(floatText(set.u[i]));
-                vals.push_back(floatText(set.v[i]));
+                st.add(set.u[i]);
+                st.add(set.v[i]);
             }
-            lines.push_back(statement("setAttr -s " + std::to_string(set.u.size()) + " \"" + el + ".uvsp" +
-                                          range(set.u.size()) + "\" -type \"float2\"",
-                                      vals, 8));
+            lines.push_back(st.done());
         }
     }
     if (m.numUVSets() > 0) lines.push_back("\tsetAttr \".cuvs\" -type \"string\" " + quoted(m.uvSet(m.currentUVSet()).name) + ";");
@@ -650,93 +946,93 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         lines.push_back("\tsetAttr \"" + el + ".clsn\" -type \"string\" " + quoted(set.name) + ";");
         lines.push_back("\tsetAttr \"" + el + ".rprt\" " + std::to_string(set.representation) + ";");
         if (!set.colors.empty()) {
-            std::vector<std::string> vals;
+            ValueStatement st("setAttr -s " + std::to_string(set.colors.size()) + " \"" + el + ".clsp" +
+                                  range(set.colors.size()) + "\"",
+                              8, 4 * set.colors.size());
             for (const Rgba& c : set.colors)
-                for (float x : {c.r, c.g, c.b, c.a}) vals.push_back(floatText(x));
-            lines.push_back(statement("setAttr -s " + std::to_string(set.colors.size()) + " \"" + el + ".clsp" +
-                                          range(set.colors.size()) + "\"",
-                                      vals, 8));
+                for (float x : {c.r, c.g, c.b, c.a}) st.add(x);
+            lines.push_back(st.done());
         }
     }
     if (m.numColorSets() > 0)
         lines.push_back("\tsetAttr \".ccls\" -type \"string\" " + quoted(m.colorSet(m.currentColorSet()).name) + ";");
     if (m.numVertices() > 0) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numVertices()) + " \".vt" + range(std::size_t(m.numVertices())) + "\"",
+                          9, 3 * std::size_t(m.numVertices()));
         for (const Vec3f& p : m.points())
-            for (float x : {p.x, p.y, p.z}) vals.push_back(floatText(x));
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numVertices()) + " \".vt" +
-                                      range(std::size_t(m.numVertices())) + "\"",
-                                  vals, 9));
+            for (float x : {p.x, p.y, p.z}) st.add(x);
+        lines.push_back(st.done());
     }
     if (m.numEdges() > 0) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numEdges()) + " \".ed" + range(std::size_t(m.numEdges())) + "\"", 15,
+                          3 * std::size_t(m.numEdges()));
         for (const MeshEdge& e : m.edges()) {
-            vals.push_back(std::to_string(e.v0));
-            vals.push_back(std::to_string(e.v1));
-            vals.push_back(e.smooth ? "1" : "0");
+            st.add(e.v0);
+            st.add(e.v1);
+            st.add(e.smooth ? "1" : "0");
         }
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numEdges()) + " \".ed" +
-                                      range(std::size_t(m.numEdges())) + "\"",
-                                  vals, 15));
+        lines.push_back(st.done());
     }
     bool anyLocked = false;
     for (int fv = 0; fv < m.numFaceVertices() && !anyLocked; ++fv) anyLocked = m.isNormalLocked(fv);
     if (anyLocked) {
-        std::vector<std::string> vals;
+        ValueStatement st("setAttr -s " + std::to_string(m.numFaceVertices()) + " \".n" +
+                              range(std::size_t(m.numFaceVertices())) + "\" -type \"float3\"",
+                          9, 3 * std::size_t(m.numFaceVertices()));
         for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
             if (!m.isNormalLocked(fv)) {
-                for (int k = 0; k < 3; ++k) vals.push_back("1e+20");
+                for (int k = 0; k < 3; ++k) st.add("1e+20");
                 continue;
             }
             Vec3 n = m.faceVertexNormal(fv);
-            for (double x : {n.x, n.y, n.z}) vals.push_back(floatText(float(x)));
+            for (double x : {n.x, n.y, n.z}) st.add(float(x));
         }
-        lines.push_back(statement("setAttr -s " + std::to_string(m.numFaceVertices()) + " \".n" +
-                                      range(std::size_t(m.numFaceVertices())) + "\" -type \"float3\"",
-                                  vals, 9));
+        lines.push_back(st.done());
     }
     if (m.numFaces() > 0) {
-        std::vector<std::string> words;
-        std::string body;
+        // One line per section ("f", "mu", "mc"), as the host lays faces out.
+        std::string s = "\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
+                        " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" ";
+        s.reserve(s.size() + std::size_t(m.numFaces()) * 16 + std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
         for (int f = 0; f < m.numFaces(); ++f) {
-            PolyFace pf;
-            for (int i = 0; i < m.faceLoopSize(f, 0); ++i) pf.edges.push_back(m.faceEdgeRef(f, i));
-            for (int l = 1; l < m.faceLoopCount(f); ++l) {
-                pf.holes.emplace_back();
-                for (int i = 0; i < m.faceLoopSize(f, l); ++i) pf.holes.back().push_back(m.faceEdgeRef(f, m.faceLoopStart(f, l) + i));
+            const int n = m.faceCount(f), off = m.faceOffset(f);
+            // The outline, then each hole (the corner data below covers them all).
+            for (int l = 0; l < m.faceLoopCount(f); ++l) {
+                const int ln = m.faceLoopSize(f, l), start = m.faceLoopStart(f, l);
+                s += l == 0 ? "\n\t\tf " : "\n\t\th ";
+                appendInt(s, ln);
+                for (int i = 0; i < ln; ++i) {
+                    s += ' ';
+                    appendInt(s, m.faceEdgeRef(f, start + i));
+                }
             }
-            for (int s = 0; s < m.numUVSets(); ++s) {
-                if (!m.faceHasUVs(s, f)) continue;
-                std::vector<int> ids;
-                for (int i = 0; i < m.faceCount(f); ++i) ids.push_back(m.uvId(s, m.faceOffset(f) + i));
-                pf.uvs.emplace_back(s, std::move(ids));
+            for (int set = 0; set < m.numUVSets(); ++set) {
+                if (!m.faceHasUVs(set, f)) continue;
+                s += "\n\t\tmu ";
+                appendInt(s, set);
+                s += ' ';
+                appendInt(s, n);
+                for (int i = 0; i < n; ++i) {
+                    s += ' ';
+                    appendInt(s, m.uvId(set, off + i));
+                }
             }
-            for (int s = 0; s < m.numColorSets(); ++s) {
-                std::vector<int> ids;
+            for (int set = 0; set < m.numColorSets(); ++set) {
                 bool any = false;
-                for (int i = 0; i < m.faceCount(f); ++i) {
-                    ids.push_back(m.colorId(s, m.faceOffset(f) + i));
-                    any = any || ids.back() >= 0;
-                }
-                if (any) pf.colors.emplace_back(s, std::move(ids));
-            }
-            std::vector<std::string> fw;
-            formatPolyFace(pf, fw);
-            // One line per section, as the host lays faces out.
-            std::string line;
-            for (const std::string& w : fw) {
-                bool section = w == "f" || w == "h" || w == "mu" || w == "mc";
-                if (section) {
-                    if (!line.empty()) body += "\n\t\t" + line;
-                    line = w;
-                } else {
-                    line += " " + w;
+                for (int i = 0; i < n && !any; ++i) any = m.colorId(set, off + i) >= 0;
+                if (!any) continue;
+                s += "\n\t\tmc ";
+                appendInt(s, set);
+                s += ' ';
+                appendInt(s, n);
+                for (int i = 0; i < n; ++i) {
+                    s += ' ';
+                    appendInt(s, m.colorId(set, off + i));
                 }
             }
-            body += "\n\t\t" + line;
         }
-        lines.push_back("\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
-                        " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" " + body + ";");
+        s += ';';
+        lines.push_back(std::move(s));
     }
     if (m.normalMethod() != VertexNormalMethod::kAngleAndAreaWeighted)
         lines.push_back("\tsetAttr \".vnm\" " + std::to_string(int(m.normalMethod())) + ";");
@@ -773,6 +1069,7 @@ void registerMeshFileFormat() {
     for (const char* a : {"vrts", "normals", "uvSetPoints", "colorSetPoints"})
         host::files::registerRangeSetter("mesh", a, storeRanges(false));
     host::files::registerRangeSetter("mesh", "edge", storeRanges(true));
+    host::files::registerTypedRangeSetter("mesh", "face", storeFaces);
     host::files::NodeSaveHook hook;
     hook.skipAttributes = {"inMesh", "cachedInMesh", "vrts", "edge", "face", "normals", "uvSet", "currentUVSet",
                            "colorSet", "currentColorSet", "pnts", "vertexNormalMethod"};

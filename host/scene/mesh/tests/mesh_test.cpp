@@ -188,6 +188,26 @@ TEST(MeshFileData, PolyFacesWithReversedEdges) {
     EXPECT_TRUE(m.faceHasUVs(0, 0));
     EXPECT_FALSE(m.faceHasUVs(0, 1));
     EXPECT_TRUE(m.validate());
+
+    // Edges given as a list are found by their vertices either way round
+    // (a repeated pair keeps its first index), on a copy too, and faces
+    // added by vertices afterwards reuse them.
+    ed.push_back({4, 1, false});  // edge 7 repeats edge 3
+    ASSERT_TRUE(m.setEdgeList(ed));
+    const Mesh copy = m;
+    for (const Mesh* x : {static_cast<const Mesh*>(&m), &copy}) {
+        EXPECT_EQ(x->findEdge(3, 4), 5);
+        EXPECT_EQ(x->findEdge(4, 3), 5);
+        EXPECT_EQ(x->findEdge(1, 4), 3);
+        EXPECT_EQ(x->findEdge(0, 5), -1);
+    }
+    ASSERT_TRUE(m.addFaceFromVertices({0, 1, 4, 3}, false));
+    EXPECT_EQ(m.numEdges(), 8);
+    EXPECT_EQ(m.faceEdgeRef(0, 1), 3);
+    ASSERT_TRUE(m.addFaceFromVertices({1, 5, 4}, true));
+    EXPECT_EQ(m.numEdges(), 9);
+    EXPECT_EQ(m.findEdge(5, 1), 8);
+    EXPECT_TRUE(m.edge(8).smooth);
 }
 
 TEST(MeshFileData, BadInputFailsCleanly) {

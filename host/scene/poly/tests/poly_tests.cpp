@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -596,6 +599,148 @@ TEST_F(Poly, LongFileRangesBuildTheMeshAndSingleElementsOverlayThem) {
     r = host::files::readMayaAsciiText(huge, "huge.ma");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+}
+
+// A long .fc range goes to the mesh's compact face store; the same faces
+// given one statement each go through the per-face parser. Both must build
+// the same mesh, and overlays, gaps, holes and bad faces inside a range must
+// behave as they do per face.
+TEST_F(Poly, RangedFacesReadLikeSingleFaces) {
+    ok("polyPlane -sx 4 -sy 3 -ch off -n made");
+    host::scene::Node* madeShape = host::scene::scene().find("madeShape");
+    ASSERT_NE(madeShape, nullptr);
+    {
+        auto g = host::scene::editableShapeGeometry(madeShape);
+        ASSERT_NE(g, nullptr);
+        int s2 = g->mesh.createUVSet("second");
+        g->mesh.setUVs(s2, {0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f});
+        ASSERT_TRUE(g->mesh.setFaceUVIds(s2, 5, {3, 2, 1, 0}));
+        int cs = g->mesh.createColorSet("paint");
+        g->mesh.setVertexColor(cs, 6, {0.25f, 0.5f, 0.75f, 1});
+        host::scene::geometryChanged(madeShape);
+    }
+    const Mesh made = mesh("madeShape");
+    ASSERT_EQ(made.numFaces(), 12);
+
+    // The statements of the mesh, and its faces cut into one statement each.
+    std::string head = "createNode transform -n \"g\";\ncreateNode mesh -n \"gShape\" -p \"g\";\n", fcLine;
+    for (const std::string& l : host::scene::meshSetAttrStatements(made)) {
+        if (l.find(".fc[") != std::string::npos) fcLine = l;
+        else head += l + "\n";
+    }
+    ASSERT_NE(fcLine.find(".fc[0:11]"), std::string::npos) << fcLine;
+    ASSERT_NE(fcLine.find("mc 0"), std::string::npos) << fcLine;
+    const std::string body = fcLine.substr(fcLine.find("\"polyFaces\"") + 11, std::string::npos);
+    std::vector<std::string> faceText;  // "f 4 ... mu ... mc ..." per face
+    for (std::size_t at = body.find("\n\t\tf "); at != std::string::npos;) {
+        std::size_t next = body.find("\n\t\tf ", at + 1);
+        std::string one = body.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (!one.empty() && one.back() == ';') one.pop_back();
+        for (std::size_t nl; (nl = one.find("\n\t\t")) != std::string::npos;) one.replace(nl, 3, " ");
+        faceText.push_back(one);
+        at = next;
+    }
+    ASSERT_EQ(faceText.size(), 12u);
+    auto faces = [&](int lo, int hi) {  // one ranged statement, faces lo..hi
+        std::string t = "\tsetAttr -s " + std::to_string(hi - lo + 1) + " \".fc[" + std::to_string(lo) + ":" +
+                        std::to_string(hi) + "]\" -type \"polyFaces\"";
+        for (int f = lo; f <= hi; ++f) t += faceText[std::size_t(f)];
+        return t + ";\n";
+    };
+    auto single = [&](int f, const std::string& text) {
+        return "\tsetAttr \".fc[" + std::to_string(f) + "]\" -type \"polyFaces\"" + text + ";\n";
+    };
+    std::string perFace;
+    for (int f = 0; f < 12; ++f) perFace += single(f, faceText[std::size_t(f)]);
+
+    auto read = [&](const std::string& text, const std::string& name) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        return host::files::readMayaAsciiText(text, name);
+    };
+    // Same mesh whichever way the faces come.
+    for (const std::string& fcText : {faces(0, 11), perFace, faces(0, 5) + faces(6, 11),
+                                      // a later range wins over an earlier one and over single faces
+                                      single(2, faceText[7]) + faces(0, 11),
+                                      faces(6, 11) + faces(0, 11),
+                                      // single faces after a range overlay it
+                                      faces(0, 11) + single(4, faceText[4])}) {
+        auto r = read(head + fcText, "faces.ma");
+        ASSERT_TRUE(r.ok) << r.error;
+        expectSameMesh(mesh("gShape"), made);
+        EXPECT_TRUE(warnings.empty()) << warnings[0];
+    }
+    // A single face after the range replaces the ranged one.
+    {
+        std::string swapped = faceText[3];
+        swapped = swapped.substr(0, swapped.find(" mu "));  // edges only: no UVs on face 3
+        auto r = read(head + faces(0, 11) + single(3, swapped), "overlay.ma");
+        ASSERT_TRUE(r.ok) << r.error;
+        const Mesh& m = mesh("gShape");
+        ASSERT_EQ(m.numFaces(), 12);
+        EXPECT_FALSE(m.faceHasUVs(0, 3));
+        EXPECT_TRUE(m.faceHasUVs(0, 4));
+        EXPECT_EQ(faceUVs(m, 4), faceUVs(made, 4));
+    }
+    // Old per-face colour lists ("fc") and holes (which the store leaves to
+    // the per-face parser) read as they do one face at a time. The hole is
+    // face 5's loop walked backwards, a closed loop of existing edges.
+    std::string hole = " h 4";
+    {
+        std::istringstream in(faceText[5]);
+        std::string word;
+        int count = 0;
+        in >> word >> count;
+        std::vector<int> refs(static_cast<std::size_t>(count));
+        for (int& r : refs) in >> r;
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it) hole += " " + std::to_string(~*it);
+    }
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" mc ", " fc 4 0 1 -1 2 mc "}, {" mu 0 ", hole + " mu 0 "}}) {
+        std::string ranged = faces(0, 11), each = perFace;
+        ranged.replace(ranged.find(from), from.size(), to);
+        each.replace(each.find(from), from.size(), to);
+        auto r1 = read(head + each, "sections.ma");
+        ASSERT_TRUE(r1.ok) << r1.error;
+        host::scene::MeshDataPtr eachMesh = host::scene::shapeGeometry(host::scene::scene().find("gShape"));
+        ASSERT_NE(eachMesh, nullptr) << to;
+        EXPECT_EQ(eachMesh->mesh.faceHasHoles(0), to.find(" h ") != std::string::npos) << to;
+        const std::vector<std::string> eachWarnings = warnings;
+        auto r2 = read(head + ranged, "sections.ma");
+        ASSERT_TRUE(r2.ok) << r2.error;
+        expectSameMesh(mesh("gShape"), eachMesh->mesh);
+        EXPECT_EQ(warnings, eachWarnings) << to;
+    }
+    // Bad faces inside a long range fail the read with the per-face reason,
+    // the file and the line; a gap between ranges is a missing face.
+    const int fcLineNo = 1 + int(std::count(head.begin(), head.end(), '\n'));
+    struct Bad {
+        std::string from, to;
+        const char* msg;
+    };
+    for (const Bad& b : std::vector<Bad>{{" f 4 ", " f 4 9999 ", "but the mesh has"},
+                                         {" mu 0 4 ", " mu 0 9 ", "UV list declares 9 ids"},
+                                         {" mu 0 ", " mu -1 ", "needs a set index"},
+                                         {" mu 0 ", " zz 0 ", "unknown section 'zz'"},
+                                         {" f 4 ", " f 2 ", "at least 3 edges"}}) {
+        std::string fc = faces(0, 11);
+        std::size_t at = fc.rfind(b.from);  // in the last face of the range
+        ASSERT_NE(at, std::string::npos) << b.from;
+        fc.replace(at, b.from.size(), b.to);
+        auto r = read(head + fc, "bad.ma");
+        EXPECT_FALSE(r.ok) << b.to;
+        EXPECT_NE(r.error.find(b.msg), std::string::npos) << b.to << ": " << r.error;
+        EXPECT_NE(r.error.find("bad.ma line " + std::to_string(fcLineNo)), std::string::npos) << r.error;
+    }
+    {
+        auto r = read(head + faces(0, 4) + faces(6, 11), "gap.ma");
+        ASSERT_TRUE(r.ok) << r.error;
+        host::scene::Node* n = host::scene::scene().find("gShape");
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(host::scene::shapeGeometry(n), nullptr);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("face 5 is missing"), std::string::npos) << warnings[0];
+    }
 }
 
 TEST_F(Poly, FloatTextReadsBackExactly) {
