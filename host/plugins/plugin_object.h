@@ -4,6 +4,8 @@
 
 #include <maya/MObject.h>
 
+#include <functional>
+
 namespace host::plugins {
 
 // What the MObject handed to initializePlugin/uninitializePlugin names.
@@ -22,5 +24,8 @@ inline Plugin* pluginOf(const MObject& o) {
 
 MStatus undoLast(std::string* error);
 MStatus redoLast(std::string* error);
+// Puts an edit made by a host command on the same undo queue as plug-in
+// commands, so "undo" takes back both in the order they were made.
+void recordHostEdit(const std::string& command, std::function<MStatus()> undo, std::function<MStatus()> redo);
 
 }  // namespace host::plugins

@@ -303,8 +303,32 @@ MStatus undoLast(std::string* error) {
     std::unique_ptr<MPxCommand> cmd = std::move(q.back());
     q.pop_back();
     MStatus st = cmd->undoIt();
+    if (st.error() && error && error->empty()) *error = "Undo of " + cmd->commandString().str() + " failed.";
     redoQueue().push_back(std::move(cmd));
     return st;
+}
+
+namespace {
+
+class HostEdit : public MPxCommand {
+public:
+    HostEdit(std::function<MStatus()> undo, std::function<MStatus()> redo) : undo_(std::move(undo)), redo_(std::move(redo)) {}
+    MStatus doIt(const MArgList&) override { return redo_(); }
+    MStatus undoIt() override { return undo_(); }
+    MStatus redoIt() override { return redo_(); }
+    bool isUndoable() const override { return true; }
+
+private:
+    std::function<MStatus()> undo_, redo_;
+};
+
+}  // namespace
+
+void recordHostEdit(const std::string& command, std::function<MStatus()> undo, std::function<MStatus()> redo) {
+    auto edit = std::make_unique<HostEdit>(std::move(undo), std::move(redo));
+    edit->setCommandString(MString(command.c_str()));
+    undoQueue().push_back(std::move(edit));
+    redoQueue().clear();
 }
 
 MStatus redoLast(std::string* error) {
@@ -316,6 +340,7 @@ MStatus redoLast(std::string* error) {
     std::unique_ptr<MPxCommand> cmd = std::move(q.back());
     q.pop_back();
     MStatus st = cmd->redoIt();
+    if (st.error() && error && error->empty()) *error = "Redo of " + cmd->commandString().str() + " failed.";
     undoQueue().push_back(std::move(cmd));
     return st;
 }

@@ -19,6 +19,7 @@
 #include <maya/MObjectArray.h>
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
+#include <maya/MPointArray.h>
 #include <maya/MSelectionList.h>
 #include <maya/MTesselationParams.h>
 
@@ -175,23 +176,50 @@ ShapeGroup polygonGroup(MItMeshPolygon& it, int material, const std::vector<int>
         const int face = it.index();
         const int corners = static_cast<int>(it.polygonVertexCount());
         const bool hasUvs = it.hasUVs();
-        for (int k = 0; k < corners; ++k) {
-            // A failed lookup leaves its list short (reported by the mesh
-            // builder) rather than writing -1, which ends a polygon.
-            const int v = it.vertexIndex(k);
-            if (v >= 0) group.positionIndices.push_back(v);
-            const int n = it.normalIndex(k);
-            if (n >= 0) group.normalIndices.push_back(n);
-            int uv = -1;
-            if (hasUvs && it.getUVIndex(k, uv) && uv >= 0) group.uvIndices.push_back(uv);
-            if (face >= 0 && static_cast<std::size_t>(face) < faces &&
-                static_cast<std::size_t>(faceOffset[static_cast<std::size_t>(face)] + k) < colourCount)
-                group.colourIndices.push_back(faceOffset[static_cast<std::size_t>(face)] + k);
+        // A face with holes goes out as its triangles: the exporter fans
+        // every polygon, which would fill the holes.
+        std::vector<std::vector<int>> polygons;
+        if (it.isHoled()) {
+            MIntArray vertices;
+            it.getVertices(vertices);
+            int triangles = 0;
+            it.numTriangles(triangles);
+            for (int t = 0; t < triangles; ++t) {
+                MPointArray points;
+                MIntArray tri;
+                if (!it.getTriangle(t, points, tri) || tri.length() != 3) continue;
+                std::vector<int> local;
+                for (unsigned c = 0; c < 3; ++c)
+                    for (unsigned k = 0; k < vertices.length(); ++k)
+                        if (vertices[k] == tri[c]) {
+                            local.push_back(static_cast<int>(k));
+                            break;
+                        }
+                if (local.size() == 3) polygons.push_back(local);
+            }
+        } else {
+            polygons.emplace_back();
+            for (int k = 0; k < corners; ++k) polygons.back().push_back(k);
         }
-        group.positionIndices.push_back(-1);
-        group.normalIndices.push_back(-1);
-        group.uvIndices.push_back(-1);
-        group.colourIndices.push_back(-1);
+        for (const std::vector<int>& polygon : polygons) {
+            for (int k : polygon) {
+                // A failed lookup leaves its list short (reported by the mesh
+                // builder) rather than writing -1, which ends a polygon.
+                const int v = it.vertexIndex(k);
+                if (v >= 0) group.positionIndices.push_back(v);
+                const int n = it.normalIndex(k);
+                if (n >= 0) group.normalIndices.push_back(n);
+                int uv = -1;
+                if (hasUvs && it.getUVIndex(k, uv) && uv >= 0) group.uvIndices.push_back(uv);
+                if (face >= 0 && static_cast<std::size_t>(face) < faces &&
+                    static_cast<std::size_t>(faceOffset[static_cast<std::size_t>(face)] + k) < colourCount)
+                    group.colourIndices.push_back(faceOffset[static_cast<std::size_t>(face)] + k);
+            }
+            group.positionIndices.push_back(-1);
+            group.normalIndices.push_back(-1);
+            group.uvIndices.push_back(-1);
+            group.colourIndices.push_back(-1);
+        }
     }
     return group;
 }

@@ -343,6 +343,25 @@ MStatus MFnMesh::getPolygonVertices(int polygonId, MIntArray& vertexList) const 
     return MStatus::kSuccess;
 }
 
+int MFnMesh::getHoles(MIntArray& holeInfoArray, MIntArray& holeVertexArray, MStatus* status) const {
+    MESH_OR_FAIL(0)
+    holeInfoArray.clear();
+    holeVertexArray.clear();
+    int holes = 0;
+    for (const auto& [f, starts] : m.holeStarts()) {
+        for (int l = 1; l < m.faceLoopCount(f); ++l) {
+            const int n = m.faceLoopSize(f, l), first = m.faceLoopStart(f, l);
+            holeInfoArray.append(f);
+            holeInfoArray.append(n);
+            holeInfoArray.append(int(holeVertexArray.length()));
+            for (int i = 0; i < n; ++i) holeVertexArray.append(m.faceVertex(f, first + i));
+            ++holes;
+        }
+    }
+    setStatus(status, MStatus::kSuccess);
+    return holes;
+}
+
 MStatus MFnMesh::getVertices(MIntArray& vertexCount, MIntArray& vertexList) const {
     MESH_OR_RETURN()
     vertexCount = MIntArray(m.counts());

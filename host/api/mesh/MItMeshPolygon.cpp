@@ -246,8 +246,14 @@ bool MItMeshPolygon::isPlanar(MStatus* status) {
     return true;
 }
 
+bool MItMeshPolygon::isHoled(MStatus* status) {
+    ITER_OR_FAIL(false)
+    return m.faceHasHoles(f);
+}
+
 bool MItMeshPolygon::isConvex(MStatus* status) {
     ITER_OR_FAIL(false)
+    if (m.faceHasHoles(f)) return false;
     scene::meshgeom::Vec3 n = m.faceNormal(f);
     int k = m.faceCount(f);
     for (int i = 0; i < k; ++i) {
@@ -426,7 +432,8 @@ MStatus MItMeshPolygon::getTriangles(MPointArray& points, MIntArray& vertexList,
 
 bool MItMeshPolygon::hasValidTriangulation(MStatus* status) const {
     ITER_OR_FAIL(false)
-    return m.faceTriangleCount(f) == m.faceCount(f) - 2;
+    // Each hole adds two triangles (the bridge's two sides).
+    return m.faceTriangleCount(f) == m.faceCount(f) - 2 + 2 * (m.faceLoopCount(f) - 1);
 }
 
 MStatus MItMeshPolygon::getEdges(MIntArray& edges) {

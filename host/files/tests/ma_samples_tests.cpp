@@ -100,7 +100,10 @@ std::vector<Sample> samples() {
         {"rig_rlessard_example01.ma",
          {count("joint", 26), count("multiplyDivide", 100), count("condition", 32), count("skinCluster", 1),
           verts("geo_bodyShapeOrig", 1847), faces("geo_bodyShapeOrig", 1893), verts("polySurfaceShape1", 1837),
-          faces("polySurfaceShape1", 1877), worldPos("jne_toes_l", "10.222851 1.071621 7.222048")},
+          faces("polySurfaceShape1", 1877), worldPos("jne_toes_l", "10.222851 1.071621 7.222048"),
+          // The skinned shape stores no geometry: geo_bodyShapeOrig1 (.vt 1847, .fc 1893) through
+          // groupParts, tweak, skinCluster and polyColorPerVertex.
+          count("polyColorPerVertex", 1), verts("geo_bodyShape", 1847), faces("geo_bodyShape", 1893)},
          {}},
         {"skel.ma",
          {count("joint", 67), count("unitConversion", 36), count("dagPose", 3), count("expression", 1),

@@ -12,7 +12,7 @@
     X(kAnimCurveTimeToUnitless) X(kAnimCurveUnitlessToAngular) X(kAnimCurveUnitlessToDistance) \
     X(kAnimCurveUnitlessToTime) X(kAnimCurveUnitlessToUnitless) \
     X(kPolyCreator) X(kPolyPrimitive) X(kPolyCube) X(kPolyPlane) X(kPolySphere) X(kPolyCylinder) \
-    X(kPolyModifier) X(kPolyTweak) X(kDeleteComponent) \
+    X(kPolyModifier) X(kPolyTweak) X(kDeleteComponent) X(kPolyColorPerVertex) \
     X(kSet) X(kShadingEngine) X(kMaterialInfo) \
     X(kLambert) X(kReflect) X(kPhong) X(kBlinn) X(kSurfaceShader) X(kTexture2d) X(kFileTexture) \
     X(kPlace2dTexture) \

@@ -80,6 +80,10 @@ public:
 
     // ---- topology
     MStatus getPolygonVertices(int polygonId, MIntArray& vertexList) const;
+    // Holes of faces: per hole three numbers in holeInfoArray (face, hole
+    // vertex count, start in holeVertexArray); returns the number of holes.
+    // A face's vertex list holds its outline's vertices, then each hole's.
+    int getHoles(MIntArray& holeInfoArray, MIntArray& holeVertexArray, MStatus* status = nullptr) const;
     MStatus getVertices(MIntArray& vertexCount, MIntArray& vertexList) const;
     MStatus getEdgeVertices(int edgeId, int2& vertexList) const;
     MStatus getPolygonTriangleVertices(int polygonId, int triangleId, int vertexList[3]) const;

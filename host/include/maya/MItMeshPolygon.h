@@ -50,6 +50,7 @@ public:
     bool zeroArea(MStatus* status = nullptr);
     bool isPlanar(MStatus* status = nullptr);
     bool isConvex(MStatus* status = nullptr);
+    bool isHoled(MStatus* status = nullptr);
 
     bool hasUVs(MStatus* status = nullptr) const;
     bool hasUVs(const MString& uvSet, MStatus* status = nullptr) const;

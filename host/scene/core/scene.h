@@ -295,6 +295,12 @@ struct NodeType {
     bool abstract = false;
     bool isDag = false, isTransform = false, isShape = false;
     std::string defaultName;     // base of automatic names ("transform", "polySurfaceShape")
+    // Values kept outside the node's slots (a mesh's points live in its mesh
+    // data). readValue answers an unconnected plug that stores no value of
+    // its own (false: the default stands); arrayIndices adds the indices
+    // such an array holds.
+    std::function<bool(Node&, const Plug&, Value&)> readValue;
+    std::function<void(Node&, const Plug&, std::vector<unsigned>&)> arrayIndices;
 
     bool isA(const NodeType* t) const;
     bool isA(const std::string& typeName) const;

@@ -134,6 +134,7 @@ std::vector<unsigned> Scene::logicalIndices(const Plug& ap) const {
     };
     for (const auto& in : ap.node->inputs) consider(in.first);
     for (const auto& o : ap.node->outputs) consider(o.first);
+    if (ap.node->type->arrayIndices) ap.node->type->arrayIndices(*ap.node, ap, out);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -238,6 +239,10 @@ Value Scene::evaluate(const Plug& p, int depth) {
     }
     Slot* s = slot(p, false);
     if (s && s->value.index() != 0) return s->value;
+    if (n->type->readValue) {
+        Value v;
+        if (n->type->readValue(*n, p, v)) return v;
+    }
     return defaultValue(a);
 }
 

@@ -47,6 +47,7 @@ void Mesh::clear() {
 
 void Mesh::resetFaceData() {
     counts_.clear();
+    holeStarts_.clear();
     offsets_.assign(1, 0);
     fvVerts_.clear();
     fvEdges_.clear();
@@ -145,6 +146,43 @@ bool Mesh::addFaceFromEdges(const std::vector<int>& refs, std::string* err) {
     return addFaceFromEdges(refs.data(), refs.size(), err);
 }
 
+bool Mesh::addFaceFromEdges(const std::vector<int>& outer, const std::vector<std::vector<int>>& holes,
+                            std::string* err) {
+    if (holes.empty()) return addFaceFromEdges(outer.data(), outer.size(), err);
+    std::vector<int> verts, refs, starts;
+    for (size_t l = 0; l <= holes.size(); ++l) {
+        const std::vector<int>& loop = l == 0 ? outer : holes[l - 1];
+        const char* what = l == 0 ? "face" : "hole";
+        if (loop.size() < 3)
+            return fail(err, std::string(what) + " with " + std::to_string(loop.size()) + " edges; at least 3 are needed");
+        const size_t first = verts.size();
+        for (int r : loop) {
+            int e = r < 0 ? ~r : r;
+            if (e >= numEdges())
+                return fail(err, std::string(what) + " references edge " + std::to_string(e) + " of " + std::to_string(numEdges()));
+            verts.push_back(r < 0 ? edges_[e].v1 : edges_[e].v0);
+        }
+        // The loop must close: each edge ends where the next one starts.
+        for (size_t i = 0; i < loop.size(); ++i) {
+            int r = loop[i];
+            int e = r < 0 ? ~r : r;
+            int end = r < 0 ? edges_[e].v0 : edges_[e].v1;
+            if (end != verts[first + (i + 1) % loop.size()])
+                return fail(err, std::string(what) + " edges do not form a loop at edge " + std::to_string(e));
+        }
+        if (l > 0) starts.push_back(int(first));
+        refs.insert(refs.end(), loop.begin(), loop.end());
+    }
+    if (!starts.empty()) holeStarts_[numFaces()] = starts;
+    counts_.push_back(int(refs.size()));
+    offsets_.push_back(offsets_.back() + int(refs.size()));
+    fvVerts_.insert(fvVerts_.end(), verts.begin(), verts.end());
+    fvEdges_.insert(fvEdges_.end(), refs.begin(), refs.end());
+    appendFaceVertexSlots(int(refs.size()));
+    invalidateTopology();
+    return true;
+}
+
 bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
     if (n < 3) return fail(err, "face with " + std::to_string(n) + " edges; at least 3 are needed");
     const int ne = numEdges();
@@ -171,6 +209,44 @@ bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
     appendFaceVertexSlots(int(n));
     invalidateTopology();
     return true;
+}
+
+int Mesh::faceLoopCount(int f) const {
+    auto it = holeStarts_.find(f);
+    return it == holeStarts_.end() ? 1 : 1 + int(it->second.size());
+}
+
+int Mesh::faceLoopStart(int f, int loop) const {
+    if (loop <= 0) return 0;
+    auto it = holeStarts_.find(f);
+    return it == holeStarts_.end() || loop > int(it->second.size()) ? counts_[f] : it->second[size_t(loop - 1)];
+}
+
+int Mesh::faceLoopSize(int f, int loop) const {
+    int end = loop + 1 < faceLoopCount(f) ? faceLoopStart(f, loop + 1) : counts_[f];
+    return end - faceLoopStart(f, loop);
+}
+
+int Mesh::nextCorner(int f, int i) const {
+    auto it = holeStarts_.find(f);
+    if (it == holeStarts_.end()) return i + 1 < counts_[f] ? i + 1 : 0;
+    int start = 0, end = counts_[f];
+    for (int s : it->second) {
+        if (s <= i) start = s;
+        else { end = s; break; }
+    }
+    return i + 1 < end ? i + 1 : start;
+}
+
+int Mesh::prevCorner(int f, int i) const {
+    auto it = holeStarts_.find(f);
+    if (it == holeStarts_.end()) return i > 0 ? i - 1 : counts_[f] - 1;
+    int start = 0, end = counts_[f];
+    for (int s : it->second) {
+        if (s <= i) start = s;
+        else { end = s; break; }
+    }
+    return i > start ? i - 1 : end - 1;
 }
 
 void Mesh::reserveFaces(std::size_t faces, std::size_t faceVertices) {
@@ -309,8 +385,15 @@ double cornerAngle(const Vec3& prev, const Vec3& cur, const Vec3& next) {
 
 }  // namespace
 
+Vec3 Mesh::newellOf(int f) const {
+    if (!faceHasHoles(f)) return newell(points_, &fvVerts_[offsets_[f]], counts_[f]);
+    Vec3 s;
+    for (int l = 0; l < faceLoopCount(f); ++l) s += newell(points_, &fvVerts_[offsets_[f] + faceLoopStart(f, l)], faceLoopSize(f, l));
+    return s;
+}
+
 Vec3 Mesh::faceNormal(int f) const {
-    return newell(points_, &fvVerts_[offsets_[f]], counts_[f]).normal();
+    return newellOf(f).normal();
 }
 
 double Mesh::faceArea(int f) const {
@@ -337,6 +420,91 @@ double Mesh::area() const {
     return a;
 }
 
+namespace {
+
+double cross2d(const std::vector<double>& px, const std::vector<double>& py, int a, int b, int c) {
+    return (px[b] - px[a]) * (py[c] - py[a]) - (py[b] - py[a]) * (px[c] - px[a]);
+}
+
+// True when segments (a,b) and (c,d) cross at a point inside both.
+bool segmentsCross(const std::vector<double>& px, const std::vector<double>& py, int a, int b, int c, int d) {
+    double d1 = cross2d(px, py, a, b, c), d2 = cross2d(px, py, a, b, d);
+    double d3 = cross2d(px, py, c, d, a), d4 = cross2d(px, py, c, d, b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+double signedArea(const std::vector<double>& px, const std::vector<double>& py, const std::vector<int>& loop) {
+    double a = 0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        int p = loop[i], q = loop[(i + 1) % loop.size()];
+        a += px[p] * py[q] - px[q] * py[p];
+    }
+    return a * 0.5;
+}
+
+}  // namespace
+
+// One outline of the face with every hole joined to it by a pair of bridge
+// edges (the hole's rightmost corner to the nearest outline corner it can
+// see), so that ear clipping leaves the holes open. Corner numbers repeat at
+// the bridges' ends.
+std::vector<int> Mesh::bridgeHoles(int f, const std::vector<double>& px, const std::vector<double>& py) const {
+    std::vector<int> ring;
+    for (int i = 0; i < faceLoopSize(f, 0); ++i) ring.push_back(i);
+    if (signedArea(px, py, ring) < 0) std::reverse(ring.begin(), ring.end());
+    std::vector<std::vector<int>> holes;
+    for (int l = 1; l < faceLoopCount(f); ++l) {
+        std::vector<int> h;
+        for (int i = 0; i < faceLoopSize(f, l); ++i) h.push_back(faceLoopStart(f, l) + i);
+        if (signedArea(px, py, h) > 0) std::reverse(h.begin(), h.end());  // holes run clockwise
+        holes.push_back(std::move(h));
+    }
+    auto rightmost = [&](const std::vector<int>& h) {
+        size_t best = 0;
+        for (size_t i = 1; i < h.size(); ++i)
+            if (px[h[i]] > px[h[best]]) best = i;
+        return best;
+    };
+    std::sort(holes.begin(), holes.end(),
+              [&](const std::vector<int>& a, const std::vector<int>& b) { return px[a[rightmost(a)]] > px[b[rightmost(b)]]; });
+    for (size_t hi = 0; hi < holes.size(); ++hi) {
+        const std::vector<int>& h = holes[hi];
+        const size_t start = rightmost(h);
+        const int hv = h[start];
+        // The nearest ring corner whose bridge crosses no ring or hole edge.
+        int bestPos = -1;
+        double bestD = 0;
+        for (size_t r = 0; r < ring.size(); ++r) {
+            const int rv = ring[r];
+            double dx = px[rv] - px[hv], dy = py[rv] - py[hv], d = dx * dx + dy * dy;
+            if (bestPos >= 0 && d >= bestD) continue;
+            bool blocked = false;
+            for (size_t k = 0; k < ring.size() && !blocked; ++k)
+                blocked = segmentsCross(px, py, hv, rv, ring[k], ring[(k + 1) % ring.size()]);
+            for (size_t o = hi; o < holes.size() && !blocked; ++o)
+                for (size_t k = 0; k < holes[o].size() && !blocked; ++k)
+                    blocked = segmentsCross(px, py, hv, rv, holes[o][k], holes[o][(k + 1) % holes[o].size()]);
+            // The bridge must leave the ring corner into the face, not outside it.
+            if (!blocked) {
+                int prev = ring[(r + ring.size() - 1) % ring.size()], next = ring[(r + 1) % ring.size()];
+                bool convex = cross2d(px, py, prev, rv, next) >= 0;
+                double a = cross2d(px, py, prev, rv, hv), b = cross2d(px, py, rv, next, hv);
+                blocked = convex ? (a < 0 || b < 0) : (a < 0 && b < 0);
+            }
+            if (!blocked) {
+                bestPos = int(r);
+                bestD = d;
+            }
+        }
+        if (bestPos < 0) bestPos = 0;  // nothing visible (a hole outside its face): bridge anyway
+        std::vector<int> insert;
+        for (size_t k = 0; k <= h.size(); ++k) insert.push_back(h[(start + k) % h.size()]);
+        insert.push_back(ring[size_t(bestPos)]);
+        ring.insert(ring.begin() + bestPos + 1, insert.begin(), insert.end());
+    }
+    return ring;
+}
+
 void Mesh::buildTriangles() const {
     if (trianglesValid_) return;
     triangles_.assign(counts_.size(), {});
@@ -344,7 +512,7 @@ void Mesh::buildTriangles() const {
         int n = counts_[f];
         auto& out = triangles_[f];
         if (n == 3) { out = {0, 1, 2}; continue; }
-        Vec3 nrm = newell(points_, &fvVerts_[offsets_[f]], n);
+        Vec3 nrm = newellOf(f);
         // Project onto the plane that drops the normal's dominant axis, keeping orientation.
         int ax = 2;
         double ab[3] = {std::fabs(nrm.x), std::fabs(nrm.y), std::fabs(nrm.z)};
@@ -364,6 +532,7 @@ void Mesh::buildTriangles() const {
         std::vector<int> ring(n);
         std::iota(ring.begin(), ring.end(), 0);
         bool degenerate = ab[0] + ab[1] + ab[2] == 0;
+        if (faceHasHoles(f) && !degenerate) ring = bridgeHoles(f, px, py);
         while (ring.size() > 3 && !degenerate) {
             int m = int(ring.size());
             int ear = -1;
@@ -415,7 +584,7 @@ void Mesh::buildNormals() const {
             int r = fvEdges_[off + i];
             int e = r < 0 ? ~r : r;
             if (!edges_[e].smooth) continue;
-            int cA = off + i, cB = off + (i + 1) % n;  // corners at the edge's start and end in walk order
+            int cA = off + i, cB = off + nextCorner(f, i);  // corners at the edge's start and end in walk order
             int at0 = r < 0 ? cB : cA, at1 = r < 0 ? cA : cB;
             if (firstAt0[e] < 0) { firstAt0[e] = at0; firstAt1[e] = at1; }
             else { unite(firstAt0[e], at0); unite(firstAt1[e], at1); }
@@ -428,15 +597,15 @@ void Mesh::buildNormals() const {
     std::vector<Vec3> faceN(counts_.size());
     for (int f = 0; f < numFaces(); ++f) {
         int n = counts_[f], off = offsets_[f];
-        Vec3 raw = newell(points_, &fvVerts_[off], n);
+        Vec3 raw = newellOf(f);
         Vec3 unit = raw.normal();
         faceN[f] = unit;
         double area = 0.5 * raw.length();
         for (int i = 0; i < n; ++i) {
             double w = 1.0;
             if (angle) {
-                Vec3 prev = points_[fvVerts_[off + (i + n - 1) % n]].d(), cur = points_[fvVerts_[off + i]].d(),
-                     next = points_[fvVerts_[off + (i + 1) % n]].d();
+                Vec3 prev = points_[fvVerts_[off + prevCorner(f, i)]].d(), cur = points_[fvVerts_[off + i]].d(),
+                     next = points_[fvVerts_[off + nextCorner(f, i)]].d();
                 w *= cornerAngle(prev, cur, next);
             }
             if (areaW) w *= area;
@@ -510,8 +679,8 @@ Vec3 Mesh::vertexNormal(int v, bool angleWeighted) const {
             if (fvVerts_[off + i] != v) continue;
             double w = 1.0;
             if (angleWeighted)
-                w = cornerAngle(points_[fvVerts_[off + (i + n - 1) % n]].d(), points_[v].d(),
-                                points_[fvVerts_[off + (i + 1) % n]].d());
+                w = cornerAngle(points_[fvVerts_[off + prevCorner(f, i)]].d(), points_[v].d(),
+                                points_[fvVerts_[off + nextCorner(f, i)]].d());
             s += faceVertexNormal(off + i) * w;
         }
     }
@@ -809,6 +978,14 @@ bool Mesh::validate(std::string* err) const {
         return fail(err, "inconsistent face tables");
     for (int v : fvVerts_)
         if (v < 0 || v >= numVertices()) return fail(err, "face references vertex " + std::to_string(v));
+    for (const auto& [f, starts] : holeStarts_) {
+        if (f < 0 || f >= numFaces()) return fail(err, "holes recorded for missing face " + std::to_string(f));
+        int prev = 0;
+        for (int st : starts) {
+            if (st - prev < 3 || st > counts_[f] - 3) return fail(err, "face " + std::to_string(f) + " has a hole of fewer than 3 corners");
+            prev = st;
+        }
+    }
     for (const auto& s : uvSets_) {
         if (s.fvIds.size() != nfv || s.u.size() != s.v.size()) return fail(err, "inconsistent UV set " + s.name);
         for (int id : s.fvIds)

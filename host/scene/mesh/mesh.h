@@ -112,6 +112,12 @@ public:
     void setPointList(std::vector<Vec3f> points);
     bool setEdgeList(std::vector<MeshEdge> edges, std::string* err = nullptr);
     bool addFaceFromEdges(const std::vector<int>& edgeRefs, std::string* err = nullptr);
+    // A face with holes: the outer loop, then each hole's loop (hole loops
+    // run the other way round). The face's corners are the outer loop's
+    // followed by each hole's, so corner data (UVs, colours, normals) covers
+    // the holes too.
+    bool addFaceFromEdges(const std::vector<int>& edgeRefs, const std::vector<std::vector<int>>& holes,
+                          std::string* err = nullptr);
     bool addFaceFromEdges(const int* edgeRefs, std::size_t count, std::string* err = nullptr);
     // Room for this many more faces and face-vertices (large file meshes).
     void reserveFaces(std::size_t faces, std::size_t faceVertices);
@@ -132,13 +138,24 @@ public:
     int faceCount(int f) const { return counts_[f]; }
     int faceOffset(int f) const { return offsets_[f]; }  // first face-vertex of face f
     int faceVertex(int f, int i) const { return fvVerts_[offsets_[f] + i]; }
-    int faceEdgeRef(int f, int i) const { return fvEdges_[offsets_[f] + i]; }  // edge from corner i to i+1
+    int faceEdgeRef(int f, int i) const { return fvEdges_[offsets_[f] + i]; }  // edge from corner i to nextCorner
     int faceEdge(int f, int i) const { int r = faceEdgeRef(f, i); return r < 0 ? ~r : r; }
     const std::vector<int>& counts() const { return counts_; }
     const std::vector<int>& faceVertexList() const { return fvVerts_; }
     // Face-vertex index of vertex v in face f, or -1.
     int findCorner(int f, int v) const;
     bool validFace(int f) const { return f >= 0 && f < numFaces(); }
+    // Loops of a face: loop 0 is the outline, loops 1.. are holes. Without
+    // holes a face is one loop of faceCount corners.
+    bool faceHasHoles(int f) const { return holeStarts_.count(f) != 0; }
+    int faceLoopCount(int f) const;
+    int faceLoopStart(int f, int loop) const;  // local corner number
+    int faceLoopSize(int f, int loop) const;
+    // Neighbouring corners (local numbers) along the corner's own loop.
+    int nextCorner(int f, int i) const;
+    int prevCorner(int f, int i) const;
+    // Faces with holes and the local corner where each hole starts.
+    const std::map<int, std::vector<int>>& holeStarts() const { return holeStarts_; }
 
     // --- Edges ----------------------------------------------------------------
     int numEdges() const { return int(edges_.size()); }
@@ -239,10 +256,13 @@ private:
     void buildAdjacency() const;
     void buildNormals() const;
     void buildTriangles() const;
+    Vec3 newellOf(int f) const;
+    std::vector<int> bridgeHoles(int f, const std::vector<double>& px, const std::vector<double>& py) const;  // summed over the face's loops (holes count negative)
     int edgeKey(int a, int b) const;
 
     std::vector<Vec3f> points_;
     std::vector<int> counts_, offsets_{0}, fvVerts_, fvEdges_;
+    std::map<int, std::vector<int>> holeStarts_;  // face -> first local corner of each hole loop
     std::vector<MeshEdge> edges_;
     std::vector<Vec3f> lockedNormals_;
     std::vector<uint8_t> locked_;

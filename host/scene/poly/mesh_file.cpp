@@ -526,6 +526,36 @@ bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& 
 }
 
 
+}  // namespace
+
+bool storedArrayElement(const Slot* s, unsigned index, std::size_t width, double* out) {
+    if (!s || width > 4) return false;
+    // Element slots are newer than the ranges they overlap (storeRanges drops those).
+    if (auto it = s->elements.find(index); it != s->elements.end()) {
+        for (std::size_t c = 0; c < width; ++c)
+            out[c] = c < it->second.children.size() ? slotNumberOf(it->second.children[c]) : 0.0;
+        return true;
+    }
+    const FileRangesData* r = rangesOf(s);
+    if (!r) return false;
+    for (auto g = r->ranges.rbegin(); g != r->ranges.rend(); ++g) {
+        if (index < g->first || index - g->first >= g->count) continue;
+        const std::size_t at = std::size_t(index - g->first) * width;
+        for (std::size_t c = 0; c < width; ++c) out[c] = !g->f.empty() ? double(g->f[at + c]) : double(g->i[at + c]);
+        return true;
+    }
+    return false;
+}
+
+void storedArrayIndices(const Slot* s, std::vector<unsigned>& out) {
+    if (!s) return;
+    if (const FileRangesData* r = rangesOf(s))
+        for (const FileRangesData::Range& g : r->ranges)
+            for (unsigned k = 0; k < g.count; ++k) out.push_back(g.first + k);
+}
+
+namespace {
+
 // Components of a numeric compound element slot (missing ones are 0).
 void elementNumbers(const Slot& el, std::size_t n, double* out) {
     for (std::size_t k = 0; k < n; ++k) out[k] = k < el.children.size() ? slotNumber(el.children[k]) : 0.0;
@@ -583,8 +613,6 @@ std::map<unsigned, SetPoints> setPoints(const Node& shape, const char* setAttr, 
 
 bool anyElements(const Node& shape, const char* attr) { return anyStored(arraySlot(shapePlug(shape, attr))); }
 
-void warn(const std::string& msg) { host::mel::interpreter().warning(msg); }
-
 }  // namespace
 
 bool hasFileGeometry(const Node& shape) {
@@ -638,16 +666,18 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             corners += n;
         }
         t.reserveFaces(faces.size(), corners);
-        bool holesWarned = false;
         for (std::size_t f = 0; f < faces.size(); ++f) {
-            const int* ids = nullptr;
-            std::size_t n = 0;
-            faceEdges(faces[f], ids, n);
-            if (!t.addFaceFromEdges(ids, n, &e)) return fail(err, who + "face " + std::to_string(f) + ": " + e);
-            if (faces[f].pf && !faces[f].pf->holes.empty() && !holesWarned) {
-                warn(who + "holes in faces are not kept (face " + std::to_string(f) + ")");
-                holesWarned = true;
+            const PolyFace* pf = faces[f].pf;
+            bool ok;
+            if (pf && !pf->holes.empty()) {
+                ok = t.addFaceFromEdges(pf->edges, pf->holes, &e);
+            } else {
+                const int* ids = nullptr;
+                std::size_t n = 0;
+                faceEdges(faces[f], ids, n);
+                ok = t.addFaceFromEdges(ids, n, &e);
             }
+            if (!ok) return fail(err, who + "face " + std::to_string(f) + ": " + e);
         }
         for (std::size_t s = 0; s < uvNames.size(); ++s) {
             if (s == 0) t.renameUVSet(0, uvNames[0]);
@@ -713,6 +743,21 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
                 if (set >= sets)
                     return fail(err, who + "face " + std::to_string(f) + " names " + (uv ? "UV" : "colour") + " set " +
                                          std::to_string(set) + " of " + std::to_string(sets));
+                if (cnt < std::size_t(n) && int(cnt) == m.faceLoopSize(int(f), 0)) {
+                    // Ids for the outline of a face with holes only: the hole corners get none.
+                    if (uv) {
+                        for (std::size_t i = 0; i < cnt; ++i)
+                            if (!m.setCornerUV(set, m.faceOffset(int(f)) + int(i), ids[i]))
+                                return fail(err, who + "face " + std::to_string(f) + " names UV " + std::to_string(ids[i]) +
+                                                     " of " + std::to_string(m.uvSet(set).u.size()));
+                        return true;
+                    }
+                    idScratch.assign(ids, ids + cnt);
+                    idScratch.resize(std::size_t(n), -1);
+                    std::string e;
+                    if (!m.setFaceColorIds(set, int(f), idScratch, &e)) return fail(err, who + e);
+                    return true;
+                }
                 if (cnt < std::size_t(n))
                     return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
                                          std::to_string(cnt) + (uv ? " UV ids" : " colour ids"));
@@ -951,11 +996,15 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         s.reserve(s.size() + std::size_t(m.numFaces()) * 16 + std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
         for (int f = 0; f < m.numFaces(); ++f) {
             const int n = m.faceCount(f), off = m.faceOffset(f);
-            s += "\n\t\tf ";
-            appendInt(s, n);
-            for (int i = 0; i < n; ++i) {
-                s += ' ';
-                appendInt(s, m.faceEdgeRef(f, i));
+            // The outline, then each hole (the corner data below covers them all).
+            for (int l = 0; l < m.faceLoopCount(f); ++l) {
+                const int ln = m.faceLoopSize(f, l), start = m.faceLoopStart(f, l);
+                s += l == 0 ? "\n\t\tf " : "\n\t\th ";
+                appendInt(s, ln);
+                for (int i = 0; i < ln; ++i) {
+                    s += ' ';
+                    appendInt(s, m.faceEdgeRef(f, start + i));
+                }
             }
             for (int set = 0; set < m.numUVSets(); ++set) {
                 if (!m.faceHasUVs(set, f)) continue;

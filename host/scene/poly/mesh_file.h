@@ -51,6 +51,12 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
 // Forgets the file geometry attributes once they are part of the mesh.
 void clearFileGeometry(Node& shape);
 
+// One element of a mesh array (.vt, .uvst[i].uvsp ...) as the file stored
+// it, pending the mesh build: `width` numbers into out; false when the
+// array holds nothing at that index. The indices it holds are added to `out`.
+bool storedArrayElement(const Slot* array, unsigned index, std::size_t width, double* out);
+void storedArrayIndices(const Slot* array, std::vector<unsigned>& out);
+
 // Vertex tweaks stored on the shape (.pt), by vertex index; empty when none.
 std::vector<std::pair<int, meshgeom::Vec3f>> shapeTweaks(const Node& shape);
 void clearShapeTweaks(Node& shape);

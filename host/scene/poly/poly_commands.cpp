@@ -1,7 +1,9 @@
 #include "scene/poly/poly_commands.h"
 
 #include "scene/commands/cmd_common.h"
+#include "plugins/plugin_object.h"
 #include "scene/mesh/mesh_data.h"
+#include "scene/poly/mesh_file.h"
 #include "scene/poly/poly_split.h"
 
 #include <cctype>
@@ -313,6 +315,54 @@ MelValue polyEvaluateCmd(CommandContext& ctx) {
 
 // ------------------------------------------------------------ polySplit
 
+// The slots an edit baked into a mesh shape replaces.
+struct ShapeState {
+    Slot inMesh, cachedInMesh, tweaks;
+    Plug source;  // the history output that fed inMesh
+    NodePtr sourceNode;
+
+    static Slot copyOf(Node& shape, const char* attr) {
+        Attribute* a = shape.attribute(attr);
+        Slot* sl = a ? scene().slot(shape.plug(a), false) : nullptr;
+        return sl ? *sl : Slot();
+    }
+    static ShapeState of(Node& shape) {
+        ShapeState st;
+        st.inMesh = copyOf(shape, "inMesh");
+        st.cachedInMesh = copyOf(shape, "cachedInMesh");
+        st.tweaks = copyOf(shape, "pnts");
+        if (Attribute* in = shape.attribute("inMesh")) st.source = scene().sourceOf(shape.plug(in));
+        if (!st.source.isNull()) st.sourceNode = scene().ptr(st.source.node);
+        return st;
+    }
+    MStatus restore(Node& shape) const {
+        Scene& s = scene();
+        for (auto [attr, slot] : {std::pair<const char*, const Slot*>{"inMesh", &inMesh}, {"cachedInMesh", &cachedInMesh},
+                                  {"pnts", &tweaks}})
+            if (Attribute* a = shape.attribute(attr))
+                if (Slot* sl = s.slot(shape.plug(a), true)) *sl = *slot;
+        Plug in = shape.plug("inMesh");
+        if (sourceNode && sourceNode->alive() && s.sourceOf(in).isNull()) s.connect(source, in, true);
+        geometryChanged(&shape);
+        return MStatus::kSuccess;
+    }
+};
+
+// Makes `d` the shape's own geometry: history no longer drives it (it would
+// rebuild the mesh without the edit), and the tweaks are part of the points.
+bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
+    Scene& s = scene();
+    Plug in = shape.plug("inMesh");
+    Plug src = s.sourceOf(in);
+    if (!src.isNull()) s.disconnect(src, in);
+    if (Attribute* ci = shape.attribute("cachedInMesh"))
+        if (Slot* sl = s.slot(shape.plug(ci), false)) sl->value = Value();
+    clearShapeTweaks(shape);
+    if (!setShapeGeometry(&shape, std::move(d), err)) return false;
+    geometryChanged(&shape);
+    return true;
+}
+
 MelValue polySplitCmd(CommandContext& ctx) {
     ArgParser p("polySplit");
     p.flag("ep", "edgepoint", {ArgType::Int, ArgType::Float}, true)
@@ -344,17 +394,28 @@ MelValue polySplitCmd(CommandContext& ctx) {
     Mesh m = shown->mesh;
     std::string err;
     if (!splitMesh(m, pts, &err)) fail(err);
-    // The edit is baked into the shape: a history input would otherwise
-    // rebuild the mesh without it.
-    Plug in = shape->plug("inMesh");
-    Plug src = s.sourceOf(in);
-    if (!src.isNull()) s.disconnect(src, in);
-    if (Attribute* ci = shape->attribute("cachedInMesh"))
-        if (Slot* sl = s.slot(shape->plug(ci), false)) sl->value = Value();
     auto d = std::make_shared<MeshData>();
     d->mesh = std::move(m);
-    if (!setShapeGeometry(shape, d, &err)) fail("polySplit: " + err);
-    geometryChanged(shape);
+    // What the shape holds now, for undo: its own geometry, its edits over
+    // history, its vertex tweaks and its history input.
+    auto before = std::make_shared<ShapeState>(ShapeState::of(*shape));
+    auto after = std::make_shared<MeshData>(*d);
+    NodePtr keep = s.ptr(shape);
+    if (!bakeGeometry(*shape, d, &err)) {
+        before->restore(*shape);
+        fail("polySplit: " + err);
+    }
+    host::plugins::recordHostEdit(
+        "polySplit",
+        [keep, before]() {
+            if (!keep->alive()) return MStatus(MStatus::kFailure);
+            return before->restore(*keep);
+        },
+        [keep, after]() {
+            if (!keep->alive()) return MStatus(MStatus::kFailure);
+            return bakeGeometry(*keep, std::make_shared<MeshData>(*after), nullptr) ? MStatus(MStatus::kSuccess)
+                                                                                   : MStatus(MStatus::kFailure);
+        });
     return MelValue(std::vector<std::string>{nodeName(shape)});
 }
 

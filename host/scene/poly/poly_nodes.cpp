@@ -5,10 +5,12 @@
 #include "scene/poly/primitives.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace host::scene {
 
+using meshgeom::Rgba;
 using meshgeom::Vec3;
 using meshgeom::Vec3f;
 
@@ -121,18 +123,36 @@ MStatus computeTweak(Node& n, const Plug& p) {
 
 // ------------------------------------------------------------ poly modifiers
 
-// The mesh with only the faces marked in keep. Vertices, edges and UVs that no
-// kept face uses go too; everything else keeps its order.
-bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
-    const int nf = m.numFaces();
-    std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            vmap[size_t(m.faceVertex(f, i))] = 0;
-            emap[size_t(m.faceEdge(f, i))] = 0;
+// A face of a mesh being rebuilt: its loops (outline first, then holes),
+// each corner naming the old edge reference that leaves it and the old
+// face-vertex whose data (UVs, colours, locked normal) it keeps.
+struct CornerRef {
+    int edgeRef = 0;
+    int faceVertex = 0;
+};
+using FaceLoops = std::vector<std::vector<CornerRef>>;
+
+FaceLoops loopsOf(const Mesh& m, int f) {
+    FaceLoops loops(size_t(m.faceLoopCount(f)));
+    for (int l = 0; l < m.faceLoopCount(f); ++l)
+        for (int i = 0; i < m.faceLoopSize(f, l); ++i) {
+            int c = m.faceLoopStart(f, l) + i;
+            loops[size_t(l)].push_back({m.faceEdgeRef(f, c), m.faceOffset(f) + c});
         }
-    }
+    return loops;
+}
+
+// The mesh made of `faces` (pieces of m). Vertices, edges and UVs that no
+// face uses go; everything else keeps its order.
+bool rebuildFaces(const Mesh& m, const std::vector<FaceLoops>& faces, Mesh& out, std::string* err) {
+    std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
+    for (const FaceLoops& face : faces)
+        for (const auto& loop : face)
+            for (const CornerRef& c : loop) {
+                const MeshEdge& e = m.edge(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef);
+                vmap[size_t(e.v0)] = vmap[size_t(e.v1)] = 0;
+                emap[size_t(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef)] = 0;
+            }
     std::vector<Vec3f> pts;
     for (size_t v = 0; v < vmap.size(); ++v)
         if (vmap[v] == 0) {
@@ -150,26 +170,30 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
     out.setNormalMethod(m.normalMethod());
     out.setPointList(std::move(pts));
     if (!out.setEdgeList(std::move(edges), err)) return false;
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        std::vector<int> refs;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int r = m.faceEdgeRef(f, i);
-            int e = emap[size_t(r < 0 ? ~r : r)];
-            refs.push_back(r < 0 ? ~e : e);
+    std::vector<std::vector<int>> corners(faces.size());  // old face-vertex per new corner
+    for (size_t f = 0; f < faces.size(); ++f) {
+        std::vector<std::vector<int>> loops;
+        for (const auto& loop : faces[f]) {
+            loops.emplace_back();
+            for (const CornerRef& c : loop) {
+                int e = emap[size_t(c.edgeRef < 0 ? ~c.edgeRef : c.edgeRef)];
+                loops.back().push_back(c.edgeRef < 0 ? ~e : e);
+                corners[f].push_back(c.faceVertex);
+            }
         }
-        if (!out.addFaceFromEdges(refs, err)) return false;
+        std::vector<int> outer = std::move(loops[0]);
+        loops.erase(loops.begin());
+        if (!out.addFaceFromEdges(outer, loops, err)) return false;
     }
     for (int s = 0; s < m.numUVSets(); ++s) {
         const MeshUVSet& set = m.uvSet(s);
         std::vector<int> umap(set.u.size(), -1);
         std::vector<float> u, v;
-        for (int f = 0; f < nf; ++f)
-            if (keep[size_t(f)])
-                for (int i = 0; i < m.faceCount(f); ++i) {
-                    int id = m.uvId(s, m.faceOffset(f) + i);
-                    if (id >= 0 && size_t(id) < umap.size() && umap[size_t(id)] < 0) umap[size_t(id)] = 0;
-                }
+        for (const auto& cs : corners)
+            for (int fv : cs) {
+                int id = m.uvId(s, fv);
+                if (id >= 0 && size_t(id) < umap.size()) umap[size_t(id)] = 0;
+            }
         for (size_t k = 0; k < umap.size(); ++k)
             if (umap[k] == 0) {
                 umap[k] = int(u.size());
@@ -179,46 +203,106 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
         int os = s == 0 && out.numUVSets() > 0 ? 0 : out.createUVSet(set.name);
         if (s == 0) out.renameUVSet(os, set.name);
         out.setUVs(os, u, v);
-        int nfOut = 0;
-        for (int f = 0; f < nf; ++f) {
-            if (!keep[size_t(f)]) continue;
-            for (int i = 0; i < m.faceCount(f); ++i) {
-                int id = m.uvId(s, m.faceOffset(f) + i);
-                if (id >= 0 && size_t(id) < umap.size()) out.setCornerUV(os, out.faceOffset(nfOut) + i, umap[size_t(id)]);
+        for (size_t f = 0; f < corners.size(); ++f)
+            for (size_t i = 0; i < corners[f].size(); ++i) {
+                int id = m.uvId(s, corners[f][i]);
+                if (id >= 0 && size_t(id) < umap.size()) out.setCornerUV(os, out.faceOffset(int(f)) + int(i), umap[size_t(id)]);
             }
-            ++nfOut;
-        }
     }
     for (int s = 0; s < m.numColorSets(); ++s) {
         const MeshColorSet& set = m.colorSet(s);
         int cs = out.createColorSet(set.name);
         out.setColorRepresentation(cs, set.representation);
         out.setColors(cs, set.colors);
-        int nfOut = 0;
-        for (int f = 0; f < nf; ++f) {
-            if (!keep[size_t(f)]) continue;
+        for (size_t f = 0; f < corners.size(); ++f) {
             std::vector<int> ids;
-            for (int i = 0; i < m.faceCount(f); ++i) ids.push_back(m.colorId(s, m.faceOffset(f) + i));
-            if (!out.setFaceColorIds(cs, nfOut++, ids, err)) return false;
+            for (int fv : corners[f]) ids.push_back(m.colorId(s, fv));
+            if (!out.setFaceColorIds(cs, int(f), ids, err)) return false;
         }
     }
-    int nfOut = 0;
-    for (int f = 0; f < nf; ++f) {
-        if (!keep[size_t(f)]) continue;
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int fv = m.faceOffset(f) + i;
-            if (m.isNormalLocked(fv)) out.setFaceVertexNormal(out.faceOffset(nfOut) + i, m.faceVertexNormal(fv));
-        }
-        ++nfOut;
-    }
+    for (size_t f = 0; f < corners.size(); ++f)
+        for (size_t i = 0; i < corners[f].size(); ++i)
+            if (m.isNormalLocked(corners[f][i]))
+                out.setFaceVertexNormal(out.faceOffset(int(f)) + int(i), m.faceVertexNormal(corners[f][i]));
     if (m.numUVSets() > 0) out.setCurrentUVSet(m.currentUVSet());
     if (m.numColorSets() > 0) out.setCurrentColorSet(m.currentColorSet());
     return true;
 }
 
-// deleteComponent with faces: the faces go, and what only they used.
-// Deleting edges or vertices merges faces, which is not modelled: the output
-// stays empty, so the shape falls back to its stored data and names this type.
+// The mesh with only the faces marked in keep.
+bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
+    std::vector<FaceLoops> faces;
+    for (int f = 0; f < m.numFaces(); ++f)
+        if (keep[size_t(f)]) faces.push_back(loopsOf(m, f));
+    return rebuildFaces(m, faces, out, err);
+}
+
+// Deleting edges: an edge between two faces goes and the faces become one
+// (the first one's corners from the edge's end round to its start, then the
+// second's); a border edge takes its face with it, since the face cannot
+// stay open. Vertices and edges nothing uses any more go too.
+bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::string* warning, std::string* err) {
+    std::vector<FaceLoops> faces;
+    for (int f = 0; f < m.numFaces(); ++f) faces.push_back(loopsOf(m, f));
+    std::vector<char> alive(faces.size(), 1);
+    auto edgeOf = [](int r) { return r < 0 ? ~r : r; };
+    for (int e : doomed) {
+        if (e < 0 || e >= m.numEdges()) continue;
+        // Where the edge is now (earlier merges move corners between faces).
+        std::vector<std::pair<size_t, size_t>> uses;  // (face, corner) on the outline
+        bool inHole = false;
+        for (size_t f = 0; f < faces.size(); ++f) {
+            if (!alive[f]) continue;
+            for (size_t l = 0; l < faces[f].size(); ++l)
+                for (size_t i = 0; i < faces[f][l].size(); ++i)
+                    if (edgeOf(faces[f][l][i].edgeRef) == e) {
+                        if (l == 0) uses.emplace_back(f, i);
+                        else inHole = true;
+                    }
+        }
+        if (inHole || uses.size() > 2 || (uses.size() == 2 && uses[0].first == uses[1].first)) {
+            if (warning && warning->empty())
+                *warning = "edge " + std::to_string(e) + (inHole ? " bounds a hole" : " is not between two faces") +
+                           " and is kept";
+            continue;
+        }
+        if (uses.size() == 1) {
+            alive[uses[0].first] = 0;
+            continue;
+        }
+        if (uses.empty()) continue;
+        auto [fa, ia] = uses[0];
+        auto [fb, ib] = uses[1];
+        const auto& a = faces[fa][0];
+        auto b = faces[fb][0];
+        bool sameWay = (a[ia].edgeRef < 0) == (b[ib].edgeRef < 0);
+        if (sameWay) {
+            // The faces disagree about their winding: walk the second one backwards.
+            std::vector<CornerRef> rev;
+            const size_t n = b.size();
+            for (size_t k = 0; k < n; ++k) {
+                // Reversed, the corner at old corner j+1 leaves along old ref j turned round.
+                size_t j = (n + ib - k) % n;  // old ref index, walking back from the doomed edge
+                rev.push_back({~b[j].edgeRef, b[(j + 1) % n].faceVertex});
+            }
+            b = rev;
+            ib = 0;
+        }
+        std::vector<CornerRef> merged;
+        for (size_t k = 1; k < a.size(); ++k) merged.push_back(a[(ia + k) % a.size()]);
+        for (size_t k = 1; k < b.size(); ++k) merged.push_back(b[(ib + k) % b.size()]);
+        faces[fa][0] = std::move(merged);
+        for (size_t l = 1; l < faces[fb].size(); ++l) faces[fa].push_back(faces[fb][l]);
+        alive[fb] = 0;
+    }
+    std::vector<FaceLoops> kept;
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (alive[f]) kept.push_back(std::move(faces[f]));
+    return rebuildFaces(m, kept, out, err);
+}
+
+// deleteComponent: faces go with what only they used; vertices take every
+// face around them; edges merge the faces on either side.
 MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
@@ -226,17 +310,13 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Value in = s.get(n.plug("inputGeometry"));
     MeshDataPtr src = meshOf(in);
     auto list = std::dynamic_pointer_cast<ComponentListData>(s.getData(n.plug("deleteComponents")));
-    if (!src) {
-        s.setComputed(og, in);  // other geometry kinds pass through
-        return MStatus::kSuccess;
-    }
-    if (!list || list->items.empty()) {
-        s.setComputed(og, in);
+    if (!src || !list || list->items.empty()) {
+        s.setComputed(og, in);  // other geometry kinds and empty lists pass through
         return MStatus::kSuccess;
     }
     for (const std::string& item : list->items)
-        if (item.rfind("f[", 0) != 0) {
-            warnOnce(n, n.name + ": deleting " + item + " (not faces) is not evaluated");
+        if (item.rfind("f[", 0) != 0 && item.rfind("vtx[", 0) != 0 && item.rfind("e[", 0) != 0) {
+            warnOnce(n, n.name + ": deleting " + item + " (not faces, edges or vertices) is not evaluated");
             s.setComputed(og, Value());
             return MStatus::kSuccess;
         }
@@ -244,9 +324,43 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
     std::vector<char> keep(size_t(m.numFaces()), 1);
     for (int f : list->indices("f", m.numFaces()))
         if (f < m.numFaces()) keep[size_t(f)] = 0;
+    for (int v : list->indices("vtx", m.numVertices()))
+        if (v < m.numVertices())
+            for (int f : m.vertexFaces(v)) keep[size_t(f)] = 0;
     Mesh out;
     std::string err;
-    if (!keepFaces(m, keep, out, &err)) {
+    bool ok = keepFaces(m, keep, out, &err);
+    std::vector<int> edges = list->indices("e", m.numEdges());
+    if (ok && !edges.empty()) {
+        // Edge numbers name the input's edges: map them onto what the face deletion kept.
+        std::vector<int> renumbered;
+        std::map<std::pair<int, int>, int> index;
+        for (int e = 0; e < out.numEdges(); ++e) index[{out.edge(e).v0, out.edge(e).v1}] = e;
+        Mesh kept = out;
+        std::string warning;
+        // Faces were only removed, so an edge that survived joins the same
+        // two vertices, renumbered in the kept vertex order.
+        std::vector<int> oldToNew(size_t(m.numVertices()), -1);
+        {
+            std::vector<char> used(size_t(m.numVertices()), 0);
+            for (int f = 0; f < m.numFaces(); ++f)
+                if (keep[size_t(f)])
+                    for (int i = 0; i < m.faceCount(f); ++i) used[size_t(m.faceVertex(f, i))] = 1;
+            int k = 0;
+            for (int v = 0; v < m.numVertices(); ++v)
+                if (used[size_t(v)]) oldToNew[size_t(v)] = k++;
+        }
+        for (int e : edges) {
+            if (e >= m.numEdges()) continue;
+            int a = oldToNew[size_t(m.edge(e).v0)], b = oldToNew[size_t(m.edge(e).v1)];
+            if (a < 0 || b < 0) continue;
+            auto it = index.find({a, b});
+            if (it != index.end()) renumbered.push_back(it->second);
+        }
+        ok = deleteEdges(kept, renumbered, out, &warning, &err);
+        if (ok && !warning.empty()) warnOnce(n, n.name + ": " + warning);
+    }
+    if (!ok) {
         warnOnce(n, n.name + ": " + err);
         s.setComputed(og, Value());
         return MStatus::kSuccess;
@@ -277,6 +391,121 @@ MStatus computePolyTweak(Node& n, const Plug& p) {
     }
     m.setPoints(pts);
     s.setComputed(out, meshValue(std::move(m)));
+    return MStatus::kSuccess;
+}
+
+// polyColorPerVertex: the input mesh with the node's stored colours as the
+// colour set named by colorSetName. A corner takes its vertex-face colour
+// when one is stored, else its vertex's colour, else none; alpha likewise
+// falls back from the vertex-face alpha to the vertex alpha to 1.
+MStatus computePolyColorPerVertex(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug out = n.plug("output");
+    if (out.isNull() || p.attr() != out.attr()) return MStatus::kSuccess;
+    Value in = s.get(n.plug("inputPolymesh"));
+    MeshDataPtr src = meshOf(in);
+    if (!src) {
+        s.setComputed(out, in);
+        return MStatus::kSuccess;
+    }
+    NodeType* t = n.type;
+    Plug vclr = n.plug("vertexColor");
+    Attribute *vrgb = t->attribute("vertexColorRGB"), *vxal = t->attribute("vertexAlpha"),
+              *vfcl = t->attribute("vertexFaceColor"), *frgb = t->attribute("vertexFaceColorRGB"),
+              *vfal = t->attribute("vertexFaceAlpha");
+    auto stored = [&](const Plug& q) -> Slot* {
+        Slot* sl = q.isNull() ? nullptr : s.slot(q, false);
+        if (!sl) return nullptr;
+        bool any = sl->hasValue;
+        for (const Slot& c : sl->children) any = any || c.hasValue;
+        return any ? sl : nullptr;
+    };
+    struct Corner {
+        bool hasRgb = false, hasAlpha = false;
+        float rgb[3] = {0, 0, 0};
+        float alpha = 1;
+    };
+    auto readCorner = [&](const Plug& rgbPlug, const Plug& alphaPlug) {
+        Corner c;
+        if (stored(rgbPlug)) {
+            std::vector<double> v = s.getNumbers(rgbPlug);
+            if (v.size() == 3) {
+                c.hasRgb = true;
+                for (int k = 0; k < 3; ++k) c.rgb[k] = float(v[size_t(k)]);
+            }
+        }
+        if (stored(alphaPlug)) {
+            c.hasAlpha = true;
+            c.alpha = float(s.getDouble(alphaPlug));
+        }
+        return c;
+    };
+    const Mesh& m = src->mesh;
+    const int nv = m.numVertices(), nf = m.numFaces();
+    std::map<int, Corner> perVertex;
+    std::map<std::pair<int, int>, Corner> perFace;  // (vertex, face)
+    if (vrgb && vxal && vfcl && frgb && vfal) {
+        for (unsigned v : s.logicalIndices(vclr)) {
+            if (v >= unsigned(nv)) continue;
+            Plug el = vclr.element(v);
+            Corner c = readCorner(el.child(vrgb), el.child(vxal));
+            if (c.hasRgb || c.hasAlpha) perVertex[int(v)] = c;
+            Plug faces = el.child(vfcl);
+            for (unsigned f : s.logicalIndices(faces)) {
+                if (f >= unsigned(nf)) continue;
+                Corner fc = readCorner(faces.element(f).child(frgb), faces.element(f).child(vfal));
+                if (fc.hasRgb || fc.hasAlpha) perFace[{int(v), int(f)}] = fc;
+            }
+        }
+    }
+    Mesh r = m;
+    std::string name = s.getString(n.plug("colorSetName"));
+    if (name.empty()) name = r.numColorSets() > 0 ? r.colorSet(r.currentColorSet()).name : "colorSet1";
+    int set = r.findColorSet(name);
+    if (set < 0) set = r.createColorSet(name);
+    int rep = int(s.getDouble(n.plug("representation")));
+    r.setColorRepresentation(set, rep == 1 || rep == 3 ? rep : 4);
+    const bool clamp = s.getDouble(n.plug("clamped")) != 0;
+    auto clamp01 = [&](float x) { return clamp ? std::min(1.0f, std::max(0.0f, x)) : x; };
+    std::vector<Rgba> colors;
+    std::map<int, int> vertexId;  // colour id of a vertex's own colour
+    std::vector<std::vector<int>> faceIds(static_cast<size_t>(nf));
+    for (int f = 0; f < nf; ++f) {
+        std::vector<int>& ids = faceIds[size_t(f)];
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            const int v = m.faceVertex(f, i);
+            auto vit = perVertex.find(v);
+            const Corner* vc = vit == perVertex.end() ? nullptr : &vit->second;
+            auto fit = perFace.find({v, f});
+            const Corner* fc = fit == perFace.end() ? nullptr : &fit->second;
+            const Corner* rgbFrom = fc && fc->hasRgb ? fc : vc && vc->hasRgb ? vc : nullptr;
+            if (!rgbFrom) {
+                ids.push_back(-1);
+                continue;
+            }
+            float a = fc && fc->hasAlpha ? fc->alpha : vc && vc->hasAlpha ? vc->alpha : 1.0f;
+            Rgba c{clamp01(rgbFrom->rgb[0]), clamp01(rgbFrom->rgb[1]), clamp01(rgbFrom->rgb[2]), clamp01(a)};
+            if (rgbFrom == vc && !(fc && fc->hasAlpha)) {
+                // Corners coloured by their vertex share one colour.
+                auto [it, fresh] = vertexId.emplace(v, int(colors.size()));
+                if (fresh) colors.push_back(c);
+                ids.push_back(it->second);
+            } else {
+                ids.push_back(int(colors.size()));
+                colors.push_back(c);
+            }
+        }
+    }
+    r.setColors(set, colors);
+    std::string err;
+    for (int f = 0; f < nf; ++f)
+        if (!r.setFaceColorIds(set, f, faceIds[size_t(f)], &err)) {
+            warnOnce(n, n.name + ": " + err);
+            s.setComputed(out, in);
+            return MStatus::kSuccess;
+        }
+    r.setCurrentColorSet(set);
+    s.setComputed(out, meshValue(std::move(r)));
     return MStatus::kSuccess;
 }
 
@@ -315,6 +544,31 @@ void registerPolyModifiers(Scene& s) {
         t->addAttribute(tk);
         t->compute = computePolyTweak;
         dependsOn(t, {"inputPolymesh", "tweak"}, "output");
+    }
+    if (!s.findType("polyColorPerVertex")) {
+        NodeType* t = s.registerType("polyColorPerVertex", "polyModifier", MFn::kPolyColorPerVertex, 0x50435056);
+        AttrPtr faceColor = makeCompound(
+            "vertexFaceColor", "vfcl",
+            {makeNumericCompound("vertexFaceColorRGB", "frgb", NumericType::k3Float,
+                                 {makeNumeric("vertexFaceColorR", "vfcr", NumericType::kFloat),
+                                  makeNumeric("vertexFaceColorG", "vfcg", NumericType::kFloat),
+                                  makeNumeric("vertexFaceColorB", "vfcb", NumericType::kFloat)}),
+             makeNumeric("vertexFaceAlpha", "vfal", NumericType::kFloat, 1)});
+        faceColor->array = true;
+        AttrPtr vertexColor =
+            makeCompound("vertexColor", "vclr",
+                         {makeNumericCompound("vertexColorRGB", "vrgb", NumericType::k3Float,
+                                              {makeNumeric("vertexColorR", "vxcr", NumericType::kFloat),
+                                               makeNumeric("vertexColorG", "vxcg", NumericType::kFloat),
+                                               makeNumeric("vertexColorB", "vxcb", NumericType::kFloat)}),
+                          makeNumeric("vertexAlpha", "vxal", NumericType::kFloat, 1), faceColor});
+        vertexColor->array = true;
+        t->addAttribute(makeCompound("colorPerVertex", "cpvx", {vertexColor}));
+        t->addAttribute(makeTyped("colorSetName", "cn", "string"));
+        t->addAttribute(makeNumeric("clamped", "clam", NumericType::kBoolean));
+        t->addAttribute(makeEnum("representation", "rpt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4));
+        t->compute = computePolyColorPerVertex;
+        dependsOn(t, {"inputPolymesh", "colorPerVertex", "colorSetName", "clamped", "representation"}, "output");
     }
     if (!s.findType("deleteComponent")) {
         NodeType* t = s.registerType("deleteComponent", "dependNode", MFn::kDeleteComponent, 0x44454c43);
@@ -449,6 +703,7 @@ Value meshShapeOutput(Node& shape) {
 
 void installPolyTypes(Scene& s) {
     if (NodeType* mesh = s.findType("mesh")) {
+        installMeshReadBack(mesh);
         if (!mesh->attribute("vertexNormalMethod"))
             mesh->addAttribute(makeEnum("vertexNormalMethod", "vnm",
                                         {{"Unweighted", 0}, {"Angle Weighted", 1}, {"Area Weighted", 2},

@@ -19,6 +19,10 @@ void installPolyTypes(Scene& s);
 // shape has no geometry at all.
 Value meshShapeOutput(Node& shape);
 
+// Lets getAttr read a mesh shape's points and UVs from its mesh data (or
+// from the compact store of a file's long ranges).
+void installMeshReadBack(NodeType* mesh);
+
 // True when the type's outputs carry the geometry of their input unchanged
 // at bind pose (groupParts, tweak, skinCluster and the other deformers).
 bool isGeometryPassThroughType(const NodeType* t);

@@ -31,6 +31,10 @@ struct Corner {
 
 bool splitMesh(Mesh& m, const std::vector<EdgePoint>& points, std::string* err) {
     if (points.size() < 2) return fail(err, "polySplit needs at least two edge points");
+    // Faces are rebuilt from single corner loops below; holes would be lost.
+    if (!m.holeStarts().empty())
+        return fail(err, "polySplit: the mesh has faces with holes (face " + std::to_string(m.holeStarts().begin()->first) +
+                             "), which cannot be split");
     const int nUV = m.numUVSets(), nCol = m.numColorSets();
     std::vector<Vec3f> pts = m.points();
     std::vector<MeshEdge> edges = m.edges();

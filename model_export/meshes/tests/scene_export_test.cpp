@@ -179,6 +179,43 @@ TEST_F(ExtractionWalk, NurbsSurfaceEntersAsPolygons) {
     EXPECT_EQ(log.find("No shaders attached"), std::string::npos) << log;
 }
 
+// A face with a hole reaches the exporter as the triangles around the hole,
+// since every polygon of the table is fanned.
+TEST_F(ExtractionWalk, FaceWithAHoleEntersAsTrianglesAroundIt) {
+    mel("select -cl; joint -n Root; select -cl; createNode transform -n frame -p Root;"
+        "createNode mesh -n frameShape -p frame;"
+        "setAttr -s 8 \".vt[0:7]\" -2 -2 0 2 -2 0 2 2 0 -2 2 0 -1 -1 0 1 -1 0 1 1 0 -1 1 0;"
+        "setAttr -s 8 \".ed[0:7]\" 0 1 0 1 2 0 2 3 0 3 0 0 4 5 0 5 6 0 6 7 0 7 4 0;"
+        "setAttr -s 1 -ch 8 \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3 h 4 -8 -7 -6 -5;"
+        "sets -e -forceElement initialShadingGroup frame;");
+    vl2::SceneExtraction& s = walk(vl2::WalkMode::AllNodes);
+    ASSERT_EQ(s.shapeCount(), 2);
+    const vl2::ShapeEntry* frame = s.shape(1);
+    ASSERT_EQ(frame->groups.size(), 1u);
+    const auto& g = frame->groups[0];
+    EXPECT_EQ(vl2::SceneExtraction::polygonCount(g.positionIndices), 8);
+    EXPECT_EQ(g.normalIndices.size(), g.positionIndices.size());
+    double area = 0;
+    std::vector<int> tri;
+    for (int pi : g.positionIndices) {
+        if (pi >= 0) {
+            tri.push_back(pi);
+            continue;
+        }
+        ASSERT_EQ(tri.size(), 3u);
+        float c[2] = {0, 0}, q[3][2];
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 2; ++a) {
+                q[k][a] = frame->positions[std::size_t(3 * tri[std::size_t(k)] + a)];
+                c[a] += q[k][a] / 3;
+            }
+        EXPECT_FALSE(std::fabs(c[0]) < 1 && std::fabs(c[1]) < 1) << "a triangle fills the hole";
+        area += 0.5 * ((q[1][0] - q[0][0]) * (q[2][1] - q[0][1]) - (q[1][1] - q[0][1]) * (q[2][0] - q[0][0]));
+        tri.clear();
+    }
+    EXPECT_NEAR(area, 12.0, 1e-5);  // the frame, facing +z, without the hole's 4
+}
+
 // ---- hierarchy
 
 TEST_F(SceneExport, HierarchyRecordsTwoTreesAndRotationOrder) {

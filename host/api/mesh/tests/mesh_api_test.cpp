@@ -279,6 +279,43 @@ TEST(MeshIterators, WalkDataObject) {
     EXPECT_TRUE(bad.isDone());
 }
 
+// A face with a square hole: the API reports the outline's vertices, then
+// the hole's, and where the hole starts.
+TEST(MFnMeshData, HolesAreReportedWithTheFace) {
+    host::scene::Mesh m;
+    m.setPointList({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+    std::string err;
+    ASSERT_TRUE(m.setEdgeList({{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}}, &err)) << err;
+    ASSERT_TRUE(m.addFaceFromEdges({0, 1, 2, 3}, {{~7, ~6, ~5, ~4}}, &err)) << err;
+    MFnMeshData dataFn;
+    MObject data = dataFn.create();
+    auto d = std::dynamic_pointer_cast<host::scene::MeshData>(data.object());
+    ASSERT_NE(d, nullptr);
+    d->mesh = m;
+    MFnMesh fn(data);
+    EXPECT_EQ(fn.numPolygons(), 1);
+    EXPECT_EQ(fn.polygonVertexCount(0), 8);
+    MIntArray verts;
+    ASSERT_EQ(fn.getPolygonVertices(0, verts), MStatus::kSuccess);
+    EXPECT_EQ(verts.vec(), (std::vector<int>{0, 1, 2, 3, 4, 7, 6, 5}));
+    MIntArray info, holeVerts;
+    MStatus st;
+    EXPECT_EQ(fn.getHoles(info, holeVerts, &st), 1);
+    EXPECT_EQ(st, MStatus::kSuccess);
+    EXPECT_EQ(info.vec(), (std::vector<int>{0, 4, 0}));
+    EXPECT_EQ(holeVerts.vec(), (std::vector<int>{4, 7, 6, 5}));
+    MItMeshPolygon it(data);
+    EXPECT_TRUE(it.isHoled());
+    EXPECT_FALSE(it.isConvex());
+    int triangles = 0;
+    it.numTriangles(triangles);
+    EXPECT_EQ(triangles, 8);
+    EXPECT_TRUE(it.hasValidTriangulation());
+    double area = 0;
+    EXPECT_EQ(it.getArea(area), MStatus::kSuccess);
+    EXPECT_NEAR(area, 12.0, 1e-9);
+}
+
 // ------------------------------------------------------------- in the scene
 
 class MeshInScene : public ::testing::Test {

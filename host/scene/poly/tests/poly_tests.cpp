@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -682,9 +683,20 @@ TEST_F(Poly, RangedFacesReadLikeSingleFaces) {
         EXPECT_EQ(faceUVs(m, 4), faceUVs(made, 4));
     }
     // Old per-face colour lists ("fc") and holes (which the store leaves to
-    // the per-face parser) read as they do one face at a time.
+    // the per-face parser) read as they do one face at a time. The hole is
+    // face 5's loop walked backwards, a closed loop of existing edges.
+    std::string hole = " h 4";
+    {
+        std::istringstream in(faceText[5]);
+        std::string word;
+        int count = 0;
+        in >> word >> count;
+        std::vector<int> refs(static_cast<std::size_t>(count));
+        for (int& r : refs) in >> r;
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it) hole += " " + std::to_string(~*it);
+    }
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {" mc ", " fc 4 0 1 -1 2 mc "}, {" mu 0 ", " h 3 0 1 2 mu 0 "}}) {
+             {" mc ", " fc 4 0 1 -1 2 mc "}, {" mu 0 ", hole + " mu 0 "}}) {
         std::string ranged = faces(0, 11), each = perFace;
         ranged.replace(ranged.find(from), from.size(), to);
         each.replace(each.find(from), from.size(), to);
@@ -692,6 +704,7 @@ TEST_F(Poly, RangedFacesReadLikeSingleFaces) {
         ASSERT_TRUE(r1.ok) << r1.error;
         host::scene::MeshDataPtr eachMesh = host::scene::shapeGeometry(host::scene::scene().find("gShape"));
         ASSERT_NE(eachMesh, nullptr) << to;
+        EXPECT_EQ(eachMesh->mesh.faceHasHoles(0), to.find(" h ") != std::string::npos) << to;
         const std::vector<std::string> eachWarnings = warnings;
         auto r2 = read(head + ranged, "sections.ma");
         ASSERT_TRUE(r2.ok) << r2.error;
@@ -734,6 +747,199 @@ TEST_F(Poly, FloatTextReadsBackExactly) {
     for (float v : {0.0f, 1.0f, -0.5f, 0.1f, 1.0f / 3.0f, 123456.78f, 3e-8f, -1e20f, 16777217.0f})
         EXPECT_EQ(std::strtof(host::scene::floatText(v).c_str(), nullptr), v) << host::scene::floatText(v);
     EXPECT_EQ(host::scene::floatText(0.375f), "0.375");
+}
+
+// getAttr on points and UVs answers the real values whether they sit in the
+// file's compact ranges (before the mesh is built), in the mesh data (after),
+// or come from history.
+TEST_F(Poly, GetAttrReadsPointsAndUVsWhereverTheyLive) {
+    struct Case {
+        const char* mel;
+        std::vector<double> want;
+    };
+    auto check = [&](const char* stage, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            auto r = run(c.mel);
+            ASSERT_TRUE(r.ok) << stage << ": " << c.mel << ": " << r.error;
+            std::vector<double> got;
+            if (r.value.isArray()) {
+                for (std::size_t i = 0; i < r.value.size(); ++i) got.push_back(r.value.element(i).asFloat());
+            } else {
+                got.push_back(r.value.asFloat());
+            }
+            ASSERT_EQ(got.size(), c.want.size()) << stage << ": " << c.mel;
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6) << stage << ": " << c.mel << " [" << i << "]";
+        }
+    };
+    std::string file = kCubeFile;
+    file += "\tsetAttr \".pt[3]\" -type \"float3\" 0 1 0;\n";
+    ok(file);
+    const std::vector<Case> stored = {
+        {"getAttr boxShape.vt[3]", {0.5, 0.5, 0.5}},
+        {"getAttr boxShape.vt[6].vz", {-0.5}},
+        {"getAttr boxShape.uvst[0].uvsp[11]", {0.875, 0.25}},
+        {"getAttr -s boxShape.vt", {8}},
+    };
+    check("before the build", stored);
+    ASSERT_EQ(mesh("boxShape").numVertices(), 8);  // builds the mesh: the arrays move into it
+    check("after the build", {
+                                 {"getAttr boxShape.vt[3]", {0.5, 1.5, 0.5}},  // the tweak is now part of the point
+                                 {"getAttr boxShape.vt[6].vz", {-0.5}},
+                                 {"getAttr boxShape.uvst[0].uvsp[11]", {0.875, 0.25}},
+                                 {"getAttr boxShape.uvst[0].uvsp[12].uvspv", {0}},
+                                 {"getAttr -s boxShape.vt", {8}},
+                                 {"getAttr -s boxShape.uvst[0].uvsp", {14}},
+                                 {"size(`getAttr boxShape.vt`)", {24}},
+                             });
+    // A value set after the build is what getAttr answers, and what the mesh takes.
+    ok("setAttr boxShape.vt[3] -type float3 2 2 2;");
+    check("after a set", {{"getAttr boxShape.vt[3]", {2, 2, 2}}, {"getAttr boxShape.vt[2]", {-0.5, 0.5, 0.5}}});
+    expectNear(mesh("boxShape").points()[3], 2, 2, 2, "set point");
+    check("rebuilt", {{"getAttr boxShape.vt[3]", {2, 2, 2}}});
+    // Out of range: the attribute default.
+    check("outside", {{"getAttr boxShape.vt[99]", {0, 0, 0}}});
+    // A shape fed by history answers its history's points.
+    ok("polyCube -w 2 -n hist;");
+    check("history", {{"getAttr histShape.vt[7]", {1, -0.5, -0.5}}, {"getAttr -s histShape.vt", {8}}});
+}
+
+// ------------------------------------------------------------ faces with holes
+
+// A 4 x 4 square in the xy plane (normal +z) with a 2 x 2 square hole, as
+// scene files store it: the outline, then the hole walked the other way.
+const char* kHoledFile = R"(createNode transform -n "frame";
+createNode mesh -n "frameShape" -p "frame";
+	setAttr ".uvst[0].uvsn" -type "string" "map1";
+	setAttr -s 8 ".uvst[0].uvsp[0:7]" -type "float2" 0 0 1 0 1 1 0 1 0.25 0.25 0.75 0.25 0.75 0.75 0.25 0.75;
+	setAttr -s 8 ".vt[0:7]"  -2 -2 0 2 -2 0 2 2 0 -2 2 0 -1 -1 0 1 -1 0 1 1 0 -1 1 0;
+	setAttr -s 8 ".ed[0:7]"  0 1 0 1 2 0 2 3 0 3 0 0 4 5 0 5 6 0 6 7 0 7 4 0;
+	setAttr -s 1 -ch 8 ".fc[0]" -type "polyFaces"
+		f 4 0 1 2 3
+		h 4 -8 -7 -6 -5
+		mu 0 8 0 1 2 3 4 7 6 5;
+)";
+
+TEST_F(Poly, FacesWithHolesKeepTheirHoles) {
+    ok(kHoledFile);
+    const Mesh& m = mesh("frameShape");
+    ASSERT_EQ(m.numFaces(), 1);
+    EXPECT_EQ(m.numVertices(), 8);
+    // The face's corners: the outline's, then the hole's.
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 1, 2, 3, 4, 7, 6, 5}));
+    EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 2, 3, 4, 7, 6, 5}));
+    ASSERT_TRUE(m.faceHasHoles(0));
+    ASSERT_EQ(m.faceLoopCount(0), 2);
+    EXPECT_EQ(m.faceLoopStart(0, 1), 4);
+    EXPECT_EQ(m.faceLoopSize(0, 1), 4);
+    EXPECT_EQ(m.nextCorner(0, 7), 4);  // corners wrap within their own loop
+    EXPECT_EQ(m.prevCorner(0, 4), 7);
+    EXPECT_EQ(m.nextCorner(0, 3), 0);
+    // The hole stays open: the triangles cover the frame only.
+    EXPECT_NEAR(m.faceArea(0), 12.0, 1e-9);
+    EXPECT_EQ(m.faceTriangleCount(0), 8);
+    const auto& tri = m.faceTriangles(0);
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        Vec3 c;
+        for (int k = 0; k < 3; ++k) c += m.points()[size_t(m.faceVertex(0, tri[t + size_t(k)]))].d();
+        c = c * (1.0 / 3);
+        EXPECT_FALSE(std::fabs(c.x) < 1 && std::fabs(c.y) < 1) << "triangle " << t / 3 << " lies in the hole";
+        Vec3 a = m.points()[size_t(m.faceVertex(0, tri[t]))].d(), b = m.points()[size_t(m.faceVertex(0, tri[t + 1]))].d(),
+             d = m.points()[size_t(m.faceVertex(0, tri[t + 2]))].d();
+        EXPECT_GT((b - a).cross(d - a).z, 0) << "triangle " << t / 3 << " faces the wrong way";
+    }
+    EXPECT_NEAR(m.faceNormal(0).z, 1.0, 1e-12);
+    for (int fv = 0; fv < m.numFaceVertices(); ++fv) EXPECT_NEAR(m.faceVertexNormal(fv).z, 1.0, 1e-9) << fv;
+    host::scene::MeshHit hit;
+    ASSERT_TRUE(m.closestPoint(Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, std::sqrt(2.0), 1e-9);  // nearest is the hole's rim, not its middle
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+    // Saved and read back, the hole is still there.
+    std::vector<std::string> lines = host::scene::meshSetAttrStatements(m);
+    std::string joined;
+    for (const std::string& l : lines) joined += l + "\n";
+    EXPECT_NE(joined.find("h 4 -8 -7 -6 -5"), std::string::npos) << joined;
+    Mesh before = m;
+    std::string text = host::files::mayaAsciiText({});
+    host::scene::scene().newScene();
+    host::files::MaReadResult r = host::files::readMayaAsciiText(text, "holes.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    expectSameMesh(mesh("frameShape"), before);
+    EXPECT_TRUE(mesh("frameShape").faceHasHoles(0));
+
+    // A mesh with holes is not split (the cut would lose them), and says so.
+    ok("select -r frame;");
+    auto split = run("polySplit -ep 0 0.5 -ep 2 0.5");
+    EXPECT_FALSE(split.ok);
+    EXPECT_NE(split.error.find("holes"), std::string::npos) << split.error;
+    EXPECT_TRUE(mesh("frameShape").faceHasHoles(0));
+}
+
+TEST_F(Poly, HoledFacesThroughHistoryAndBadHoles) {
+    // Deleting another face keeps the hole of the face that stays; deleting
+    // the holed face takes its hole with it.
+    std::string file = kHoledFile;
+    file = file.substr(0, file.find("\tsetAttr -s 8 \".vt")) +
+           "\tsetAttr -s 11 \".vt[0:10]\"  -2 -2 0 2 -2 0 2 2 0 -2 2 0 -1 -1 0 1 -1 0 1 1 0 -1 1 0 3 0 0 4 0 0 3 1 0;\n"
+           "\tsetAttr -s 11 \".ed[0:10]\"  0 1 0 1 2 0 2 3 0 3 0 0 4 5 0 5 6 0 6 7 0 7 4 0 8 9 0 9 10 0 10 8 0;\n"
+           "\tsetAttr -s 2 -ch 11 \".fc[0:1]\" -type \"polyFaces\" f 4 0 1 2 3 h 4 -8 -7 -6 -5 mu 0 8 0 1 2 3 4 7 6 5"
+           " f 3 8 9 10;\n";
+    ok(file);
+    ok("setAttr frameShape.io yes; rename frameShape frameOrig; createNode mesh -n frameShape -p frame;"
+       "createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"f[1]\";"
+       "connectAttr frameOrig.worldMesh[0] dc.inputGeometry; connectAttr dc.outputGeometry frameShape.inMesh;");
+    {
+        const Mesh& m = mesh("frameShape");
+        ASSERT_EQ(m.numFaces(), 1);
+        EXPECT_EQ(m.numVertices(), 8);
+        EXPECT_TRUE(m.faceHasHoles(0));
+        EXPECT_NEAR(m.faceArea(0), 12.0, 1e-9);
+        EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 2, 3, 4, 7, 6, 5}));
+    }
+    ok("setAttr dc.dc -type componentList 1 \"f[0]\";");
+    {
+        const Mesh& m = mesh("frameShape");
+        ASSERT_EQ(m.numFaces(), 1);
+        EXPECT_EQ(m.numVertices(), 3);
+        EXPECT_FALSE(m.faceHasHoles(0));
+        EXPECT_TRUE(m.holeStarts().empty());
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // An edge of a hole cannot merge two faces: it stays, with one warning.
+    ok("setAttr dc.dc -type componentList 1 \"e[4]\";");
+    {
+        const Mesh& m = mesh("frameShape");
+        ASSERT_EQ(m.numFaces(), 2);
+        EXPECT_TRUE(m.faceHasHoles(0));
+        EXPECT_EQ(m.numEdges(), 11);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("edge 4 bounds a hole"), std::string::npos) << warnings[0];
+
+    struct Case {
+        const char* faces;
+        const char* msg;
+    } cases[] = {
+        {"f 4 0 1 2 3 h 3 -8 -7 -6", "hole edges do not form a loop"},
+        {"f 4 0 1 2 3 h 4 -8 -7 -6", "hole declares 4 ids but holds 3"},
+        {"f 4 0 1 2 3 h 2 4 5", "hole with 2 edges"},
+        {"f 4 0 1 2 3 h 4 -8 -7 -6 -12", "edge 11"},
+        {"f 4 0 1 2 3 h 4 -8 -7 -6 -5 mu 0 5 0 1 2 3 4", "8 corners but 5 UV ids"},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        std::string text = kHoledFile;
+        text = text.substr(0, text.find("\tsetAttr -s 1 -ch 8")) + "\tsetAttr -s 1 -ch 8 \".fc[0]\" -type \"polyFaces\" " +
+               c.faces + ";\n";
+        host::files::MaReadResult r = host::files::readMayaAsciiText(text, "bad.ma");
+        warnings.clear();
+        bool failed = !r.ok || host::scene::shapeGeometry(host::scene::scene().find("frameShape")) == nullptr;
+        std::string all = r.error;
+        for (const std::string& w : warnings) all += "\n" + w;
+        EXPECT_TRUE(failed) << c.faces;
+        EXPECT_NE(all.find(c.msg), std::string::npos) << c.faces << ": " << all;
+    }
+    host::scene::scene().newScene();
 }
 
 // ------------------------------------------------------------ deformer chains
@@ -788,6 +994,86 @@ TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
     EXPECT_NE(warnings[0].find("polyBevel3"), std::string::npos) << warnings[0];
 }
 
+TEST_F(Poly, ColorPerVertexPassesTheMeshThroughWithItsColours) {
+    // The cube from the file, fed through a polyColorPerVertex node as real
+    // rigs store them: vertex 0 coloured as a whole, vertex 2 only at face 0
+    // (the front face: corners 0 1 3 2), vertex 3 coloured with a face override.
+    std::string file = kCubeFile;
+    ok(file + R"(setAttr boxShape.io yes;
+rename boxShape boxShapeOrig;
+createNode mesh -n boxShape -p box;
+createNode polyColorPerVertex -n pcv;
+setAttr pcv.vclr[0].vrgb -type float3 1 0 0;
+setAttr pcv.vclr[0].vxal 0.5;
+setAttr pcv.vclr[2].vfcl[0].frgb -type float3 0 1 0;
+setAttr pcv.vclr[3].vrgb -type float3 0 0 1;
+setAttr pcv.vclr[3].vfcl[0].frgb -type float3 2 0.25 -1;
+setAttr pcv.vclr[3].vfcl[0].vfal 0.75;
+setAttr pcv.cn -type "string" "paint";
+connectAttr boxShapeOrig.worldMesh[0] pcv.inputPolymesh;
+connectAttr pcv.output boxShape.inMesh;
+)");
+    const Mesh& m = mesh("boxShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    ASSERT_EQ(m.numFaces(), 6);
+    EXPECT_EQ(m.uvSet(0).u.size(), 14u);
+    ASSERT_EQ(m.numColorSets(), 1);
+    EXPECT_EQ(m.colorSet(0).name, "paint");
+    EXPECT_EQ(m.currentColorSet(), 0);
+    auto cornerColour = [&](const Mesh& mm, int f, int v) -> std::string {
+        for (int i = 0; i < mm.faceCount(f); ++i) {
+            if (mm.faceVertex(f, i) != v) continue;
+            int id = mm.colorId(0, mm.faceOffset(f) + i);
+            if (id < 0) return "none";
+            const auto& c = mm.colorSet(0).colors[size_t(id)];
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%g %g %g %g", c.r, c.g, c.b, c.a);
+            return buf;
+        }
+        return "not on face";
+    };
+    struct Case {
+        int face, vertex;
+        const char* colour;
+    } cases[] = {
+        {0, 0, "1 0 0 0.5"},       // the vertex colour with the vertex alpha
+        {3, 0, "1 0 0 0.5"},       // ... on every face around it
+        {0, 2, "0 1 0 1"},         // a face colour alone: alpha defaults to 1
+        {1, 2, "none"},            // other faces around vertex 2 get nothing
+        {0, 3, "2 0.25 -1 0.75"},  // the face colour wins over the vertex colour; not clamped
+        {1, 3, "0 0 1 1"},
+        {0, 1, "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cornerColour(m, c.face, c.vertex), c.colour) << "face " << c.face << " vertex " << c.vertex;
+    // Corners coloured by their vertex share one colour entry.
+    int id03 = -1, id30 = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (m.faceVertex(0, i) == 0) id03 = m.colorId(0, m.faceOffset(0) + i);
+        if (m.faceVertex(3, i) == 0) id30 = m.colorId(0, m.faceOffset(3) + i);
+    }
+    EXPECT_EQ(id03, id30);
+    // Clamping and edits after the first evaluation.
+    ok("setAttr pcv.clam yes; setAttr pcv.vclr[1].vrgb -type float3 0.5 0.5 0.5;");
+    const Mesh& e = mesh("boxShape");
+    EXPECT_EQ(cornerColour(e, 0, 3), "1 0.25 0 0.75");
+    EXPECT_EQ(cornerColour(e, 0, 1), "0.5 0.5 0.5 1");
+    // A colour set of the same name is replaced, not doubled; the upstream mesh keeps its own.
+    ok("setAttr pcv.cn -type \"string\" \"\";");
+    EXPECT_EQ(mesh("boxShape").colorSet(0).name, "colorSet1");
+    EXPECT_EQ(mesh("boxShapeOrig").numColorSets(), 0);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // Colours for vertices and faces the mesh does not have are ignored.
+    ok("setAttr pcv.vclr[99].vrgb -type float3 1 1 1; setAttr pcv.vclr[0].vfcl[42].frgb -type float3 1 1 1;");
+    EXPECT_EQ(mesh("boxShape").numVertices(), 8);
+    // Saved and reopened, the history gives the same mesh.
+    Mesh before = mesh("boxShape");
+    std::string text = host::files::mayaAsciiText({});
+    host::scene::scene().newScene();
+    host::files::MaReadResult r = host::files::readMayaAsciiText(text, "pcv.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    expectSameMesh(mesh("boxShape"), before);
+}
+
 // ------------------------------------------------------------ modifier history
 
 TEST_F(Poly, DeleteComponentRemovesFacesAndWhatOnlyTheyUsed) {
@@ -831,6 +1117,103 @@ TEST_F(Poly, DeleteComponentRemovesFacesAndWhatOnlyTheyUsed) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
+    // A 2 x 2 plane of width 2: 9 vertices, 12 edges, 4 faces (0 1 / 2 3 in rows).
+    Mesh plane;
+    std::string err;
+    ASSERT_TRUE(host::scene::primitives::makePlane({2, 2, 2, 2}, Vec3(0, 1, 0), true, plane, &err)) << err;
+    auto edgeBetween = [&](int fa, int fb) {
+        for (int e = 0; e < plane.numEdges(); ++e)
+            if (plane.edgeFaces(e) == std::vector<int>{fa, fb}) return e;
+        return -1;
+    };
+    auto borderEdgeOf = [&](int f) {
+        for (int e = 0; e < plane.numEdges(); ++e)
+            if (plane.edgeFaces(e) == std::vector<int>{f}) return e;
+        return -1;
+    };
+    int centre = -1, corner = -1, side = -1;  // side: a border vertex between two faces
+    for (int v = 0; v < plane.numVertices(); ++v) {
+        size_t k = plane.vertexFaces(v).size();
+        if (k == 4) centre = v;
+        if (k == 1 && corner < 0) corner = v;
+        if (k == 2 && side < 0) side = v;
+    }
+    const int e01 = edgeBetween(0, 1), e02 = edgeBetween(0, 2), e13 = edgeBetween(1, 3), border0 = borderEdgeOf(0);
+    ASSERT_TRUE(e01 >= 0 && e02 >= 0 && e13 >= 0 && border0 >= 0 && centre >= 0 && corner >= 0 && side >= 0);
+    auto e = [](int i) { return "\"e[" + std::to_string(i) + "]\""; };
+    auto vtx = [](int i) { return "\"vtx[" + std::to_string(i) + "]\""; };
+    struct Case {
+        std::string components;
+        int vertices, edges, faces;
+        std::vector<int> corners;  // per face
+        double area;               // merging keeps the surface; each deleted face takes 1
+    } cases[] = {
+        {"1 " + vtx(centre), 0, 0, 0, {}, 0},
+        {"1 " + vtx(corner), 8, 10, 3, {4, 4, 4}, 3},
+        {"1 " + vtx(side), 6, 7, 2, {4, 4}, 2},
+        {"1 " + e(e01), 9, 11, 3, {6, 4, 4}, 4},              // faces 0 and 1 become one, in face 0's place
+        {"2 " + e(e02) + " " + e(e13), 9, 10, 2, {6, 6}, 4},  // the two columns
+        {"1 " + e(border0), 8, 10, 3, {4, 4, 4}, 3},           // a border edge takes its face
+        {"2 \"f[3]\" " + e(e01), 8, 9, 2, {6, 4}, 3},         // faces and edges together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components);
+        host::scene::scene().newScene();
+        ok("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p");
+        ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList " + c.components +
+           "; connectAttr -f polyPlane1.output dc.inputGeometry; connectAttr -f dc.outputGeometry pShape.inMesh;");
+        const Mesh& m = mesh("pShape");
+        EXPECT_EQ(m.numVertices(), c.vertices);
+        EXPECT_EQ(m.numEdges(), c.edges);
+        ASSERT_EQ(m.numFaces(), c.faces);
+        std::string verr;
+        EXPECT_TRUE(m.validate(&verr)) << verr;
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            EXPECT_EQ(m.faceCount(f), c.corners[size_t(f)]) << "face " << f;
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+            area += m.faceArea(f);
+            // Every corner keeps the UV it had: on this plane u = (x + 1) / 2, v = (1 - z) / 2.
+            ASSERT_TRUE(m.faceHasUVs(0, f));
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                int id = m.uvId(0, m.faceOffset(f) + i);
+                Vec3f q = m.points()[size_t(m.faceVertex(f, i))];
+                EXPECT_NEAR(m.uvSet(0).u[size_t(id)], (q.x + 1) / 2, 1e-6);
+                EXPECT_NEAR(m.uvSet(0).v[size_t(id)], (1 - q.z) / 2, 1e-6);
+            }
+        }
+        EXPECT_NEAR(area, c.area, 1e-9);
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Two quads whose windings disagree along their shared edge still merge
+// into one face wound like the first.
+TEST_F(Poly, DeletingAnEdgeBetweenOppositelyWoundFaces) {
+    ok(R"(createNode transform -n two;
+createNode mesh -n twoOrig -p two;
+	setAttr ".io" yes;
+	setAttr -s 6 ".vt[0:5]"  0 0 0 1 0 0 1 0 1 0 0 1 2 0 0 2 0 1;
+	setAttr -s 7 ".ed[0:6]"  0 1 0 1 2 0 2 3 0 3 0 0 1 4 0 4 5 0 5 2 0;
+	setAttr -s 2 -ch 8 ".fc[0:1]" -type "polyFaces" f 4 0 1 2 3 f 4 -7 -6 -5 1;
+createNode mesh -n twoShape -p two;
+createNode deleteComponent -n dc;
+setAttr dc.dc -type componentList 1 "e[1]";
+connectAttr twoOrig.worldMesh[0] dc.inputGeometry;
+connectAttr dc.outputGeometry twoShape.inMesh;
+)");
+    const Mesh& m = mesh("twoShape");
+    ASSERT_EQ(m.numFaces(), 1);
+    EXPECT_EQ(m.faceCount(0), 6);
+    EXPECT_EQ(m.numEdges(), 6);
+    std::string err;
+    EXPECT_TRUE(m.validate(&err)) << err;
+    EXPECT_NEAR(m.faceArea(0), 2.0, 1e-9);
+    EXPECT_LT(m.faceNormal(0).y, -0.99);  // the first face's winding
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 TEST_F(Poly, PolyTweakMovesVerticesAndUnmodelledDeletesWarnOnce) {
     ok("polyCube -n box; createNode polyTweak -n pt;"
        "setAttr pt.tk[2] -type float3 0 0 1; setAttr pt.tk[7] -type float3 1 0 0;"
@@ -843,8 +1226,8 @@ TEST_F(Poly, PolyTweakMovesVerticesAndUnmodelledDeletesWarnOnce) {
     ok("setAttr pt.tk[2] -type float3 0 -1 0");
     expectNear(mesh("boxShape").points()[2], -0.5, -0.5, 0.5, "tweak edited");
     EXPECT_TRUE(warnings.empty());
-    // Deleting edges is not modelled: the shape keeps what it stores and says why, once.
-    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"e[0]\";"
+    // Deleting UVs is not modelled: the shape keeps what it stores and says why, once.
+    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"map[0]\";"
        "connectAttr -f pt.output dc.inputGeometry; connectAttr -f dc.outputGeometry boxShape.inMesh;");
     host::scene::Node* shape = host::scene::scene().find("boxShape");
     ASSERT_NE(shape, nullptr);
@@ -919,6 +1302,65 @@ TEST_F(Poly, SplitThroughEdgeMidpoints) {
     }
     std::string err;
     EXPECT_TRUE(b.validate(&err)) << err;
+}
+
+// polySplit is undoable: undo gives back exactly the mesh before the cut,
+// history connection and tweaks included; redo makes the cut again.
+TEST_F(Poly, SplitUndoRestoresTheMeshExactly) {
+    host::plugins::registerPluginCommands(interpreter());
+    ok("polyPlane -sx 1 -sy 1 -n p; setAttr pShape.pt[2] -type float3 0 1 0; select -r p;");
+    Mesh before = mesh("pShape");
+    ok("polySplit -ep 0 0.5 -ep 3 0.5");
+    Mesh cut = mesh("pShape");
+    ASSERT_EQ(cut.numFaces(), 2);
+    ok("polySplit -ep 1 0.5 -ep 6 0.5 -ep 2 0.5 p");
+    ASSERT_EQ(mesh("pShape").numFaces(), 4);
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // The history drives the shape again, with its tweak kept.
+    ok("setAttr polyPlane1.width 3");
+    expectNear(mesh("pShape").points()[1], 1.5, 0, 0.5, "history after undo");
+    expectNear(mesh("pShape").points()[2], -1.5, 1, -0.5, "tweak after undo");
+    ok("setAttr polyPlane1.width 1");
+    ok("redo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }
+    ok("setAttr polyPlane1.width 3");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }  // baked again: history no longer matters
+    ok("redo");
+    EXPECT_EQ(mesh("pShape").numFaces(), 4);
+    ok("undo; undo;");
+    ok("setAttr polyPlane1.width 1");  // the history is back in charge
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // A failed split records nothing to undo.
+    ok("select -r p; polySplit -ep 0 0.5 -ep 3 0.5");
+    EXPECT_FALSE(run("polySplit -ep 0 0.5 -ep 40 0.5").ok);
+    ok("undo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    // Undo after the mesh is gone fails without touching anything else.
+    ok("polySplit -ep 0 0.5 -ep 3 0.5; delete p;");
+    auto r = run("undo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Undo of polySplit failed"), std::string::npos) << r.error;
 }
 
 TEST_F(Poly, SplitEndpointsAndErrors) {
