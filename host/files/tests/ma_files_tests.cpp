@@ -174,6 +174,7 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         {"createNode transform -n a;\nnoSuchCommand 1 2;\n", 2, "noSuchCommand"},
         {"createNode transform -n a;\nconnectAttr a.tx missing.ty;\n", 2, "missing"},
         {"createNode transform -n a;\n/* open comment\n", 2, "Unterminated comment"},
+        {"createNode transform -n a;\ncreateNode transform -n \"#urve\";\n", 2, "Invalid node name: #urve"},
         // MEL a file carries runs bounded: endless loops, runaway strings and arrays.
         {"createNode transform -n a;\nwhile (1) { }\n", 2, "Too many statements"},
         {"createNode transform -n a;\n{ int $i; for (;;) $i++; }\n", 2, "Too many statements"},

@@ -859,7 +859,8 @@ bool wildcardMatch(const std::string& p, const std::string& t) {
 
 static bool validName(const std::string& n) {
     if (n.empty()) return false;
-    if (std::isdigit(static_cast<unsigned char>(n[0]))) return false;
+    // A leading '#' becomes a number: the name would begin with a digit.
+    if (n[0] == '#' || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
     for (size_t i = 0; i < n.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(n[i]);
         if (std::isalnum(c) || c == '_' || c == ':') continue;
