@@ -268,7 +268,7 @@ TEST_F(MaCorpus, FoundInputsReadOrFailNamingFileAndLine) {
         host::mel::interpreter().setWarningSink(saved);
         EXPECT_TRUE(r2.ok) << r2.error << "\n--- saved:\n" << again;
     }
-    EXPECT_GE(found, 3);
+    EXPECT_GE(found, 10);
     EXPECT_GE(failed, 1);  // broken scenes are among them
 }
 
