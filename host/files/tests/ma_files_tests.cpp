@@ -178,7 +178,7 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         // MEL a file carries runs bounded: endless loops, runaway strings and arrays.
         {"createNode transform -n a;\nwhile (1) { }\n", 2, "Too many statements"},
         {"createNode transform -n a;\n{ int $i; for (;;) $i++; }\n", 2, "Too many statements"},
-        {"createNode transform -n a;\nproc f() { f(); f(); } f();\n", 2, "recursion depth"},
+        {"createNode transform -n a;\nproc f() { f(); f(); } f();\n", 2, "depth exceeded"},  // stack or call depth
         {"createNode transform -n a;\nif (1) { string $s = \"ab\"; while (1) $s += $s; }\n", 2, "String too long"},
         {"createNode transform -n a;\n{ int $a[]; $a[67000000] = 1; }\n", 2, "Array index out of bounds"},
     };
