@@ -253,7 +253,7 @@ TEST_F(CoreApi, AttributeClassAndWhatASaveWrites) {
 // ---------------------------------------------------------------- inherited attributes
 
 // Test-only node types whose initialize inherits the attributes of another type.
-struct HeirSpec {
+struct HeirSetup {
     const char* name;
     unsigned id;
     MPxNode::Type px;
@@ -265,15 +265,15 @@ MStatus lastInheritStatus;
 template <int N>
 class Heir : public MPxNode {
 public:
-    static HeirSpec spec;
+    static HeirSetup setup;
     static MObject extra;
     static MStatus initialize() {
         MFnNumericAttribute n;
-        extra = n.create(spec.ownFirst ? "translate" : "extra", spec.ownFirst ? "tr" : "ex", MFnNumericData::kDouble, 4.0);
-        if (spec.ownFirst) addAttribute(extra);
-        lastInheritStatus = inheritAttributesFrom(spec.from);
+        extra = n.create(setup.ownFirst ? "translate" : "extra", setup.ownFirst ? "tr" : "ex", MFnNumericData::kDouble, 4.0);
+        if (setup.ownFirst) addAttribute(extra);
+        lastInheritStatus = inheritAttributesFrom(setup.from);
         if (lastInheritStatus.error()) return lastInheritStatus;
-        return spec.ownFirst ? MStatus(MStatus::kSuccess) : addAttribute(extra);
+        return setup.ownFirst ? MStatus(MStatus::kSuccess) : addAttribute(extra);
     }
 };
 template <int N> MObject Heir<N>::extra;
@@ -287,22 +287,22 @@ public:
 };
 
 template <>
-HeirSpec Heir<0>::spec{"vl2HeirOfTransform", 0x7f0210, MPxNode::kDependNode, "transform", false};
+HeirSetup Heir<0>::setup{"vl2HeirOfTransform", 0x7f0210, MPxNode::kDependNode, "transform", false};
 template <>
-HeirSpec Heir<1>::spec{"vl2LocatorHeir", 0x7f0211, MPxNode::kLocatorNode, "transform", false};
+HeirSetup Heir<1>::setup{"vl2LocatorHeir", 0x7f0211, MPxNode::kLocatorNode, "transform", false};
 template <>
-HeirSpec Heir<2>::spec{"vl2HeirOfNothing", 0x7f0212, MPxNode::kDependNode, "noSuchNodeType", false};
+HeirSetup Heir<2>::setup{"vl2HeirOfNothing", 0x7f0212, MPxNode::kDependNode, "noSuchNodeType", false};
 template <>
-HeirSpec Heir<3>::spec{"vl2HeirClash", 0x7f0213, MPxNode::kDependNode, "transform", true};
+HeirSetup Heir<3>::setup{"vl2HeirClash", 0x7f0213, MPxNode::kDependNode, "transform", true};
 
 class InheritAttributes : public CoreApi {
 protected:
     template <int N>
     static MStatus registerHeir(std::string* error) {
         auto& s = host::scene::scene();
-        if (s.findType(Heir<N>::spec.name)) return MStatus::kSuccess;
-        return s.registerPluginType(Heir<N>::spec.name, Heir<N>::spec.id, [] { return new Heir<N>; },
-                                    [] { return Heir<N>::initialize(); }, Heir<N>::spec.px, "tests", error);
+        if (s.findType(Heir<N>::setup.name)) return MStatus::kSuccess;
+        return s.registerPluginType(Heir<N>::setup.name, Heir<N>::setup.id, [] { return new Heir<N>; },
+                                    [] { return Heir<N>::initialize(); }, Heir<N>::setup.px, "tests", error);
     }
     static void SetUpTestSuite() {
         CoreApi::SetUpTestSuite();
