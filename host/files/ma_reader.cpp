@@ -23,6 +23,10 @@ namespace {
 using host::mel::Value;
 
 constexpr int kMaxNesting = 64;
+// Bounds on the MEL one scene file may run.
+constexpr unsigned long long kMaxStatementsPerFile = 200000;
+constexpr std::size_t kMaxMelString = std::size_t(1) << 24;
+constexpr long long kMaxMelArrayIndex = 1LL << 20;
 
 bool identStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
@@ -387,15 +391,24 @@ MaReadResult Reader::run() {
             located.insert(head.size(), host::mel::formatLocation(name_, stmtLine_));
         if (outer) outer(located);
     });
+    // The MEL a file carries (blocks, conditions) runs bounded: a loop that
+    // never ends or a string that doubles forever fails the read instead.
+    host::mel::RunLimits limits;
+    limits.maxStatements = kMaxStatementsPerFile;
+    limits.maxStringLength = kMaxMelString;
+    limits.maxArrayIndex = kMaxMelArrayIndex;
+    const host::mel::RunLimits outerLimits = host::mel::setRunLimits(limits);
     struct Restore {
         host::mel::Interpreter& interp;
         std::function<void(const std::string&)> sink;
         bool lenient;
+        host::mel::RunLimits limits;
         ~Restore() {
             interp.setWarningSink(sink);
             host::scene::setCreateUnknownNodes(lenient);
+            host::mel::setRunLimits(limits);
         }
-    } restore{interp, outer, wasLenient};
+    } restore{interp, outer, wasLenient, outerLimits};
 
     std::string name;
     try {

@@ -244,4 +244,15 @@ void registerBuiltins(Interpreter& interp, Interpreter::Impl& impl);
 void registerFileBuiltins(Interpreter& interp);     // builtins_files.cpp
 void registerUtilityBuiltins(Interpreter& interp);  // builtins_utils.cpp
 
+// Bounds for running text nobody vouches for (scene files): statements run
+// from now on, string length and array index. Going past one fails the
+// running text. Zero leaves that bound off. Returns the previous limits
+// (restoring them restarts the statement count).
+struct RunLimits {
+    unsigned long long maxStatements = 0;
+    std::size_t maxStringLength = 0;
+    long long maxArrayIndex = 0;
+};
+RunLimits setRunLimits(const RunLimits& limits);
+
 }  // namespace host::mel

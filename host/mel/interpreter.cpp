@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kMaxProcDepth = 2000;
 constexpr long long kMaxArrayIndex = 1LL << 26;  // guards against one typo eating the machine
+RunLimits gLimits;                   // see setRunLimits
+unsigned long long gStatements = 0;  // run since the limits were set
 constexpr std::size_t kMaxDeferredPerFlush = 100000;
 
 std::string stripDollar(const std::string& n) { return !n.empty() && n[0] == '$' ? n.substr(1) : n; }
@@ -165,7 +167,8 @@ void Interpreter::Impl::assign(Var& var, Value v) {
 namespace {
 int checkedIndex(Interpreter::Impl& impl, const Value& iv) {
     double d = iv.asFloat();
-    if (d < 0 || d > static_cast<double>(kMaxArrayIndex))
+    const long long most = gLimits.maxArrayIndex > 0 ? std::min(gLimits.maxArrayIndex, kMaxArrayIndex) : kMaxArrayIndex;
+    if (d < 0 || d > static_cast<double>(most))
         impl.fail("Array index out of bounds: " + iv.asString() + ".");
     return static_cast<int>(d);
 }
@@ -240,7 +243,12 @@ Value Interpreter::Impl::binop(int op, const Value& a0, const Value& b0) {
     bool ints = ta == Type::Int && tb == Type::Int;
     switch (op) {
     case '+':
-        if (str) return Value(a.asString() + b.asString());
+        if (str) {
+            std::string sa = a.asString(), sb = b.asString();
+            if (gLimits.maxStringLength && sa.size() + sb.size() > gLimits.maxStringLength)
+                fail("String too long (over " + std::to_string(gLimits.maxStringLength) + " characters).");
+            return Value(sa + sb);
+        }
         if (vec) {
             Vec3 x = a.asVector(), y = b.asVector();
             return Value(Vec3{x.x + y.x, x.y + y.y, x.z + y.z});
@@ -613,6 +621,8 @@ Flow Interpreter::Impl::execBody(const std::vector<NodePtr>& body) {
 Flow Interpreter::Impl::exec(const Node* n) {
     checkStack();
     curLine = n->line;
+    if (gLimits.maxStatements && ++gStatements > gLimits.maxStatements)
+        fail("Too many statements run (over " + std::to_string(gLimits.maxStatements) + "); is there an endless loop?");
     switch (n->kind) {
     case NK::ExprS:
         lastValue = eval(static_cast<const ExprS*>(n)->e.get());
@@ -1004,6 +1014,13 @@ void Interpreter::resetSession() {
 }
 
 void Interpreter::seedRandom(unsigned seed) { impl_->rng.seed(seed); }
+
+RunLimits setRunLimits(const RunLimits& limits) {
+    RunLimits before = gLimits;
+    gLimits = limits;
+    gStatements = 0;
+    return before;
+}
 
 Interpreter& interpreter() {
     static Interpreter instance;

@@ -5,6 +5,7 @@
 #include <maya/MPlugArray.h>
 #include <maya/MPxNode.h>
 #include <maya/MFnBase.h>
+#include <maya/MGlobal.h>
 #include <maya/MAngle.h>
 #include <maya/MDistance.h>
 #include <maya/MFloatMatrix.h>
@@ -78,7 +79,12 @@ MStatus MPxNode::attributeAffects(const MObject& whenChanges, const MObject& isA
     return MStatus::kSuccess;
 }
 
-MStatus MPxNode::inheritAttributesFrom(const MString&) { return MStatus::kNotImplemented; }
+MStatus MPxNode::inheritAttributesFrom(const MString& parentClassName) {
+    std::string error;
+    MStatus st = scene().inheritAttributes(parentClassName.str(), &error);
+    if (st.error()) MGlobal::displayError(MString(error.c_str()));
+    return st;
+}
 
 // ---------------------------------------------------------------- MPlug
 

@@ -174,6 +174,16 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         {"createNode transform -n a;\nnoSuchCommand 1 2;\n", 2, "noSuchCommand"},
         {"createNode transform -n a;\nconnectAttr a.tx missing.ty;\n", 2, "missing"},
         {"createNode transform -n a;\n/* open comment\n", 2, "Unterminated comment"},
+        {"createNode transform -n a;\ncreateNode transform -n \"#urve\";\n", 2, "Invalid node name: #urve"},
+        // A statement a selected node of known type refuses is not kept to be saved again.
+        {"createNode joint -n j1;\nselect :h \"j1\";\nsetAttr \".t\";\n", 3, "No object matches name: h.t"},
+        {"createNode joint -n j1;\nselect :h \"j1\";\nsetAttr \".t\" -type \"double3\" pe \"x\";\n", 3, "No object matches name: h.t"},
+        // MEL a file carries runs bounded: endless loops, runaway strings and arrays.
+        {"createNode transform -n a;\nwhile (1) { }\n", 2, "Too many statements"},
+        {"createNode transform -n a;\n{ int $i; for (;;) $i++; }\n", 2, "Too many statements"},
+        {"createNode transform -n a;\nproc f() { f(); f(); } f();\n", 2, "depth exceeded"},  // stack or call depth
+        {"createNode transform -n a;\nif (1) { string $s = \"ab\"; while (1) $s += $s; }\n", 2, "String too long"},
+        {"createNode transform -n a;\n{ int $a[]; $a[67000000] = 1; }\n", 2, "Array index out of bounds"},
     };
     for (const Case& c : cases) {
         mel("file -f -new;");

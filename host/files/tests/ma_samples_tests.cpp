@@ -1,11 +1,14 @@
 // Real scene files from other pipelines: each one opens without error,
 // shows facts read off its own text (node counts, mesh sizes, world
 // positions), and keeps them, and the whole scene, through save and reopen.
+#include "files/ma_reader.h"
+#include "files/ma_writer.h"
 #include "ma_test_util.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -236,6 +239,40 @@ TEST_F(MaCorpus, SeedScenesReadAndRoundTrip) {
         expectRoundTrip(e.path().filename().string());
     }
     EXPECT_GE(seeds, 5);
+}
+
+// Inputs the fuzzer kept (mostly broken scenes, ".in"): each either reads, and
+// then saves to text that reads again, or fails naming the file and a line.
+TEST_F(MaCorpus, FoundInputsReadOrFailNamingFileAndLine) {
+    const std::string dir = std::string(VL2_SOURCE_DIR) + "/host/files/tests/corpus_ma";
+    int found = 0, failed = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".in") continue;
+        ++found;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(mel("file -f -new;").ok);
+        host::mel::Interpreter::Sink saved = host::mel::interpreter().warningSink();
+        host::mel::interpreter().setWarningSink([](const std::string&) {});
+        host::files::MaReadResult r = host::files::readMayaAsciiText(text, name);
+        if (!r.ok) {
+            ++failed;
+            EXPECT_EQ(r.error.rfind("file: " + name + " line ", 0), 0u) << r.error;
+            host::mel::interpreter().setWarningSink(saved);
+            continue;
+        }
+        host::files::MaWriteOptions o;
+        o.fileName = "again.ma";
+        const std::string again = host::files::mayaAsciiText(o);
+        ASSERT_TRUE(mel("file -f -new;").ok);
+        host::files::MaReadResult r2 = host::files::readMayaAsciiText(again, "again.ma");
+        host::mel::interpreter().setWarningSink(saved);
+        EXPECT_TRUE(r2.ok) << r2.error << "\n--- saved:\n" << again;
+    }
+    EXPECT_GE(found, 10);
+    EXPECT_GE(failed, 1);  // broken scenes are among them
 }
 
 }  // namespace

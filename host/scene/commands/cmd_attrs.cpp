@@ -783,6 +783,11 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
         attr = text.substr(dot + 1);
     }
     if (nodes.empty() || attr.empty()) return false;
+    // A node of a known type that has the attribute refused the statement on
+    // its merits; kept, it would be saved and refused again on reopening.
+    std::string top = attr.substr(0, attr.find_first_of(".["));
+    for (Node* n : nodes)
+        if (n->unknownType.empty() && n->attribute(top)) return false;
     bool simple = std::all_of(attr.begin(), attr.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     }) && !std::isdigit(static_cast<unsigned char>(attr[0]));

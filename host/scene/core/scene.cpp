@@ -706,6 +706,84 @@ MStatus Scene::registerPluginType(const std::string& name, unsigned id, std::fun
     return MStatus::kSuccess;
 }
 
+// Deep copy of a static attribute, detached from its type; `map` records
+// original -> copy for every level so affects links can follow.
+static AttrPtr cloneAttribute(const Attribute& a, std::unordered_map<const Attribute*, Attribute*>& map) {
+    auto c = std::make_shared<Attribute>(a);
+    c->children.clear();
+    c->affects.clear();
+    c->affectedBy.clear();
+    c->parent = nullptr;
+    c->index = -1;
+    c->owner = nullptr;
+    c->attached = false;
+    map[&a] = c.get();
+    for (const auto& child : a.children) c->children.push_back(cloneAttribute(*child, map));
+    adoptChildren(*c);
+    return c;
+}
+
+MStatus Scene::inheritAttributes(const std::string& fromName, std::string* error) {
+    auto fail = [&](MStatus::MStatusCode code, const std::string& text) {
+        if (error) *error = "inheritAttributesFrom: " + text;
+        return MStatus(code);
+    };
+    NodeType* t = initializing_;
+    if (!t) return fail(MStatus::kFailure, "called outside a node type's initialize function");
+    NodeType* from = findType(fromName);
+    if (!from) return fail(MStatus::kInvalidParameter, "unknown node type '" + fromName + "'");
+    if (from == t) return fail(MStatus::kInvalidParameter, "node type '" + t->name + "' cannot inherit from itself");
+    if (t->isA(from)) return MStatus::kSuccess;  // already has them all
+
+    // When this type's attributes so far are the start of the other type's
+    // (it derives from our base and we added nothing yet), share the very
+    // attribute objects: slot indices agree, and code written for the other
+    // type (its static attribute handles) works on our nodes too.
+    if (from->all.size() > t->all.size() && std::equal(t->all.begin(), t->all.end(), from->all.begin())) {
+        for (size_t i = t->all.size(); i < from->all.size(); ++i) {
+            Attribute* a = from->all[i];
+            t->all.push_back(a);
+            indexNames(t->byName, a);
+            t->inherited.push_back(std::static_pointer_cast<Attribute>(a->shared_from_this()));
+        }
+        return MStatus::kSuccess;
+    }
+
+    // Otherwise copies of the attributes we lack, with their affects links.
+    std::unordered_map<const Attribute*, Attribute*> map;
+    std::vector<AttrPtr> copies;
+    std::vector<const Attribute*> originals;
+    for (Attribute* a : from->all) {
+        if (Attribute* have = t->attribute(a->name)) {
+            if (have == a || (!have->parent && have->typeString() == a->typeString()))
+                continue;  // common base attribute (message, caching ...)
+            return fail(MStatus::kFailure, "attribute '" + a->name + "' of '" + from->name + "' clashes with one of '" +
+                                               t->name + "'");
+        }
+        originals.push_back(a);
+        AttrPtr c = cloneAttribute(*a, map);
+        if (::host::scene::nameTaken(t->byName, c.get()))
+            return fail(MStatus::kFailure, "attribute '" + a->name + "' of '" + from->name + "' clashes with one of '" +
+                                               t->name + "'");
+        copies.push_back(c);
+    }
+    for (const AttrPtr& c : copies)
+        if (t->addAttribute(c).error())
+            return fail(MStatus::kFailure, "attribute '" + c->name + "' could not be added to '" + t->name + "'");
+    std::function<void(const Attribute*)> link = [&](const Attribute* orig) {
+        Attribute* copy = map.at(orig);
+        for (Attribute* target : orig->affects) {
+            auto it = map.find(target);
+            if (it == map.end()) continue;
+            copy->affects.push_back(it->second);
+            it->second->affectedBy.push_back(copy);
+        }
+        for (const auto& child : orig->children) link(child.get());
+    };
+    for (const Attribute* orig : originals) link(orig);
+    return MStatus::kSuccess;
+}
+
 MStatus Scene::deregisterPluginType(unsigned id, std::string* error) {
     NodeType* t = findType(id);
     if (!t || !t->creator) {
@@ -717,6 +795,10 @@ MStatus Scene::deregisterPluginType(unsigned id, std::string* error) {
             if (error) *error = "Nodes of type '" + t->name + "' are still in the scene";
             return MStatus::kFailure;
         }
+    // Types that inherited t's attributes keep them; they become their owner.
+    for (const auto& u : types_)
+        for (const AttrPtr& a : u->inherited)
+            if (a->owner == t) markAttached(a.get(), u.get());
     typesByName_.erase(t->name);
     types_.erase(std::find_if(types_.begin(), types_.end(), [&](const auto& p) { return p.get() == t; }));
     return MStatus::kSuccess;
@@ -777,7 +859,8 @@ bool wildcardMatch(const std::string& p, const std::string& t) {
 
 static bool validName(const std::string& n) {
     if (n.empty()) return false;
-    if (std::isdigit(static_cast<unsigned char>(n[0]))) return false;
+    // A leading '#' becomes a number: the name would begin with a digit.
+    if (n[0] == '#' || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
     for (size_t i = 0; i < n.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(n[i]);
         if (std::isalnum(c) || c == '_' || c == ':') continue;

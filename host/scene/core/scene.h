@@ -286,6 +286,7 @@ struct NodeType {
     unsigned id = 0;
     std::vector<MFn::Type> fns;  // every MFn type hasFn answers true for (incl. parents')
     std::vector<AttrPtr> own;    // attributes this type adds
+    std::vector<AttrPtr> inherited;  // shared with a type named by inheritAttributesFrom (kept alive here)
     std::vector<Attribute*> all; // inherited first, then own; index = slot index
     std::unordered_map<std::string, Attribute*> byName;  // long and short names, all levels
     ComputeFn compute;           // built-in evaluation (null: inherits parent's)
@@ -418,6 +419,10 @@ public:
     MStatus deregisterPluginType(unsigned id, std::string* error = nullptr);
     // The type whose initialize is running (target of MPxNode::addAttribute).
     NodeType* initializingType() const { return initializing_; }
+    // Gives the initializing type every attribute of the registered type
+    // fromName (built-in or plug-in) that it lacks; fails outside initialize,
+    // for an unknown type, or when an attribute name clashes.
+    MStatus inheritAttributes(const std::string& fromName, std::string* error = nullptr);
     std::vector<NodeType*> types() const;
 
     // ---- nodes

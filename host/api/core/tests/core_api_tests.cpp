@@ -250,4 +250,137 @@ TEST_F(CoreApi, AttributeClassAndWhatASaveWrites) {
     EXPECT_FALSE(other.canBeWritten());  // a default camera of the new scene
 }
 
+// ---------------------------------------------------------------- inherited attributes
+
+// Test-only node types whose initialize inherits the attributes of another type.
+struct HeirSetup {
+    const char* name;
+    unsigned id;
+    MPxNode::Type px;
+    const char* from;
+    bool ownFirst;  // add the own attribute before inheriting
+};
+MStatus lastInheritStatus;
+
+template <int N>
+class Heir : public MPxNode {
+public:
+    static HeirSetup setup;
+    static MObject extra;
+    static MStatus initialize() {
+        MFnNumericAttribute n;
+        extra = n.create(setup.ownFirst ? "translate" : "extra", setup.ownFirst ? "tr" : "ex", MFnNumericData::kDouble, 4.0);
+        if (setup.ownFirst) addAttribute(extra);
+        lastInheritStatus = inheritAttributesFrom(setup.from);
+        if (lastInheritStatus.error()) return lastInheritStatus;
+        return setup.ownFirst ? MStatus(MStatus::kSuccess) : addAttribute(extra);
+    }
+};
+template <int N> MObject Heir<N>::extra;
+
+// Inherits a plug-in type: its compute, written against the parent's static
+// attribute handles, runs on nodes of the new type.
+class WalkerHeir : public Walker {
+public:
+    static void* creator() { return new WalkerHeir; }
+    static MStatus initialize() { return inheritAttributesFrom("vl2Walker"); }
+};
+
+template <>
+HeirSetup Heir<0>::setup{"vl2HeirOfTransform", 0x7f0210, MPxNode::kDependNode, "transform", false};
+template <>
+HeirSetup Heir<1>::setup{"vl2LocatorHeir", 0x7f0211, MPxNode::kLocatorNode, "transform", false};
+template <>
+HeirSetup Heir<2>::setup{"vl2HeirOfNothing", 0x7f0212, MPxNode::kDependNode, "noSuchNodeType", false};
+template <>
+HeirSetup Heir<3>::setup{"vl2HeirClash", 0x7f0213, MPxNode::kDependNode, "transform", true};
+
+class InheritAttributes : public CoreApi {
+protected:
+    template <int N>
+    static MStatus registerHeir(std::string* error) {
+        auto& s = host::scene::scene();
+        if (s.findType(Heir<N>::setup.name)) return MStatus::kSuccess;
+        return s.registerPluginType(Heir<N>::setup.name, Heir<N>::setup.id, [] { return new Heir<N>; },
+                                    [] { return Heir<N>::initialize(); }, Heir<N>::setup.px, "tests", error);
+    }
+    static void SetUpTestSuite() {
+        CoreApi::SetUpTestSuite();
+        std::string error;
+        ASSERT_FALSE(registerHeir<0>(&error).error()) << error;
+        ASSERT_FALSE(registerHeir<1>(&error).error()) << error;
+        auto& s = host::scene::scene();
+        if (!s.findType("vl2WalkerHeir")) {
+            ASSERT_FALSE(s.registerPluginType("vl2WalkerHeir", 0x7f0214, [] { return static_cast<MPxNode*>(WalkerHeir::creator()); },
+                                              [] { return WalkerHeir::initialize(); }, MPxNode::kDependNode, "tests", &error)
+                             .error())
+                << error;
+        }
+    }
+    std::string melString(const std::string& text) {
+        auto r = host::mel::interpreter().execute(text);
+        EXPECT_TRUE(r.ok) << text << "\n" << err;
+        return r.value.asString();
+    }
+};
+
+TEST_F(InheritAttributes, NodesAnswerForInheritedAttributesWithTheirDefaults) {
+    // Shared attributes (dependNode base) and copied ones (locator base).
+    for (const char* type : {"vl2HeirOfTransform", "vl2LocatorHeir"}) {
+        SCOPED_TRACE(type);
+        host::scene::scene().newScene();
+        mel(std::string("createNode ") + type + " -n h;");
+        struct Case {
+            const char* query;
+            const char* expected;
+        } cases[] = {
+            {"getAttr h.translateX", "0"},
+            {"getAttr h.sy", "1"},              // scale defaults to one
+            {"getAttr h.rotateOrder", "0"},
+            {"getAttr -type h.translate", "double3"},
+            {"getAttr h.extra", "4"},           // own attribute added after inheriting
+            {"attributeQuery -n h -ex visibility", "1"},
+            {"attributeQuery -n h -ex rotatePivotX", "1"},
+            {"attributeQuery -n h -ex noSuchAttr", "0"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(melString(c.query), c.expected) << c.query;
+
+        mel("setAttr h.tx 2.5; setAttr h.rotate 10 20 30; setAttr h.extra 7;");
+        EXPECT_EQ(plug("h.translateX").asDouble(), 2.5);
+        EXPECT_EQ(plug("h.rotateY").asDouble() * 180 / M_PI, 20.0);
+        EXPECT_EQ(melString("getAttr h.extra"), "7");
+        // A plain transform is untouched by the new type's values.
+        mel("createNode transform -n plain;");
+        EXPECT_EQ(melString("getAttr plain.tx"), "0");
+    }
+}
+
+TEST_F(InheritAttributes, InheritedPlugInAttributesKeepTheParentsCompute) {
+    mel("createNode vl2WalkerHeir -n w; setAttr w.items[3] 1.5; setAttr w.items[9] 2;");
+    EXPECT_EQ(plug("w.count").asInt(), 2);
+    ASSERT_GE(Walker::seen.size(), 2u);
+    EXPECT_EQ(Walker::seen[0], (std::pair<unsigned, double>{3, 1.5}));
+    EXPECT_EQ(melString("attributeQuery -n w -ex items"), "1");
+}
+
+TEST_F(InheritAttributes, BadRequestsFailWithAMessage) {
+    std::string error;
+    MStatus st = registerHeir<2>(&error);
+    EXPECT_TRUE(st.error());
+    EXPECT_EQ(lastInheritStatus, MStatus(MStatus::kInvalidParameter));
+    EXPECT_NE(err.find("unknown node type 'noSuchNodeType'"), std::string::npos) << err;
+    EXPECT_EQ(host::scene::scene().findType("vl2HeirOfNothing"), nullptr);
+
+    // A clash between an own attribute and an inherited one.
+    err.clear();
+    EXPECT_TRUE(registerHeir<3>(&error).error());
+    EXPECT_NE(err.find("'translate'"), std::string::npos) << err;
+    EXPECT_EQ(host::scene::scene().findType("vl2HeirClash"), nullptr);
+
+    // Outside any initialize function.
+    err.clear();
+    EXPECT_TRUE(MPxNode::inheritAttributesFrom("transform").error());
+    EXPECT_NE(err.find("initialize"), std::string::npos) << err;
+}
+
 }  // namespace
