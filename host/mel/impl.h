@@ -49,6 +49,10 @@ public:
     void next();              // expression-mode token into tok
     void rewind(const Token& t) { pos_ = t.begin; line_ = t.line; }
     char peekChar();          // next non-blank character, without consuming ('\0' at end)
+    // After a command name followed by '(': true if the parenthesised group
+    // is a call's argument list, false if it is the first word of a command
+    // (`setAttr ($obj + ".tx") 1;`). Consumes nothing.
+    bool callSyntaxAhead();
     bool atEnd() { skipSpace(); return pos_ >= src_.size(); }
 
     // Command-syntax words.

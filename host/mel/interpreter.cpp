@@ -763,7 +763,8 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 lx.next();
                 continue;
             }
-            if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) && lx.peekChar() != '(') {
+            if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) &&
+                (lx.peekChar() != '(' || !lx.callSyntaxAhead())) {
                 // Top-level command: words are evaluated as they are read, with
                 // no tree, so that scene files stream at lexing speed.
                 int line = t.line;

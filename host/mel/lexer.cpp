@@ -153,6 +153,54 @@ char Lexer::peekChar() {
     return pos_ < src_.size() ? src_[pos_] : '\0';
 }
 
+bool Lexer::callSyntaxAhead() {
+    const Token saved = tok;
+    const std::size_t pos0 = pos_;
+    const int line0 = line_;
+    std::string savedStr;
+    if (!saved.text.empty() && saved.text.data() == strbuf_.data()) savedStr = strbuf_;
+    bool call = true;
+    int depth = 0;
+    for (;;) {
+        next();
+        if (tok.kind == Tok::End || tok.kind == Tok::Error) break;  // the call path reports it
+        if (tok.kind != Tok::Op) continue;
+        if (tok.op == '(') {
+            ++depth;
+        } else if (tok.op == ')' && --depth == 0) {
+            // What follows the group decides: a word means command syntax; an
+            // operator, ';' or the end means the group was the call's arguments.
+            const std::size_t after = pos_;
+            const int lineAfter = line_;
+            try {
+                skipSpace();
+            } catch (const MelError&) {
+                break;
+            }
+            const bool spaced = pos_ > after;
+            line_ = lineAfter;
+            if (pos_ >= src_.size()) break;
+            char c = src_[pos_];
+            char d = pos_ + 1 < src_.size() ? src_[pos_ + 1] : '\0';
+            if (identStart(c) || digit(c) || c == '"' || c == '$' || c == '`' || c == '{')
+                call = false;
+            else if (c == '(' && spaced)
+                call = false;
+            else if ((c == '-' || c == '.') && spaced && (identStart(d) || digit(d) || d == '.'))
+                call = false;
+            break;
+        }
+    }
+    tok = saved;
+    if (!savedStr.empty()) {
+        strbuf_ = std::move(savedStr);
+        tok.text = strbuf_;
+    }
+    pos_ = pos0;
+    line_ = line0;
+    return call;
+}
+
 std::string_view Lexer::lexString(int startLine) {
     // Fast path: no escapes, the contents are a view of the source.
     const std::size_t n = src_.size();
