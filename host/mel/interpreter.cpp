@@ -786,6 +786,7 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 lx.next();
                 if (lx.tok.kind == Tok::Op && lx.tok.op == ';') lx.next();
                 else if (lx.tok.kind != Tok::End) p.syntaxError();
+                for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);
                 words.resize(n);
                 curLine = line;
                 lastValue = invoke(name, words);
