@@ -768,7 +768,7 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 // Top-level command: words are evaluated as they are read, with
                 // no tree, so that scene files stream at lexing speed.
                 int line = t.line;
-                name.assign(t.text.data(), t.text.size());
+                if (name != t.text) name.assign(t.text.data(), t.text.size());
                 std::size_t n = 0;
                 for (;;) {
                     if (n == words.size()) words.emplace_back();

@@ -26,6 +26,24 @@ struct WordBreaks {
     }
 };
 constexpr WordBreaks kWordBreak;
+
+// Blanks other than the newline, which counts lines.
+struct Blanks {
+    bool t[256] = {};
+    constexpr Blanks() {
+        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) t[c] = true;
+    }
+};
+constexpr Blanks kBlank;
+
+// Where the plain run of a string's contents ends.
+struct StringStops {
+    bool t[256] = {};
+    constexpr StringStops() {
+        for (unsigned char c : {'"', '\\', '\n'}) t[c] = true;
+    }
+};
+constexpr StringStops kStringStop;
 inline bool wordBreak(char c) { return kWordBreak.t[static_cast<unsigned char>(c)]; }
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
@@ -129,10 +147,10 @@ void Lexer::skipSpace() {
     const std::size_t n = src_.size();
     while (pos_ < n) {
         char c = src_[pos_];
-        if (c == '\n') {
-            ++line_;
+        if (kBlank.t[static_cast<unsigned char>(c)]) {
             ++pos_;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        } else if (c == '\n') {
+            ++line_;
             ++pos_;
         } else if (c == '/' && pos_ + 1 < n && src_[pos_ + 1] == '/') {
             pos_ += 2;
@@ -216,7 +234,7 @@ std::string_view Lexer::lexString(int startLine) {
     // Fast path: no escapes, the contents are a view of the source.
     const std::size_t n = src_.size();
     std::size_t b = pos_;
-    while (pos_ < n && src_[pos_] != '"' && src_[pos_] != '\\' && src_[pos_] != '\n') ++pos_;
+    while (pos_ < n && !kStringStop.t[static_cast<unsigned char>(src_[pos_])]) ++pos_;
     if (pos_ < n && src_[pos_] == '"') {
         return src_.substr(b, pos_++ - b);
     }
