@@ -92,7 +92,11 @@ ArgParser& ArgParser::objects(int minCount, int maxCount) {
 
 int ArgParser::find(const std::string& word) const {
     if (word.size() < 2 || word[0] != '-') return -1;
-    std::string_view n(word.data() + 1, word.size() - 1);
+    return findName(std::string_view(word.data() + 1, word.size() - 1));
+}
+
+int ArgParser::findName(std::string_view n) const {
+    if (n.empty()) return -1;
     for (std::size_t i = 0; i < flags_.size(); ++i)
         if (flags_[i].shortName == n || flags_[i].longName == n) return static_cast<int>(i);
     return -1;
@@ -124,7 +128,9 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
         }
         ParsedArgs::Use use{fi, {}};
         bool takesArgs = !(out.query_ && !spec.queryArgs);
+        if (out.uses_.empty()) out.uses_.reserve(4);
         if (takesArgs) {
+            use.args.reserve(spec.args.size());
             if (words.size() - i - 1 < spec.args.size())
                 throw CommandError(prefix() + "Flag '-" + spec.longName + "' needs " +
                                    std::to_string(spec.args.size()) + " argument(s)");
@@ -181,7 +187,10 @@ ParsedArgs ArgParser::parse(const CommandContext& ctx) const { return parse(ctx.
 
 const ParsedArgs::Use* ParsedArgs::use(const std::string& name, std::size_t n) const {
     if (!parser_) return nullptr;
-    int fi = parser_->find("-" + stripDash(name));
+    // Asked once per flag per command: no string building on the way.
+    std::string_view bare(name);
+    if (!bare.empty() && bare[0] == '-') bare.remove_prefix(1);
+    int fi = parser_->findName(bare);
     if (fi < 0) throw CommandError("Unknown flag '" + name + "' queried");
     for (const auto& u : uses_)
         if (u.flag == fi && n-- == 0) return &u;

@@ -106,6 +106,7 @@ public:
 private:
     friend class ParsedArgs;
     int find(const std::string& word) const;  // index of "-n"/"-name", -1 if unknown
+    int findName(std::string_view name) const;  // the same without the dash
     std::string command_;
     std::vector<FlagSpec> flags_;
     int queryIndex_ = -1;

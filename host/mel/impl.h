@@ -49,11 +49,17 @@ public:
     void next();              // expression-mode token into tok
     void rewind(const Token& t) { pos_ = t.begin; line_ = t.line; }
     char peekChar();          // next non-blank character, without consuming ('\0' at end)
+    // After a command name followed by '(': true if the parenthesised group
+    // is a call's argument list, false if it is the first word of a command
+    // (`setAttr ($obj + ".tx") 1;`). Consumes nothing.
+    bool callSyntaxAhead();
     bool atEnd() { skipSpace(); return pos_ >= src_.size(); }
 
     // Command-syntax words.
     enum class Word { End, Literal, Expr };
     Word word(Value& literal, bool inBackquote);
+    // Keeps a string Value's buffer for later words before the slot is reused or dropped.
+    void releaseString(Value& v);
 
     [[noreturn]] void fail(int line, const std::string& msg) const;
     const std::string& file() const { return file_; }
@@ -66,6 +72,11 @@ private:
     void skipSpace();
     void lexToken();
     std::string_view lexString(int startLine);  // after the opening quote
+    // Command words are written into reused Values: a string slot keeps its
+    // buffer, and strings displaced by numbers are kept for later words.
+    void setString(Value& v, std::string_view s);
+    bool fastNumber(Value& v);  // a plain decimal word at pos_; false: not handled
+    std::vector<std::string> spare_;
 
     std::string_view src_;
     std::size_t pos_ = 0;

@@ -773,11 +773,12 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 lx.next();
                 continue;
             }
-            if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) && lx.peekChar() != '(') {
+            if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) &&
+                (lx.peekChar() != '(' || !lx.callSyntaxAhead())) {
                 // Top-level command: words are evaluated as they are read, with
                 // no tree, so that scene files stream at lexing speed.
                 int line = t.line;
-                name.assign(t.text.data(), t.text.size());
+                if (name != t.text) name.assign(t.text.data(), t.text.size());
                 std::size_t n = 0;
                 for (;;) {
                     if (n == words.size()) words.emplace_back();
@@ -795,6 +796,7 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 lx.next();
                 if (lx.tok.kind == Tok::Op && lx.tok.op == ';') lx.next();
                 else if (lx.tok.kind != Tok::End) p.syntaxError();
+                for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);
                 words.resize(n);
                 curLine = line;
                 lastValue = invoke(name, words);

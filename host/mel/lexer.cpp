@@ -18,6 +18,37 @@ inline bool identStart(char c) {
 inline bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// Characters that end a bare command word.
+struct WordBreaks {
+    bool t[256] = {};
+    constexpr WordBreaks() {
+        for (unsigned char c : {' ', '\t', '\n', '\r', ';', '`', '"', '}', ')'}) t[c] = true;
+    }
+};
+constexpr WordBreaks kWordBreak;
+
+// Blanks other than the newline, which counts lines.
+struct Blanks {
+    bool t[256] = {};
+    constexpr Blanks() {
+        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) t[c] = true;
+    }
+};
+constexpr Blanks kBlank;
+
+// Where the plain run of a string's contents ends.
+struct StringStops {
+    bool t[256] = {};
+    constexpr StringStops() {
+        for (unsigned char c : {'"', '\\', '\n'}) t[c] = true;
+    }
+};
+constexpr StringStops kStringStop;
+inline bool wordBreak(char c) { return kWordBreak.t[static_cast<unsigned char>(c)]; }
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // Scans a decimal number at s[i]; returns its length and whether it is a float.
 std::size_t scanNumber(std::string_view s, std::size_t i, bool& isFloat) {
     std::size_t b = i;
@@ -58,8 +89,6 @@ Value numberValue(std::string_view t, bool isFloat, bool negative) {
     // Short decimals ("0.375", "-12.5") are most of a scene file's numbers. With
     // at most 15 digits and no exponent, mantissa and power of ten are exact
     // doubles, so one division rounds correctly, as from_chars would.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (t.size() <= 16) {
         std::int64_t mant = 0;
         int digits = 0, frac = -1;
@@ -118,10 +147,10 @@ void Lexer::skipSpace() {
     const std::size_t n = src_.size();
     while (pos_ < n) {
         char c = src_[pos_];
-        if (c == '\n') {
-            ++line_;
+        if (kBlank.t[static_cast<unsigned char>(c)]) {
             ++pos_;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        } else if (c == '\n') {
+            ++line_;
             ++pos_;
         } else if (c == '/' && pos_ + 1 < n && src_[pos_ + 1] == '/') {
             pos_ += 2;
@@ -153,11 +182,59 @@ char Lexer::peekChar() {
     return pos_ < src_.size() ? src_[pos_] : '\0';
 }
 
+bool Lexer::callSyntaxAhead() {
+    const Token saved = tok;
+    const std::size_t pos0 = pos_;
+    const int line0 = line_;
+    std::string savedStr;
+    if (!saved.text.empty() && saved.text.data() == strbuf_.data()) savedStr = strbuf_;
+    bool call = true;
+    int depth = 0;
+    for (;;) {
+        next();
+        if (tok.kind == Tok::End || tok.kind == Tok::Error) break;  // the call path reports it
+        if (tok.kind != Tok::Op) continue;
+        if (tok.op == '(') {
+            ++depth;
+        } else if (tok.op == ')' && --depth == 0) {
+            // What follows the group decides: a word means command syntax; an
+            // operator, ';' or the end means the group was the call's arguments.
+            const std::size_t after = pos_;
+            const int lineAfter = line_;
+            try {
+                skipSpace();
+            } catch (const MelError&) {
+                break;
+            }
+            const bool spaced = pos_ > after;
+            line_ = lineAfter;
+            if (pos_ >= src_.size()) break;
+            char c = src_[pos_];
+            char d = pos_ + 1 < src_.size() ? src_[pos_ + 1] : '\0';
+            if (identStart(c) || digit(c) || c == '"' || c == '$' || c == '`' || c == '{')
+                call = false;
+            else if (c == '(' && spaced)
+                call = false;
+            else if ((c == '-' || c == '.') && spaced && (identStart(d) || digit(d) || d == '.'))
+                call = false;
+            break;
+        }
+    }
+    tok = saved;
+    if (!savedStr.empty()) {
+        strbuf_ = std::move(savedStr);
+        tok.text = strbuf_;
+    }
+    pos_ = pos0;
+    line_ = line0;
+    return call;
+}
+
 std::string_view Lexer::lexString(int startLine) {
     // Fast path: no escapes, the contents are a view of the source.
     const std::size_t n = src_.size();
     std::size_t b = pos_;
-    while (pos_ < n && src_[pos_] != '"' && src_[pos_] != '\\' && src_[pos_] != '\n') ++pos_;
+    while (pos_ < n && !kStringStop.t[static_cast<unsigned char>(src_[pos_])]) ++pos_;
     if (pos_ < n && src_[pos_] == '"') {
         return src_.substr(b, pos_++ - b);
     }
@@ -281,6 +358,68 @@ void Lexer::lexToken() {
     }
 }
 
+void Lexer::releaseString(Value& v) {
+    if (v.isString() && spare_.size() < 64) spare_.push_back(std::move(v.stringRef()));
+}
+
+void Lexer::setString(Value& v, std::string_view s) {
+    if (v.isString()) {
+        v.stringRef().assign(s.data(), s.size());
+    } else if (!spare_.empty()) {
+        std::string t = std::move(spare_.back());
+        spare_.pop_back();
+        t.assign(s.data(), s.size());
+        v = Value(std::move(t));
+    } else {
+        v = Value(std::string(s));
+    }
+}
+
+// The common numeric words ("-0.5", "12", ".375") read in one pass, giving
+// exactly what numericWord gives; anything else (hex, exponents, long
+// mantissas, words that merely start like a number) is left to it.
+bool Lexer::fastNumber(Value& v) {
+    const std::size_t n = src_.size();
+    std::size_t i = pos_;
+    bool neg = false;
+    if (src_[i] == '-' || src_[i] == '+') {
+        neg = src_[i] == '-';
+        ++i;
+    }
+    std::int64_t mant = 0;
+    int digits = 0, frac = -1;
+    for (; i < n; ++i) {
+        char c = src_[i];
+        if (digit(c)) {
+            mant = mant * 10 + (c - '0');
+            if (++digits > 15) return false;
+            if (frac >= 0) ++frac;
+        } else if (c == '.' && frac < 0) {
+            frac = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || (i < n && !wordBreak(src_[i]))) return false;
+    if (digits == 1 && mant == 0 && frac < 0 && i < n && (src_[i] == 'x' || src_[i] == 'X')) return false;
+    releaseString(v);
+    if (frac < 0) {
+        std::int64_t x = neg ? -mant : mant;
+        if (x >= INT32_MIN && x <= INT32_MAX) {
+            if (v.type() == Type::Int) v.intRef() = static_cast<int>(x);
+            else v = Value(static_cast<int>(x));
+            pos_ = i;
+            return true;
+        }
+    }
+    double d = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac];
+    if (neg) d = -d;
+    if (v.type() == Type::Float) v.floatRef() = d;
+    else v = Value(d);
+    pos_ = i;
+    return true;
+}
+
 Lexer::Word Lexer::word(Value& literal, bool inBackquote) {
     skipSpace();
     const std::size_t n = src_.size();
@@ -300,9 +439,7 @@ Lexer::Word Lexer::word(Value& literal, bool inBackquote) {
     case '"': {
         int l = line_;
         ++pos_;
-        std::string_view s = lexString(l);
-        if (literal.type() == Type::String) literal.stringRef().assign(s.data(), s.size());
-        else literal = Value(std::string(s));
+        setString(literal, lexString(l));
         return Word::Literal;
     }
     case '<':
@@ -311,19 +448,20 @@ Lexer::Word Lexer::word(Value& literal, bool inBackquote) {
     default:
         break;
     }
+    const bool numeric = digit(c) || c == '-' || c == '+' || c == '.';
+    if (numeric && fastNumber(literal)) return Word::Literal;
     std::size_t b = pos_;
-    while (pos_ < n) {
-        char ch = src_[pos_];
-        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ';' || ch == '`' ||
-            ch == '"' || ch == '}' || ch == ')')
-            break;
-        ++pos_;
-    }
+    while (pos_ < n && !wordBreak(src_[pos_])) ++pos_;
     std::string_view w = src_.substr(b, pos_ - b);
-    char f = w[0];
-    if ((digit(f) || f == '-' || f == '+' || f == '.') && numericWord(w, literal)) return Word::Literal;
-    if (literal.type() == Type::String) literal.stringRef().assign(w.data(), w.size());
-    else literal = Value(std::string(w));
+    if (numeric) {
+        Value num;
+        if (numericWord(w, num)) {
+            releaseString(literal);
+            literal = std::move(num);
+            return Word::Literal;
+        }
+    }
+    setString(literal, w);
     return Word::Literal;
 }
 

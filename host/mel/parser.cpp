@@ -121,7 +121,7 @@ NodePtr Parser::statement() {
             return r;
         }
         if (isKeyword(w)) syntaxError();
-        if (lx_.peekChar() != '(') {
+        if (lx_.peekChar() != '(' || !lx_.callSyntaxAhead()) {
             auto c = commandCall(false);
             endStatement();
             auto s = std::make_unique<ExprS>(line);
@@ -524,7 +524,7 @@ NodePtr Parser::primary() {
         auto b = std::make_unique<BackquoteN>(line);
         lx_.next();
         if (lx_.tok.kind != Tok::Ident || isKeyword(lx_.tok.text)) syntaxError();
-        if (lx_.peekChar() == '(') b->call = postfix();
+        if (lx_.peekChar() == '(' && lx_.callSyntaxAhead()) b->call = postfix();
         else b->call = commandCall(true);
         if (lx_.tok.kind != Tok::Backquote) syntaxError();
         lx_.next();
