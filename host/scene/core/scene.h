@@ -254,6 +254,9 @@ struct Slot {
     Value value;
     bool locked = false;
     bool hasValue = false;    // set explicitly (scene save writes only these)
+    // setAttr -k / -cb of a top-level plug; -1: as the attribute says. Kept
+    // here (not in a side table) because files flag most plugs they set.
+    signed char keyable = -1, channelBox = -1;
     unsigned long long gen = 0;  // evaluation cache stamp for computed plugs
     std::vector<Slot> children;
     std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
