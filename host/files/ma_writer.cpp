@@ -264,7 +264,7 @@ bool Writer::leafWords(Attribute* a, const Slot& slot, std::string& w, bool& dif
         w = melQuote(*s);
         return true;
     }
-    if (const Matrix4* m = std::get_if<Matrix4>(&v)) {
+    if (const Matrix4* m = matrixIf(v)) {
         differs = *m != a->defaultMatrix;
         typeFlag = "matrix";
         w.clear();

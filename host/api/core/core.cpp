@@ -419,7 +419,7 @@ MObject MDataHandle::data() const {
         auto sd = std::make_shared<StringData>();
         sd->value = *s;
         d = sd;
-    } else if (auto m = std::get_if<Matrix4>(&d_->value)) {
+    } else if (auto m = matrixIf(d_->value)) {
         auto md = std::make_shared<MatrixData>();
         md->value = *m;
         d = md;
@@ -436,7 +436,7 @@ MMatrix MDataHandle::asMatrix() const {
     Matrix4 m;
     if (!d_->detached) {
         m = scene().getMatrix(d_->plug);
-    } else if (auto p = std::get_if<Matrix4>(&d_->value)) {
+    } else if (auto p = matrixIf(d_->value)) {
         m = *p;
     } else if (auto d = std::get_if<DataPtr>(&d_->value)) {
         if (auto md = std::dynamic_pointer_cast<MatrixData>(*d)) m = md->value;

@@ -32,7 +32,7 @@ inline std::string num(double v) {
 inline void dumpValue(std::ostream& o, const Value& v) {
     if (auto d = std::get_if<double>(&v)) o << num(*d);
     else if (auto s = std::get_if<std::string>(&v)) o << '"' << *s << '"';
-    else if (auto m = std::get_if<Matrix4>(&v)) {
+    else if (auto m = matrixIf(v)) {
         o << "matrix";
         for (auto& r : m->m)
             for (double x : r) o << ' ' << num(x);
@@ -61,7 +61,7 @@ inline bool isDefaultValue(const Attribute* a, const Value& v) {
     if (a->kind == AttrKind::Generic) return false;
     if (auto d = std::get_if<double>(&v)) return a->children.empty() && *d == a->defaultNumber;
     if (auto s = std::get_if<std::string>(&v)) return *s == a->defaultString;
-    if (auto m = std::get_if<Matrix4>(&v)) return *m == a->defaultMatrix;
+    if (auto m = matrixIf(v)) return *m == a->defaultMatrix;
     if (auto dp = std::get_if<DataPtr>(&v))
         if (auto x = dynamic_cast<StringData*>(dp->get())) return x->value == a->defaultString;
     return false;

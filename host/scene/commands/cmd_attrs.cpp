@@ -161,7 +161,7 @@ MelValue plugValue(const Plug& p, bool asString) {
         scene::Value v = S().get(p);
         if (auto* d = std::get_if<double>(&v)) return MelValue(*d);
         if (auto* s = std::get_if<std::string>(&v)) return MelValue(*s);
-        if (auto* m = std::get_if<Matrix4>(&v)) {
+        if (auto* m = matrixIf(v)) {
             std::vector<double> out;
             for (auto& r : m->m) out.insert(out.end(), r, r + 4);
             return MelValue(out);

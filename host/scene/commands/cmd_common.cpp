@@ -288,40 +288,12 @@ std::unordered_map<const Node*, NodeFlags>& flagTable() {
     static std::unordered_map<const Node*, NodeFlags> t;
     return t;
 }
-// Plain top-level plugs ("v", "t"), most of what files flag, in one hash
-// keyed by node and attribute: fewer lookups than node, then plug path.
-struct TopKey {
-    const Node* node;
-    const Attribute* attr;
-    bool operator==(const TopKey& o) const { return node == o.node && attr == o.attr; }
-};
-struct TopKeyHash {
-    std::size_t operator()(const TopKey& k) const {
-        return std::hash<const void*>()(k.node) * 31u ^ std::hash<const void*>()(k.attr);
-    }
-};
-struct TopFlags {
-    unsigned long long created = 0;
-    PlugFlags flags;
-};
-std::unordered_map<TopKey, TopFlags, TopKeyHash>& topFlagTable() {
-    static std::unordered_map<TopKey, TopFlags, TopKeyHash> t;
-    return t;
-}
+// Plain top-level plugs ("v", "t") keep their flags in their own slot,
+// which lives and dies with the node and the attribute.
+bool topLevel(const Plug& p) { return p.node && p.path.size() == 1 && p.path[0].index < 0; }
+
+// Flags of plugs below the top level (elements, children).
 PlugFlags* flagsOf(const Plug& p, bool create) {
-    if (p.path.size() == 1 && p.path[0].index < 0) {
-        auto& t = topFlagTable();
-        auto it = t.find(TopKey{p.node, p.path[0].attr});
-        if (it != t.end() && it->second.created != p.node->created) {
-            t.erase(it);  // a new node at a freed address
-            it = t.end();
-        }
-        if (it == t.end()) {
-            if (!create) return nullptr;
-            it = t.emplace(TopKey{p.node, p.path[0].attr}, TopFlags{p.node->created, PlugFlags{}}).first;
-        }
-        return &it->second.flags;
-    }
     auto& t = flagTable();
     auto it = t.find(p.node);
     if (it != t.end() && it->second.created != p.node->created) {
@@ -348,13 +320,21 @@ std::vector<std::weak_ptr<Object>>& colorAttrs() {
 }  // namespace
 
 bool plugKeyable(const Plug& p) {
-    if (PlugFlags* f = flagsOf(p, false))
+    if (topLevel(p)) {
+        if (const Slot* s = scene().slot(p, false))
+            if (s->keyable >= 0) return s->keyable != 0;
+    } else if (PlugFlags* f = flagsOf(p, false)) {
         if (f->keyable >= 0) return f->keyable != 0;
+    }
     return p.attr() && p.attr()->keyable;
 }
 bool plugChannelBox(const Plug& p) {
-    if (PlugFlags* f = flagsOf(p, false))
+    if (topLevel(p)) {
+        if (const Slot* s = scene().slot(p, false))
+            if (s->channelBox >= 0) return s->channelBox != 0;
+    } else if (PlugFlags* f = flagsOf(p, false)) {
         if (f->channelBox >= 0) return f->channelBox != 0;
+    }
     return p.attr() && p.attr()->channelBox;
 }
 void setPlugKeyable(const Plug& p, bool on) {
@@ -364,13 +344,25 @@ void setPlugKeyable(const Plug& p, bool on) {
         if (on) p.attr()->channelBox = false;
         return;
     }
+    if (topLevel(p)) {
+        if (Slot* s = scene().slot(p, true)) {
+            s->keyable = on ? 1 : 0;
+            if (on) s->channelBox = 0;
+        }
+        return;
+    }
     PlugFlags* f = flagsOf(p, true);
     f->keyable = on ? 1 : 0;
     if (on) f->channelBox = 0;
 }
 void setPlugChannelBox(const Plug& p, bool on) {
-    if (p.attr() && p.attr()->dynamic && !p.attr()->inArray()) p.attr()->channelBox = on;
-    else flagsOf(p, true)->channelBox = on ? 1 : 0;
+    if (p.attr() && p.attr()->dynamic && !p.attr()->inArray()) {
+        p.attr()->channelBox = on;
+    } else if (topLevel(p)) {
+        if (Slot* s = scene().slot(p, true)) s->channelBox = on ? 1 : 0;
+    } else {
+        flagsOf(p, true)->channelBox = on ? 1 : 0;
+    }
 }
 bool usedAsColor(const Attribute* a) {
     for (const auto& w : colorAttrs())

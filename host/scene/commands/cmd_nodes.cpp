@@ -388,7 +388,8 @@ Node* duplicateNode(Node* src, Node* parent, const std::string& name, std::vecto
     if (!src->unknownType.empty()) n->unknownType = src->unknownType;
     for (const AttrPtr& d : src->dynamicAttrs) n->addAttribute(cloneAttr(*d));
     std::size_t count = std::min(n->slots.size(), src->slots.size());
-    for (std::size_t i = 0; i < count; ++i) copySlot(n->slots[i], src->slots[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (src->slots.find(i) || n->slots.find(i)) copySlot(n->slots.make(i), src->slots[i]);
     made.push_back(n);
     for (const SetMembership& m : S().membershipsOf(src)) {
         std::string err;
@@ -429,7 +430,8 @@ MelValue duplicateCmd(CommandContext& ctx) {
             if (!o->unknownType.empty()) r->unknownType = o->unknownType;
             for (const AttrPtr& d : o->dynamicAttrs) r->addAttribute(cloneAttr(*d));
             std::size_t count = std::min(r->slots.size(), o->slots.size());
-            for (std::size_t i = 0; i < count; ++i) copySlot(r->slots[i], o->slots[i]);
+            for (std::size_t i = 0; i < count; ++i)
+                if (o->slots.find(i) || r->slots.find(i)) copySlot(r->slots.make(i), o->slots[i]);
             for (const SetMembership& m : S().membershipsOf(o)) {
                 std::string err;
                 S().addToSet(m.set, r, m.wholeObject ? std::vector<std::string>{} : m.components, &err);
@@ -446,7 +448,8 @@ MelValue duplicateCmd(CommandContext& ctx) {
             r = createOrFail(o->type->name, want, nullptr);
             for (const AttrPtr& d : o->dynamicAttrs) r->addAttribute(cloneAttr(*d));
             std::size_t count = std::min(r->slots.size(), o->slots.size());
-            for (std::size_t i = 0; i < count; ++i) copySlot(r->slots[i], o->slots[i]);
+            for (std::size_t i = 0; i < count; ++i)
+                if (o->slots.find(i) || r->slots.find(i)) copySlot(r->slots.make(i), o->slots[i]);
         }
         newRoots.push_back(r);
         roots.push_back(nodeName(r));

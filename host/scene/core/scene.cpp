@@ -509,7 +509,12 @@ Attribute* Node::attribute(const std::string& n) const {
 Slot& Node::slotFor(Attribute* top) {
     size_t i = static_cast<size_t>(top->index);
     if (slots.size() <= i) slots.resize(attributeCount());
-    return slots[i];
+    return slots.make(i);
+}
+
+const Slot& SlotTable::empty() {
+    static const Slot none;
+    return none;
 }
 
 MStatus Node::addAttribute(const AttrPtr& a) {
@@ -543,7 +548,7 @@ MStatus Node::removeAttribute(Attribute* a) {
     for (const Connection& c : sc.connections(plug(a), true, true, true)) sc.disconnect(c.src, c.dst);
     size_t slotIndex = static_cast<size_t>(a->index);
     dynamicAttrs.erase(it);
-    if (slotIndex < slots.size()) slots.erase(slots.begin() + static_cast<long>(slotIndex));
+    slots.erase(slotIndex);
     for (size_t i = 0; i < dynamicAttrs.size(); ++i) dynamicAttrs[i]->index = static_cast<int>(type->all.size() + i);
     keep->attached = false;
     sc.touch();

@@ -224,8 +224,28 @@ void adoptChildren(Attribute& a);
 
 // ---------------------------------------------------------------- values
 
+// A matrix held by a value: out of line, shared and never changed in place.
+// Inline it would make every value, and so every slot, 128 bytes larger
+// although few plugs hold a matrix.
+class MatrixValue {
+public:
+    MatrixValue(const Matrix4& m) : m_(std::make_shared<const Matrix4>(m)) {}  // NOLINT: converts like a Matrix4
+    const Matrix4& get() const { return *m_; }
+    operator const Matrix4&() const { return *m_; }
+    bool operator==(const MatrixValue& o) const { return *m_ == *o.m_; }
+    bool operator!=(const MatrixValue& o) const { return !(*this == o); }
+
+private:
+    std::shared_ptr<const Matrix4> m_;
+};
+
 // A leaf value. Every numeric kind is held as a double (floats rounded on write).
-using Value = std::variant<std::monostate, double, std::string, Matrix4, DataPtr>;
+using Value = std::variant<std::monostate, double, std::string, MatrixValue, DataPtr>;
+// The matrix v holds, or null.
+inline const Matrix4* matrixIf(const Value& v) {
+    const MatrixValue* m = std::get_if<MatrixValue>(&v);
+    return m ? &m->get() : nullptr;
+}
 
 // Storage of one plug level: leaf value, compound children, multi elements.
 // The flags sit next to the value's type tag and the children: a write
@@ -234,9 +254,44 @@ struct Slot {
     Value value;
     bool locked = false;
     bool hasValue = false;    // set explicitly (scene save writes only these)
+    // setAttr -k / -cb of a top-level plug; -1: as the attribute says. Kept
+    // here (not in a side table) because files flag most plugs they set.
+    signed char keyable = -1, channelBox = -1;
+    unsigned long long gen = 0;  // evaluation cache stamp for computed plugs
     std::vector<Slot> children;
     std::map<unsigned, Slot> elements;  // only on multi slots; logical index -> element
-    unsigned long long gen = 0;  // evaluation cache stamp for computed plugs
+};
+
+// A node's top-level storage by slot index. A slot comes into being when
+// something is stored in it: most plugs of most nodes keep their defaults,
+// and a full row of slots per node spreads a scene over tens of megabytes,
+// so that every write misses the cache.
+class SlotTable {
+public:
+    SlotTable() = default;
+    explicit SlotTable(std::size_t n) : slots_(n) {}
+    std::size_t size() const { return slots_.size(); }
+    void resize(std::size_t n) { slots_.resize(n); }
+    void erase(std::size_t i) {
+        if (i < slots_.size()) slots_.erase(slots_.begin() + static_cast<long>(i));
+    }
+    // Null when nothing was ever stored at i (or i is out of range).
+    Slot* find(std::size_t i) const { return i < slots_.size() ? slots_[i].get() : nullptr; }
+    // The slot at i (< size()), made empty when missing.
+    Slot& make(std::size_t i) {
+        std::unique_ptr<Slot>& s = slots_[i];
+        if (!s) s = std::make_unique<Slot>();
+        return *s;
+    }
+    // Read-only view: a missing slot reads as an empty one.
+    const Slot& operator[](std::size_t i) const {
+        const Slot* s = find(i);
+        return s ? *s : empty();
+    }
+
+private:
+    static const Slot& empty();
+    std::vector<std::unique_ptr<Slot>> slots_;
 };
 
 // ---------------------------------------------------------------- plugs
@@ -333,7 +388,7 @@ public:
     // lines: type, storage, flags, creation stamp, incoming connections.
     NodeType* type;
     std::vector<AttrPtr> dynamicAttrs;
-    std::vector<Slot> slots;   // type->all, then dynamic
+    SlotTable slots;           // type->all, then dynamic
     bool locked = false;       // lockNode
     bool isDefault = false;    // created by newScene(); not saved
     bool deleted = false;

@@ -27,7 +27,8 @@ Slot* Scene::slot(const Plug& p, bool create) {
     Attribute* top = p.path[0].attr;
     if (top->index < 0 || static_cast<size_t>(top->index) >= n->attributeCount() || n->attributeAt(top->index) != top)
         return nullptr;
-    Slot* s = &n->slotFor(top);
+    Slot* s = create ? &n->slotFor(top) : n->slots.find(static_cast<size_t>(top->index));
+    if (!s) return nullptr;
     for (size_t i = 0; i < p.path.size(); ++i) {
         const PlugElem& e = p.path[i];
         if (i > 0) {
@@ -90,7 +91,8 @@ Slot* Scene::existingSlot(const Plug& p, bool* locked) const {
     Attribute* top = p.path[0].attr;
     if (top->index < 0 || static_cast<size_t>(top->index) >= n->attributeCount() || n->attributeAt(top->index) != top)
         return nullptr;
-    Slot* s = &n->slotFor(top);
+    Slot* s = n->slots.find(static_cast<size_t>(top->index));
+    if (!s) return nullptr;
     for (size_t i = 0; i < p.path.size(); ++i) {
         const PlugElem& e = p.path[i];
         if (i > 0) {
@@ -264,7 +266,7 @@ std::string Scene::getString(const Plug& p) {
 
 Matrix4 Scene::getMatrix(const Plug& p) {
     Value v = get(p);
-    if (auto m = std::get_if<Matrix4>(&v)) return *m;
+    if (auto m = matrixIf(v)) return *m;
     if (auto d = std::get_if<DataPtr>(&v))
         if (auto md = std::dynamic_pointer_cast<MatrixData>(*d)) return md->value;
     return Matrix4();
@@ -278,7 +280,7 @@ DataPtr Scene::getData(const Plug& p) {
         sd->value = *s;
         return sd;
     }
-    if (auto m = std::get_if<Matrix4>(&v)) {
+    if (auto m = matrixIf(v)) {
         auto md = std::make_shared<MatrixData>();
         md->value = *m;
         return md;
@@ -378,19 +380,27 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
         break;
     }
     case AttrKind::Matrix:
-    case AttrKind::FloatMatrix:
-        if (auto m = std::get_if<Matrix4>(&v)) store = *m;
-        else if (auto dp = std::get_if<DataPtr>(&v)) {
+    case AttrKind::FloatMatrix: {
+        const Matrix4* given = matrixIf(v);
+        if (!given) {
+            auto dp = std::get_if<DataPtr>(&v);
+            if (!dp) return fail("Wrong value kind for '" + p.name(true) + "'", MStatus::kInvalidParameter);
             auto md = std::dynamic_pointer_cast<MatrixData>(*dp);
             if (!md) return fail("Wrong data type for '" + p.name(true) + "'", MStatus::kInvalidParameter);
-            store = md->value;
-        } else return fail("Wrong value kind for '" + p.name(true) + "'", MStatus::kInvalidParameter);
+            given = &md->value;
+        }
         if (a->kind == AttrKind::FloatMatrix) {
-            Matrix4& m = std::get<Matrix4>(store);
+            Matrix4 m = *given;
             for (auto& r : m.m)
                 for (double& x : r) x = static_cast<float>(x);
+            store = m;
+        } else if (const MatrixValue* shared = std::get_if<MatrixValue>(&v)) {
+            store = *shared;  // shares the caller's matrix
+        } else {
+            store = *given;
         }
         break;
+    }
     case AttrKind::Message:
         return fail("Message attributes hold no value: '" + p.name(true) + "'", MStatus::kInvalidParameter);
     case AttrKind::Compound:

@@ -113,6 +113,83 @@ TEST_F(SceneTest, AttributesKindsMultiLockDynamic) {
     EXPECT_FALSE(s.parsePlug("t1.nosuch", bad));
 }
 
+// Storage comes into being on the first write: reads and lock queries of
+// untouched plugs answer defaults without making any.
+TEST_F(SceneTest, StorageIsMadeByWritesOnly) {
+    s.createNode("transform", "t1");
+    struct Case {
+        const char* plug;
+        double dflt;
+    };
+    const std::vector<Case> cases = {{"t1.tx", 0}, {"t1.sy", 1}, {"t1.v", 1}, {"t1.ro", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plug);
+        Plug p = plug(c.plug);
+        EXPECT_EQ(s.getDouble(p), c.dflt);
+        EXPECT_FALSE(s.isLocked(p));
+        EXPECT_EQ(s.existingSlot(p), nullptr);
+        EXPECT_EQ(s.slot(p, false), nullptr);
+    }
+    ASSERT_FALSE(s.setDouble(plug("t1.ty"), 2).error());
+    EXPECT_EQ(s.getDouble(plug("t1.ty")), 2);
+    EXPECT_EQ(s.getDouble(plug("t1.tx")), 0);
+    ASSERT_NE(s.existingSlot(plug("t1.ty")), nullptr);
+    EXPECT_TRUE(s.existingSlot(plug("t1.ty"))->hasValue);
+    EXPECT_EQ(s.existingSlot(plug("t1.sy")), nullptr);
+    // A lock on the compound covers children whose storage exists or not.
+    ASSERT_FALSE(s.setLocked(plug("t1.r"), true).error());
+    EXPECT_TRUE(s.isLocked(plug("t1.rz")));
+    EXPECT_TRUE(s.setDouble(plug("t1.rz"), 4).error());
+    EXPECT_EQ(s.getDouble(plug("t1.rz")), 0);
+}
+
+// Removing a dynamic attribute drops its storage and leaves the values of
+// the attributes after it in place.
+TEST_F(SceneTest, DynamicStorageFollowsAttributes) {
+    Node* t = s.createNode("transform", "t1");
+    ASSERT_FALSE(t->addAttribute(makeNumeric("first", "fi", NumericType::kDouble, 1)).error());
+    ASSERT_FALSE(t->addAttribute(makeNumeric("second", "se", NumericType::kDouble, 2)).error());
+    ASSERT_FALSE(t->addAttribute(makeNumeric("third", "th", NumericType::kDouble, 3)).error());
+    ASSERT_FALSE(s.setDouble(plug("t1.fi"), 10).error());
+    ASSERT_FALSE(s.setDouble(plug("t1.th"), 30).error());
+    ASSERT_FALSE(t->removeAttribute(t->attribute("first")).error());
+    EXPECT_EQ(s.getDouble(plug("t1.se")), 2);
+    EXPECT_EQ(s.getDouble(plug("t1.th")), 30);
+    ASSERT_FALSE(t->addAttribute(makeNumeric("first", "fi", NumericType::kDouble, 1)).error());
+    EXPECT_EQ(s.getDouble(plug("t1.fi")), 1);
+    EXPECT_EQ(s.getDouble(plug("t1.th")), 30);
+}
+
+// Stored matrices are the plug's own: changing the caller's matrix, or
+// writing one plug from another's value, leaves the others alone.
+TEST_F(SceneTest, MatrixValuesAreNotShared) {
+    Node* t = s.createNode("transform", "t1");
+    ASSERT_FALSE(t->addAttribute(makeMatrix("mine", "mi")).error());
+    ASSERT_FALSE(t->addAttribute(makeMatrix("other", "ot")).error());
+    ASSERT_FALSE(t->addAttribute(makeMatrix("rounded", "ro2", true)).error());
+    Matrix4 m;
+    m.m[3][0] = 5;
+    ASSERT_FALSE(s.setMatrix(plug("t1.mi"), m).error());
+    m.m[3][0] = 6;
+    EXPECT_EQ(s.getMatrix(plug("t1.mi")).m[3][0], 5);
+    ASSERT_FALSE(s.set(plug("t1.ot"), s.get(plug("t1.mi"))).error());
+    ASSERT_FALSE(s.setMatrix(plug("t1.mi"), m).error());
+    EXPECT_EQ(s.getMatrix(plug("t1.ot")).m[3][0], 5);
+    EXPECT_EQ(s.getMatrix(plug("t1.mi")).m[3][0], 6);
+    // Float matrices round what they store, not what they were given.
+    Matrix4 f;
+    f.m[0][1] = 0.1;
+    Value given = f;
+    ASSERT_FALSE(s.set(plug("t1.ro2"), given).error());
+    EXPECT_EQ(s.getMatrix(plug("t1.ro2")).m[0][1], static_cast<double>(0.1f));
+    ASSERT_NE(matrixIf(given), nullptr);
+    EXPECT_EQ(matrixIf(given)->m[0][1], 0.1);
+    // A wrong kind is refused with a message.
+    std::string err;
+    EXPECT_TRUE(s.set(plug("t1.mi"), Value(1.0), &err).error());
+    EXPECT_NE(err.find("Wrong value kind"), std::string::npos);
+}
+
 TEST_F(SceneTest, ConnectionsAndPullEvaluation) {
     Node* a = s.createNode("addDoubleLinear", "a");
     Node* b = s.createNode("addDoubleLinear", "b");
