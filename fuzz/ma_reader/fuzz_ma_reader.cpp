@@ -32,7 +32,7 @@ void setUp()
     host::initialize();
     host::mel::Interpreter& in = host::mel::interpreter();
     for (const char* name : {"file", "loadPlugin", "unloadPlugin", "source", "putenv", "workspace", "evalDeferred",
-                             "eval", "confirmDialog"}) {
+                             "eval", "confirmDialog", "system", "sysFile", "fopen", "getFileList", "internalVar", "filetest"}) {
         in.unregisterCommand(name);
         in.registerCommand(name, [](host::mel::CommandContext&) { return host::mel::Value(); });
     }
