@@ -28,6 +28,8 @@ std::string joinWords(const std::vector<Value>& args, std::size_t from) {
     return s;
 }
 
+}  // namespace
+
 // Glob match with * ? [set] and backslash escapes.
 bool globMatch(const char* p, const char* s) {
     for (; *p; ++p, ++s) {
@@ -71,6 +73,8 @@ bool globMatch(const char* p, const char* s) {
     }
     return !*s;
 }
+
+namespace {
 
 std::regex makeRegex(CommandContext& c, const std::string& re) {
     try {

@@ -101,44 +101,6 @@ std::string appDir() {
     return tmpDir() + "vl2batch-" + std::to_string(::getuid()) + "/";
 }
 
-// Glob match with * ? and [set], as getFileList's -filespec takes it.
-bool globMatch(const char* p, const char* s) {
-    for (; *p; ++p, ++s) {
-        if (*p == '*') {
-            while (p[1] == '*') ++p;
-            if (!p[1]) return true;
-            for (; *s; ++s)
-                if (globMatch(p + 1, s)) return true;
-            return false;
-        }
-        if (!*s) return false;
-        if (*p == '?') continue;
-        if (*p == '[') {
-            const char* q = p + 1;
-            bool neg = *q == '!' || *q == '^';
-            if (neg) ++q;
-            bool hit = false;
-            const char* start = q;
-            while (*q && (*q != ']' || q == start)) {
-                if (q[1] == '-' && q[2] && q[2] != ']') {
-                    if (*s >= q[0] && *s <= q[2]) hit = true;
-                    q += 3;
-                } else {
-                    if (*s == *q) hit = true;
-                    ++q;
-                }
-            }
-            if (*q) {
-                if (hit == neg) return false;
-                p = q;
-                continue;
-            }
-        }
-        if (*p != *s) return false;
-    }
-    return !*s;
-}
-
 }  // namespace
 
 void registerFileBuiltins(Interpreter& in) {

@@ -88,6 +88,8 @@ private:
 
 // Classifies a bare command word: true with an int or float Value if numeric.
 bool numericWord(std::string_view w, Value& out);
+// Glob match with * ? [set] and backslash escapes (gmatch, getFileList -filespec).
+bool globMatch(const char* p, const char* s);
 
 // ---------------------------------------------------------------- syntax tree
 
