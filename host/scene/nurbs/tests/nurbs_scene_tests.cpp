@@ -5,6 +5,8 @@
 #include "scene/commands/scene_commands.h"
 #include "scene/nurbs/nurbs_data.h"
 
+#include "vl2test/mel_show.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,31 +20,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Text of a result: arrays joined by single spaces, floats rounded to 4 places.
-std::string show(const host::mel::Value& v) {
-    auto num = [](double d) {
-        char buf[64];
-        if (std::fabs(d) < 5e-5) d = 0;
-        std::snprintf(buf, sizeof buf, "%.4f", d);
-        std::string s = buf;
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
-    };
-    std::string out;
-    auto add = [&](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
-    switch (v.type()) {
-    case host::mel::Type::Float: return num(v.asFloat());
-    case host::mel::Type::FloatArray:
-        for (double d : v.floats()) add(num(d));
-        return out;
-    case host::mel::Type::IntArray:
-    case host::mel::Type::StringArray:
-        for (const std::string& s : v.asStringArray()) add(s);
-        return out;
-    default: return v.asString();
-    }
-}
+using vl2test::show;
 
 class NurbsScene : public ::testing::Test {
 protected:
