@@ -178,6 +178,9 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         // A statement a selected node of known type refuses is not kept to be saved again.
         {"createNode joint -n j1;\nselect :h \"j1\";\nsetAttr \".t\";\n", 3, "No object matches name: h.t"},
         {"createNode joint -n j1;\nselect :h \"j1\";\nsetAttr \".t\" -type \"double3\" pe \"x\";\n", 3, "No object matches name: h.t"},
+        // Kept on a stand-in node, it would follow the value a later statement gives.
+        {"select -ne :hardwareRenderingGlobals;\nsetAttr \".otfna\" -type \"stringArray\";\n", 2, "Not enough data"},
+        {"createNode fancyNode -n f;\nsetAttr \".x\";\n", 2, "Not enough data"},
         // MEL a file carries runs bounded: endless loops, runaway strings and arrays.
         {"createNode transform -n a;\nwhile (1) { }\n", 2, "Too many statements"},
         {"createNode transform -n a;\n{ int $i; for (;;) $i++; }\n", 2, "Too many statements"},

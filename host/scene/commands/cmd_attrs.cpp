@@ -307,6 +307,7 @@ struct SetAttrArgs {
     int size = -1;
     bool altered = false;  // -av: marks the value as edited; alone it changes nothing
     bool capacity = false;  // -ch: a storage hint for a multi; alone it changes nothing
+    int capacityHint = 0;
     Words values;
     // Values usually follow the plug as one run of the command's words and
     // are read in place; flags between them or spread arrays gather copies.
@@ -387,6 +388,7 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
                 const MelValue& v = needArg("capacityHint");
                 if (!v.isNumber()) fail("Invalid argument 1 for flag '-capacityHint'. Expected int, got string \"" + v.asString() + "\"");
                 r.capacity = true;
+                r.capacityHint = v.asInt();
             } else if (havePlug) {
                 addWord(i);  // a string value that looks like a flag
             } else {
@@ -759,6 +761,8 @@ std::string statementText(const SetAttrArgs& args, const std::string& plugText) 
     onOff("-k", args.keyable);
     onOff("-cb", args.channelBox);
     onOff("-l", args.lock);
+    if (args.altered) t += " -av";
+    if (args.capacity) t += " -ch " + std::to_string(args.capacityHint);
     if (args.size >= 0) t += " -s " + std::to_string(args.size);
     t += " " + host::files::melQuote(plugText);
     if (!args.type.empty()) t += " -type " + host::files::melQuote(args.type);
@@ -788,6 +792,11 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
     std::string top = attr.substr(0, attr.find_first_of(".["));
     for (Node* n : nodes)
         if (n->unknownType.empty() && n->attribute(top)) return false;
+    // Nothing to set is refused as it is on a real attribute: kept, it would be
+    // saved after the value a later statement gives and refused on reopening.
+    if (args.values.empty() && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 &&
+        args.caching < 0 && !args.altered && !args.capacity)
+        fail("Not enough data was provided.");
     bool simple = std::all_of(attr.begin(), attr.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     }) && !std::isdigit(static_cast<unsigned char>(attr[0]));
