@@ -6,10 +6,6 @@ using namespace host;
 using namespace host::api::meshapi;
 using scene::Mesh;
 
-namespace {
-int faceCount(const Mesh& m) { return m.numFaces(); }
-}  // namespace
-
 MItMeshFaceVertex::MItMeshFaceVertex(const MObject& mesh, MStatus* status) {
     setStatus(status, attach(mesh, nullptr, MObject()));
 }
@@ -19,48 +15,47 @@ MItMeshFaceVertex::MItMeshFaceVertex(const MDagPath& mesh, const MObject& compon
 MItMeshFaceVertex::~MItMeshFaceVertex() = default;
 
 MStatus MItMeshFaceVertex::attach(const MObject& obj, const MDagPath* path, const MObject& component) {
-    facePos_ = 0;
     corner_ = 0;
-    return attachIterator(obj, path, component, MFn::kMeshPolygonComponent, data_, path_, hasPath_, faces_, faceCount);
+    return walk_.attach(obj, path, component, MFn::kMeshPolygonComponent);
 }
 
 bool MItMeshFaceVertex::valid(MStatus* status) const {
-    bool ok = data_ && facePos_ < faces_.size();
+    bool ok = walk_.data && walk_.pos < walk_.order.size();
     setStatus(status, ok ? MStatus::kSuccess : MStatus::kFailure);
     return ok;
 }
 
-int MItMeshFaceVertex::fv() const { return data_->mesh.faceOffset(faces_[facePos_]) + corner_; }
+int MItMeshFaceVertex::fv() const { return walk_.data->mesh.faceOffset(walk_.order[walk_.pos]) + corner_; }
 
 #define FV_OR(ret)                   \
     if (!valid(nullptr)) return ret; \
-    const Mesh& m = data_->mesh;     \
+    const Mesh& m = walk_.data->mesh;     \
     const int c = fv();              \
     (void)m; (void)c;
 #define FV_OR_FAIL(ret)              \
     if (!valid(status)) return ret;  \
-    const Mesh& m = data_->mesh;     \
+    const Mesh& m = walk_.data->mesh;     \
     const int c = fv();              \
     (void)m; (void)c;
 
 bool MItMeshFaceVertex::isDone(MStatus* status) {
-    setStatus(status, data_ ? MStatus::kSuccess : MStatus::kFailure);
-    return !data_ || facePos_ >= faces_.size();
+    setStatus(status, walk_.data ? MStatus::kSuccess : MStatus::kFailure);
+    return !walk_.data || walk_.pos >= walk_.order.size();
 }
 
 MStatus MItMeshFaceVertex::next() {
-    if (!data_) return MStatus::kFailure;
-    if (facePos_ >= faces_.size()) return MStatus::kSuccess;
-    if (++corner_ >= data_->mesh.faceCount(faces_[facePos_])) {
+    if (!walk_.data) return MStatus::kFailure;
+    if (walk_.pos >= walk_.order.size()) return MStatus::kSuccess;
+    if (++corner_ >= walk_.data->mesh.faceCount(walk_.order[walk_.pos])) {
         corner_ = 0;
-        ++facePos_;
+        ++walk_.pos;
     }
     return MStatus::kSuccess;
 }
 
 MStatus MItMeshFaceVertex::reset() {
-    if (!data_) return MStatus::kFailure;
-    facePos_ = 0;
+    if (!walk_.data) return MStatus::kFailure;
+    walk_.pos = 0;
     corner_ = 0;
     return MStatus::kSuccess;
 }
@@ -70,26 +65,26 @@ MStatus MItMeshFaceVertex::reset(const MDagPath& mesh, const MObject& component)
 }
 
 MStatus MItMeshFaceVertex::setIndex(int faceId, int faceVertexId, int& prevFaceId, int& prevFaceVertexId) {
-    if (!data_) return MStatus::kFailure;
-    const Mesh& m = data_->mesh;
+    if (!walk_.data) return MStatus::kFailure;
+    const Mesh& m = walk_.data->mesh;
     if (!m.validFace(faceId) || faceVertexId < 0 || faceVertexId >= m.faceCount(faceId)) return MStatus::kInvalidParameter;
-    prevFaceId = facePos_ < faces_.size() ? faces_[facePos_] : -1;
-    prevFaceVertexId = facePos_ < faces_.size() ? corner_ : -1;
+    prevFaceId = walk_.pos < walk_.order.size() ? walk_.order[walk_.pos] : -1;
+    prevFaceVertexId = walk_.pos < walk_.order.size() ? corner_ : -1;
     size_t i = 0;
-    while (i < faces_.size() && faces_[i] != faceId) ++i;
-    if (i == faces_.size()) {
-        faces_.resize(size_t(m.numFaces()));
-        for (size_t k = 0; k < faces_.size(); ++k) faces_[k] = int(k);
+    while (i < walk_.order.size() && walk_.order[i] != faceId) ++i;
+    if (i == walk_.order.size()) {
+        walk_.order.resize(size_t(m.numFaces()));
+        for (size_t k = 0; k < walk_.order.size(); ++k) walk_.order[k] = int(k);
         i = size_t(faceId);
     }
-    facePos_ = i;
+    walk_.pos = i;
     corner_ = faceVertexId;
     return MStatus::kSuccess;
 }
 
 int MItMeshFaceVertex::faceId(MStatus* status) {
     FV_OR_FAIL(-1)
-    return faces_[facePos_];
+    return walk_.order[walk_.pos];
 }
 
 int MItMeshFaceVertex::vertId(MStatus* status) {
@@ -109,12 +104,12 @@ int MItMeshFaceVertex::normalId(MStatus* status) {
 
 MPoint MItMeshFaceVertex::position(MSpace::Space space, MStatus* status) {
     FV_OR_FAIL(MPoint())
-    return pointIn(m, m.faceVertexList()[size_t(c)], hasPath_ ? &path_ : nullptr, space);
+    return pointIn(m, m.faceVertexList()[size_t(c)], walk_.pathOrNull(), space);
 }
 
 MStatus MItMeshFaceVertex::getNormal(MVector& normal, MSpace::Space space) {
     FV_OR(MStatus::kFailure)
-    normal = normalIn(toVector(m.faceVertexNormal(c)), hasPath_ ? &path_ : nullptr, space);
+    normal = normalIn(toVector(m.faceVertexNormal(c)), walk_.pathOrNull(), space);
     return MStatus::kSuccess;
 }
 
@@ -179,5 +174,5 @@ MStatus MItMeshFaceVertex::getColorIndex(int& colorIndex, const MString* colorSe
 MObject MItMeshFaceVertex::currentItem(MStatus* status) {
     FV_OR_FAIL(MObject())
     // The face's component: face-vertex components are not modelled.
-    return makeComponent(MFn::kMeshPolygonComponent, {faces_[facePos_]});
+    return makeComponent(MFn::kMeshPolygonComponent, {walk_.order[walk_.pos]});
 }

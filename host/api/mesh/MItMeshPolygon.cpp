@@ -1,6 +1,6 @@
 #include <maya/MItMeshPolygon.h>
 
-#include "api/mesh/mesh_access.h"
+#include "api/mesh/iter_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,6 @@
 using namespace host;
 using namespace host::api::meshapi;
 using scene::Mesh;
-
-namespace {
-MStatus setStatus(MStatus* s, MStatus v) {
-    if (s) *s = v;
-    return v;
-}
-}  // namespace
 
 MItMeshPolygon::MItMeshPolygon(const MObject& polyObject, MStatus* status) {
     setStatus(status, attach(polyObject, nullptr, MObject()));
@@ -27,72 +20,29 @@ MItMeshPolygon::MItMeshPolygon(const MDagPath& polyObject, const MObject& compon
 MItMeshPolygon::~MItMeshPolygon() = default;
 
 MStatus MItMeshPolygon::attach(const MObject& obj, const MDagPath* path, const MObject& component) {
-    data_.reset();
-    order_.clear();
-    pos_ = 0;
-    hasPath_ = false;
     component_ = component;
-    if (path) {
-        MDagPath p;
-        MStatus st = meshPath(*path, p);
-        if (st.error()) return st;
-        path_ = p;
-        hasPath_ = true;
-        data_ = geometryOf(p.node());
-    } else {
-        data_ = geometryOf(obj);
-        // A shape node still knows its place for world-space queries.
-        if (shapeNode(obj) && MDagPath::getAPathTo(obj, path_) == MStatus::kSuccess) hasPath_ = true;
-    }
-    if (!data_) return MStatus::kInvalidParameter;
-    MStatus st = walkOrder(component, MFn::kMeshPolygonComponent, data_->mesh.numFaces(), order_);
-    if (st.error()) data_.reset();
-    return st;
+    return walk_.attach(obj, path, component, MFn::kMeshPolygonComponent);
 }
 
-bool MItMeshPolygon::valid(MStatus* status) const {
-    bool ok = data_ && pos_ < order_.size();
-    setStatus(status, ok ? MStatus::kSuccess : MStatus::kFailure);
-    return ok;
-}
-
-#define ITER_OR(ret)                            \
-    if (!valid(nullptr)) return ret;            \
-    const Mesh& m = data_->mesh;                \
-    const int f = face();                       \
+#define ITER_OR(ret)                       \
+    if (!walk_.valid(nullptr)) return ret; \
+    const Mesh& m = walk_.data->mesh;      \
+    const int f = face();                  \
     (void)m; (void)f;
-#define ITER_OR_FAIL(ret)                       \
-    if (!valid(status)) return ret;             \
-    const Mesh& m = data_->mesh;                \
-    const int f = face();                       \
+#define ITER_OR_FAIL(ret)                  \
+    if (!walk_.valid(status)) return ret;  \
+    const Mesh& m = walk_.data->mesh;      \
+    const int f = face();                  \
     (void)m; (void)f;
 
-bool MItMeshPolygon::isDone(MStatus* status) {
-    setStatus(status, data_ ? MStatus::kSuccess : MStatus::kFailure);
-    return !data_ || pos_ >= order_.size();
-}
-
-MStatus MItMeshPolygon::next() {
-    if (!data_) return MStatus::kFailure;
-    if (pos_ < order_.size()) ++pos_;
-    return MStatus::kSuccess;
-}
-
-MStatus MItMeshPolygon::reset() {
-    if (!data_) return MStatus::kFailure;
-    pos_ = 0;
-    return MStatus::kSuccess;
-}
-
+bool MItMeshPolygon::isDone(MStatus* status) { return walk_.isDone(status); }
+MStatus MItMeshPolygon::next() { return walk_.next(); }
+MStatus MItMeshPolygon::reset() { return walk_.reset(); }
 MStatus MItMeshPolygon::reset(const MObject& polyObject) { return attach(polyObject, nullptr, MObject()); }
 MStatus MItMeshPolygon::reset(const MDagPath& polyObject, const MObject& component) {
     return attach(MObject(), &polyObject, component);
 }
-
-int MItMeshPolygon::count(MStatus* status) {
-    setStatus(status, data_ ? MStatus::kSuccess : MStatus::kFailure);
-    return data_ ? int(order_.size()) : 0;
-}
+int MItMeshPolygon::count(MStatus* status) { return walk_.count(status); }
 
 int MItMeshPolygon::index(MStatus* status) {
     ITER_OR_FAIL(-1)
@@ -100,20 +50,10 @@ int MItMeshPolygon::index(MStatus* status) {
 }
 
 MStatus MItMeshPolygon::setIndex(int index, int& prevIndex) {
-    if (!data_) return MStatus::kFailure;
-    if (index < 0 || index >= data_->mesh.numFaces()) return MStatus::kInvalidParameter;
-    prevIndex = pos_ < order_.size() ? face() : -1;
-    // Jumps go to any polygon of the mesh, as in the host; the walk then
-    // continues from there over the whole mesh.
-    if (!component_.isNull()) {
-        for (size_t i = 0; i < order_.size(); ++i)
-            if (order_[i] == index) { pos_ = i; return MStatus::kSuccess; }
-    }
-    order_.resize(size_t(data_->mesh.numFaces()));
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
-    component_ = MObject();
-    pos_ = size_t(index);
-    return MStatus::kSuccess;
+    bool widened = false;
+    MStatus st = walk_.setIndex(index, prevIndex, &widened);
+    if (widened) component_ = MObject();
+    return st;
 }
 
 MObject MItMeshPolygon::currentItem(MStatus* status) {
@@ -150,14 +90,14 @@ int MItMeshPolygon::normalIndex(int localVertexIndex, MStatus* status) const {
 
 MStatus MItMeshPolygon::getNormal(MVector& normal, MSpace::Space space) const {
     ITER_OR(MStatus::kFailure)
-    normal = normalIn(toVector(m.faceNormal(f)), hasPath_ ? &path_ : nullptr, space);
+    normal = normalIn(toVector(m.faceNormal(f)), walk_.pathOrNull(), space);
     return MStatus::kSuccess;
 }
 
 MStatus MItMeshPolygon::getNormal(unsigned int vertexIndex, MVector& normal, MSpace::Space space) const {
     ITER_OR(MStatus::kFailure)
     if (vertexIndex >= unsigned(m.faceCount(f))) return MStatus::kInvalidParameter;
-    normal = normalIn(toVector(m.faceVertexNormal(m.faceOffset(f) + int(vertexIndex))), hasPath_ ? &path_ : nullptr,
+    normal = normalIn(toVector(m.faceVertexNormal(m.faceOffset(f) + int(vertexIndex))), walk_.pathOrNull(),
                       space);
     return MStatus::kSuccess;
 }
@@ -166,42 +106,42 @@ MStatus MItMeshPolygon::getNormals(MVectorArray& normals, MSpace::Space space) c
     ITER_OR(MStatus::kFailure)
     normals.clear();
     for (int i = 0; i < m.faceCount(f); ++i)
-        normals.append(normalIn(toVector(m.faceVertexNormal(m.faceOffset(f) + i)), hasPath_ ? &path_ : nullptr, space));
+        normals.append(normalIn(toVector(m.faceVertexNormal(m.faceOffset(f) + i)), walk_.pathOrNull(), space));
     return MStatus::kSuccess;
 }
 
 MPoint MItMeshPolygon::point(int index, MSpace::Space space, MStatus* status) {
     ITER_OR_FAIL(MPoint())
     if (index < 0 || index >= m.faceCount(f)) { setStatus(status, MStatus::kInvalidParameter); return MPoint(); }
-    return pointIn(m, m.faceVertex(f, index), hasPath_ ? &path_ : nullptr, space);
+    return pointIn(m, m.faceVertex(f, index), walk_.pathOrNull(), space);
 }
 
 MStatus MItMeshPolygon::getPoints(MPointArray& points, MSpace::Space space, MStatus* status) {
     ITER_OR_FAIL(MStatus::kFailure)
     points.clear();
-    for (int i = 0; i < m.faceCount(f); ++i) points.append(pointIn(m, m.faceVertex(f, i), hasPath_ ? &path_ : nullptr, space));
+    for (int i = 0; i < m.faceCount(f); ++i) points.append(pointIn(m, m.faceVertex(f, i), walk_.pathOrNull(), space));
     return MStatus::kSuccess;
 }
 
 MStatus MItMeshPolygon::setPoint(const MPoint& p, unsigned int index, MSpace::Space space) {
-    if (!valid(nullptr)) return MStatus::kFailure;
+    if (!walk_.valid(nullptr)) return MStatus::kFailure;
     int f = face();
-    if (index >= unsigned(data_->mesh.faceCount(f))) return MStatus::kInvalidParameter;
-    int v = data_->mesh.faceVertex(f, int(index));
+    if (index >= unsigned(walk_.data->mesh.faceCount(f))) return MStatus::kInvalidParameter;
+    int v = walk_.data->mesh.faceVertex(f, int(index));
     MMatrix w;
-    MPoint local = worldMatrix(hasPath_ ? &path_ : nullptr, space, w) ? p * w.inverse() : p;
+    MPoint local = worldMatrix(walk_.pathOrNull(), space, w) ? p * w.inverse() : p;
     // Edits go to the shape's own geometry.
-    if (hasPath_) {
-        if (scene::Node* n = shapeNode(path_.node())) {
+    if (walk_.hasPath) {
+        if (scene::Node* n = shapeNode(walk_.path.node())) {
             auto e = scene::editableShapeGeometry(n);
             if (!e) return MStatus::kFailure;
-            data_ = e;
+            walk_.data = e;
             e->mesh.setPoint(v, scene::meshgeom::Vec3f(toVec(local)));
             scene::geometryChanged(n);
             return MStatus::kSuccess;
         }
     }
-    data_->mesh.setPoint(v, scene::meshgeom::Vec3f(toVec(local)));
+    walk_.data->mesh.setPoint(v, scene::meshgeom::Vec3f(toVec(local)));
     return MStatus::kSuccess;
 }
 
@@ -209,14 +149,14 @@ MPoint MItMeshPolygon::center(MSpace::Space space, MStatus* status) {
     ITER_OR_FAIL(MPoint())
     MPoint c = toPoint(m.faceCenter(f));
     MMatrix w;
-    if (worldMatrix(hasPath_ ? &path_ : nullptr, space, w)) c = c * w;
+    if (worldMatrix(walk_.pathOrNull(), space, w)) c = c * w;
     return c;
 }
 
 MStatus MItMeshPolygon::getArea(double& area, MSpace::Space space) {
     ITER_OR(MStatus::kFailure)
     MMatrix w;
-    if (!worldMatrix(hasPath_ ? &path_ : nullptr, space, w)) {
+    if (!worldMatrix(walk_.pathOrNull(), space, w)) {
         area = m.faceArea(f);
         return MStatus::kSuccess;
     }
@@ -315,7 +255,7 @@ MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, const MString* uvSet)
 MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, float& u, float& v, const MString* uvSet) {
     MStatus st = getUVIndex(vertex, index, uvSet);
     if (st.error()) return st;
-    const Mesh& m = data_->mesh;
+    const Mesh& m = walk_.data->mesh;
     int s = uvSetIndex(m, uvSet);
     u = m.uvSet(s).u[size_t(index)];
     v = m.uvSet(s).v[size_t(index)];
@@ -413,7 +353,7 @@ MStatus MItMeshPolygon::getTriangle(int localTriIndex, MPointArray& points, MInt
     for (int k = 0; k < 3; ++k) {
         int v = m.faceVertex(f, tri[size_t(localTriIndex) * 3 + size_t(k)]);
         vertexList.append(v);
-        points.append(pointIn(m, v, hasPath_ ? &path_ : nullptr, space));
+        points.append(pointIn(m, v, walk_.pathOrNull(), space));
     }
     return MStatus::kSuccess;
 }
@@ -425,7 +365,7 @@ MStatus MItMeshPolygon::getTriangles(MPointArray& points, MIntArray& vertexList,
     for (int c : m.faceTriangles(f)) {
         int v = m.faceVertex(f, c);
         vertexList.append(v);
-        points.append(pointIn(m, v, hasPath_ ? &path_ : nullptr, space));
+        points.append(pointIn(m, v, walk_.pathOrNull(), space));
     }
     return MStatus::kSuccess;
 }
@@ -511,21 +451,21 @@ bool MItMeshPolygon::isConnectedToFace(int index, MStatus* status) {
 }
 
 MStatus MItMeshPolygon::updateSurface() {
-    if (!data_) return MStatus::kFailure;
+    if (!walk_.data) return MStatus::kFailure;
     scene::scene().touch();
     return MStatus::kSuccess;
 }
 
 MStatus MItMeshPolygon::geomChanged() {
-    if (!data_) return MStatus::kFailure;
+    if (!walk_.data) return MStatus::kFailure;
     // Counts may have changed under us: keep the position, rebuild the order.
-    int n = data_->mesh.numFaces();
+    int n = walk_.data->mesh.numFaces();
     if (component_.isNull()) {
-        order_.resize(size_t(n));
-        for (int i = 0; i < n; ++i) order_[size_t(i)] = i;
+        walk_.order.resize(size_t(n));
+        for (int i = 0; i < n; ++i) walk_.order[size_t(i)] = i;
     } else {
-        walkOrder(component_, MFn::kMeshPolygonComponent, n, order_);
+        walkOrder(component_, MFn::kMeshPolygonComponent, n, walk_.order);
     }
-    if (pos_ > order_.size()) pos_ = order_.size();
+    if (walk_.pos > walk_.order.size()) walk_.pos = walk_.order.size();
     return MStatus::kSuccess;
 }

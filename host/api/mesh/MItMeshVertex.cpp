@@ -7,7 +7,6 @@ using namespace host::api::meshapi;
 using scene::Mesh;
 
 namespace {
-int vertexCount(const Mesh& m) { return m.numVertices(); }
 
 bool contains(const MIntArray& a, int x) {
     for (int y : a)
@@ -25,69 +24,35 @@ MItMeshVertex::MItMeshVertex(const MDagPath& polyObject, const MObject& componen
 MItMeshVertex::~MItMeshVertex() = default;
 
 MStatus MItMeshVertex::attach(const MObject& obj, const MDagPath* path, const MObject& component) {
-    pos_ = 0;
-    return attachIterator(obj, path, component, MFn::kMeshVertComponent, data_, path_, hasPath_, order_, vertexCount);
+    return walk_.attach(obj, path, component, MFn::kMeshVertComponent);
 }
 
-bool MItMeshVertex::valid(MStatus* status) const {
-    bool ok = data_ && pos_ < order_.size();
-    setStatus(status, ok ? MStatus::kSuccess : MStatus::kFailure);
-    return ok;
-}
-
-#define VERT_OR(ret)                 \
-    if (!valid(nullptr)) return ret; \
-    const Mesh& m = data_->mesh;     \
-    const int v = vert();            \
+#define VERT_OR(ret)                       \
+    if (!walk_.valid(nullptr)) return ret; \
+    const Mesh& m = walk_.data->mesh;      \
+    const int v = vert();                  \
     (void)m; (void)v;
-#define VERT_OR_FAIL(ret)            \
-    if (!valid(status)) return ret;  \
-    const Mesh& m = data_->mesh;     \
-    const int v = vert();            \
+#define VERT_OR_FAIL(ret)                  \
+    if (!walk_.valid(status)) return ret;  \
+    const Mesh& m = walk_.data->mesh;      \
+    const int v = vert();                  \
     (void)m; (void)v;
 
-bool MItMeshVertex::isDone(MStatus* status) {
-    setStatus(status, data_ ? MStatus::kSuccess : MStatus::kFailure);
-    return !data_ || pos_ >= order_.size();
-}
-
-MStatus MItMeshVertex::next() {
-    if (!data_) return MStatus::kFailure;
-    if (pos_ < order_.size()) ++pos_;
-    return MStatus::kSuccess;
-}
-
-MStatus MItMeshVertex::reset() {
-    if (!data_) return MStatus::kFailure;
-    pos_ = 0;
-    return MStatus::kSuccess;
-}
+bool MItMeshVertex::isDone(MStatus* status) { return walk_.isDone(status); }
+MStatus MItMeshVertex::next() { return walk_.next(); }
+MStatus MItMeshVertex::reset() { return walk_.reset(); }
 MStatus MItMeshVertex::reset(const MObject& polyObject) { return attach(polyObject, nullptr, MObject()); }
 MStatus MItMeshVertex::reset(const MDagPath& polyObject, const MObject& component) {
     return attach(MObject(), &polyObject, component);
 }
-
-int MItMeshVertex::count(MStatus* status) {
-    setStatus(status, data_ ? MStatus::kSuccess : MStatus::kFailure);
-    return data_ ? int(order_.size()) : 0;
-}
+int MItMeshVertex::count(MStatus* status) { return walk_.count(status); }
 
 int MItMeshVertex::index(MStatus* status) {
     VERT_OR_FAIL(-1)
     return v;
 }
 
-MStatus MItMeshVertex::setIndex(int index, int& prevIndex) {
-    if (!data_) return MStatus::kFailure;
-    if (index < 0 || index >= data_->mesh.numVertices()) return MStatus::kInvalidParameter;
-    prevIndex = pos_ < order_.size() ? vert() : -1;
-    for (size_t i = 0; i < order_.size(); ++i)
-        if (order_[i] == index) { pos_ = i; return MStatus::kSuccess; }
-    order_.resize(size_t(data_->mesh.numVertices()));
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
-    pos_ = size_t(index);
-    return MStatus::kSuccess;
-}
+MStatus MItMeshVertex::setIndex(int index, int& prevIndex) { return walk_.setIndex(index, prevIndex); }
 
 MObject MItMeshVertex::currentItem(MStatus* status) {
     VERT_OR_FAIL(MObject())
@@ -96,29 +61,29 @@ MObject MItMeshVertex::currentItem(MStatus* status) {
 
 MPoint MItMeshVertex::position(MSpace::Space space, MStatus* status) {
     VERT_OR_FAIL(MPoint())
-    return pointIn(m, v, hasPath_ ? &path_ : nullptr, space);
+    return pointIn(m, v, walk_.pathOrNull(), space);
 }
 
 MStatus MItMeshVertex::setPosition(const MPoint& p, MSpace::Space space) {
-    if (!valid(nullptr)) return MStatus::kFailure;
+    if (!walk_.valid(nullptr)) return MStatus::kFailure;
     int v = vert();
     MMatrix w;
-    MPoint local = worldMatrix(hasPath_ ? &path_ : nullptr, space, w) ? p * w.inverse() : p;
-    if (hasPath_) {
-        if (scene::Node* n = shapeNode(path_.node())) {
+    MPoint local = worldMatrix(walk_.pathOrNull(), space, w) ? p * w.inverse() : p;
+    if (walk_.hasPath) {
+        if (scene::Node* n = shapeNode(walk_.path.node())) {
             auto g = scene::editableShapeGeometry(n);
             if (!g) return MStatus::kFailure;
-            data_ = g;
+            walk_.data = g;
             scene::geometryChanged(n);
         }
     }
-    data_->mesh.setPoint(v, scene::meshgeom::Vec3f(toVec(local)));
+    walk_.data->mesh.setPoint(v, scene::meshgeom::Vec3f(toVec(local)));
     return MStatus::kSuccess;
 }
 
 MStatus MItMeshVertex::getNormal(MVector& normal, MSpace::Space space) {
     VERT_OR(MStatus::kFailure)
-    normal = normalIn(toVector(m.vertexNormal(v, false)), hasPath_ ? &path_ : nullptr, space);
+    normal = normalIn(toVector(m.vertexNormal(v, false)), walk_.pathOrNull(), space);
     return MStatus::kSuccess;
 }
 
@@ -126,7 +91,7 @@ MStatus MItMeshVertex::getNormal(MVector& normal, int faceIndex, MSpace::Space s
     VERT_OR(MStatus::kFailure)
     int fv = m.findCorner(faceIndex, v);
     if (fv < 0) return MStatus::kInvalidParameter;
-    normal = normalIn(toVector(m.faceVertexNormal(fv)), hasPath_ ? &path_ : nullptr, space);
+    normal = normalIn(toVector(m.faceVertexNormal(fv)), walk_.pathOrNull(), space);
     return MStatus::kSuccess;
 }
 
@@ -135,7 +100,7 @@ MStatus MItMeshVertex::getNormals(MVectorArray& normals, MSpace::Space space) {
     // One per connected face, in the order of getConnectedFaces.
     normals.clear();
     for (int f : m.vertexFaces(v))
-        normals.append(normalIn(toVector(m.faceVertexNormal(m.findCorner(f, v))), hasPath_ ? &path_ : nullptr, space));
+        normals.append(normalIn(toVector(m.faceVertexNormal(m.findCorner(f, v))), walk_.pathOrNull(), space));
     return MStatus::kSuccess;
 }
 
@@ -323,7 +288,7 @@ bool MItMeshVertex::onBoundary(MStatus* status) {
 }
 
 MStatus MItMeshVertex::updateSurface() {
-    if (!data_) return MStatus::kFailure;
+    if (!walk_.data) return MStatus::kFailure;
     scene::scene().touch();
     return MStatus::kSuccess;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MDagPath.h>
+#include <maya/detail/MeshWalk.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace host { namespace scene { struct MeshData; } }
 
 // Walks the edges of a mesh (all, or those of an edge component).
 class MItMeshEdge {
@@ -48,11 +48,6 @@ public:
 
 private:
     MStatus attach(const MObject& obj, const MDagPath* path, const MObject& component);
-    bool valid(MStatus* status) const;
-    int edge() const { return order_[pos_]; }
-    std::shared_ptr<host::scene::MeshData> data_;
-    MDagPath path_;
-    bool hasPath_ = false;
-    std::vector<int> order_;
-    size_t pos_ = 0;
+    int edge() const { return walk_.current(); }
+    host::api::meshapi::MeshWalk walk_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <maya/MColor.h>
 #include <maya/MDagPath.h>
+#include <maya/detail/MeshWalk.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
 #include <maya/MSpace.h>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-namespace host { namespace scene { struct MeshData; } }
 typedef float float2[2];
 
 // Walks face-vertices (corners) face by face, of all faces or of the faces of
@@ -48,10 +48,6 @@ private:
     MStatus attach(const MObject& obj, const MDagPath* path, const MObject& component);
     bool valid(MStatus* status) const;
     int fv() const;
-    std::shared_ptr<host::scene::MeshData> data_;
-    MDagPath path_;
-    bool hasPath_ = false;
-    std::vector<int> faces_;
-    size_t facePos_ = 0;
+    host::api::meshapi::MeshWalk walk_;
     int corner_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <maya/MColor.h>
 #include <maya/MColorArray.h>
 #include <maya/MDagPath.h>
+#include <maya/detail/MeshWalk.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-namespace host { namespace scene { struct MeshData; } }
 typedef float float2[2];
 
 // Walks the polygons of a mesh (all, or those of a polygon component).
@@ -87,12 +87,7 @@ public:
 
 private:
     MStatus attach(const MObject& obj, const MDagPath* path, const MObject& component);
-    bool valid(MStatus* status) const;
-    int face() const { return order_[pos_]; }
-    std::shared_ptr<host::scene::MeshData> data_;
-    MDagPath path_;
-    bool hasPath_ = false;
-    std::vector<int> order_;
-    size_t pos_ = 0;
+    int face() const { return walk_.current(); }
+    host::api::meshapi::MeshWalk walk_;
     MObject component_;
 };

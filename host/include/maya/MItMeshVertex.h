@@ -2,6 +2,7 @@
 #include <maya/MColor.h>
 #include <maya/MColorArray.h>
 #include <maya/MDagPath.h>
+#include <maya/detail/MeshWalk.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-namespace host { namespace scene { struct MeshData; } }
 typedef float float2[2];
 
 // Walks the vertices of a mesh (all, or those of a vertex component).
@@ -64,11 +64,6 @@ public:
 
 private:
     MStatus attach(const MObject& obj, const MDagPath* path, const MObject& component);
-    bool valid(MStatus* status) const;
-    int vert() const { return order_[pos_]; }
-    std::shared_ptr<host::scene::MeshData> data_;
-    MDagPath path_;
-    bool hasPath_ = false;
-    std::vector<int> order_;
-    size_t pos_ = 0;
+    int vert() const { return walk_.current(); }
+    host::api::meshapi::MeshWalk walk_;
 };

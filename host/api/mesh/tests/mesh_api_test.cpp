@@ -394,6 +394,46 @@ TEST_F(MeshInScene, ComponentFilterRestrictsWalk) {
     EXPECT_EQ(n, 8);
 }
 
+// setIndex jumps inside a component's walk; a jump outside it goes on over
+// the whole mesh from there, for each kind of iterator.
+TEST_F(MeshInScene, SetIndexInsideAndOutsideTheComponent) {
+    MFnMesh fn;
+    fn.create(8, 6, cubePoints(), kCounts, kConnects);
+    MDagPath path = fn.dagPath();
+    auto walk = [&](auto& it, int jump, int& prev) {
+        EXPECT_EQ(it.setIndex(jump, prev), MStatus::kSuccess);
+        std::vector<int> seen;
+        for (; !it.isDone(); it.next()) seen.push_back(it.index());
+        return seen;
+    };
+    auto component = [](MFn::Type kind) {
+        MFnSingleIndexedComponent c;
+        MObject o = c.create(kind);
+        c.addElement(5);
+        c.addElement(2);
+        c.addElement(3);
+        return o;
+    };
+    int prev = -1;
+    MItMeshPolygon poly(path, component(MFn::kMeshPolygonComponent));
+    EXPECT_EQ(walk(poly, 2, prev), (std::vector<int>{2, 3}));
+    EXPECT_EQ(prev, 5);
+    EXPECT_EQ(poly.reset(), MStatus::kSuccess);
+    EXPECT_EQ(walk(poly, 4, prev), (std::vector<int>{4, 5}));
+    EXPECT_EQ(poly.setIndex(6, prev), MStatus::kInvalidParameter);
+
+    MItMeshEdge edge(path, component(MFn::kMeshEdgeComponent));
+    EXPECT_EQ(walk(edge, 3, prev), (std::vector<int>{3}));
+    EXPECT_EQ(prev, 5);
+    EXPECT_EQ(walk(edge, 9, prev), (std::vector<int>{9, 10, 11}));
+    EXPECT_EQ(prev, -1);  // the walk had ended
+    EXPECT_EQ(edge.setIndex(12, prev), MStatus::kInvalidParameter);
+
+    MItMeshVertex vert(path, component(MFn::kMeshVertComponent));
+    EXPECT_EQ(walk(vert, 6, prev), (std::vector<int>{6, 7}));
+    EXPECT_EQ(vert.setIndex(-1, prev), MStatus::kInvalidParameter);
+}
+
 TEST_F(MeshInScene, ConnectedShadersPerFace) {
     MFnMesh fn;
     fn.create(8, 6, cubePoints(), kCounts, kConnects);
