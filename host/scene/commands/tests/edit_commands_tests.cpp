@@ -6,7 +6,7 @@
 #include "scene/mesh/mesh_data.h"
 #include "scene/nurbs/nurbs_data.h"
 
-#include "vl2test/mel_show.h"
+#include "vl2test/mel_scene_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,47 +20,7 @@ namespace {
 
 using vl2test::show;
 
-struct Case {
-    const char* setup;   // run first, must succeed
-    const char* expr;    // its result is compared
-    const char* expect;  // result text, or "!text" for an expected error containing text
-};
-
-class EditCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        host::scene::registerSceneCommands(interpreter());
-        reset();
-    }
-    void reset() {
-        host::scene::scene().newScene();
-        host::scene::scene().activeSelection().clear();
-        interpreter().execute("currentUnit -l cm -a deg -t film;", "", false);
-    }
-    host::mel::ExecResult run(const std::string& mel) { return interpreter().execute(mel, "", false); }
-    std::string eval(const std::string& mel) {
-        host::mel::ExecResult r = run(mel);
-        EXPECT_TRUE(r.ok) << mel << "\n  error: " << r.error;
-        return show(r.value);
-    }
-    void table(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            reset();
-            host::mel::ExecResult s = run(c.setup);
-            ASSERT_TRUE(s.ok) << c.setup << "\n  error: " << s.error;
-            host::mel::ExecResult r = run(c.expr);
-            std::string want = c.expect;
-            if (!want.empty() && want[0] == '!') {
-                EXPECT_FALSE(r.ok) << c.setup << " | " << c.expr << " should fail";
-                EXPECT_NE(r.error.find(want.substr(1)), std::string::npos)
-                    << c.expr << "\n  error was: " << r.error << "\n  wanted: " << want.substr(1);
-            } else {
-                EXPECT_TRUE(r.ok) << c.setup << " | " << c.expr << "\n  error: " << r.error;
-                EXPECT_EQ(show(r.value), want) << c.setup << " | " << c.expr;
-            }
-        }
-    }
-};
+class EditCommands : public vl2test::MelSceneTest {};
 
 const char* kBox = "polyCube -n box;";
 const char* kParented =

@@ -4,7 +4,7 @@
 #include "scene/commands/scene_commands.h"
 #include "scene/core/scene.h"
 
-#include "vl2test/mel_show.h"
+#include "vl2test/mel_scene_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,56 +18,13 @@ namespace {
 
 using vl2test::show;
 
-class SceneCommands : public ::testing::Test {
+class SceneCommands : public vl2test::MelSceneTest {
 protected:
     void SetUp() override {
-        host::scene::registerSceneCommands(interpreter());
-        host::scene::registerSceneCommands(interpreter());  // idempotent
-        host::scene::scene().newScene();
-        host::scene::scene().activeSelection().clear();
-        interpreter().execute("currentUnit -l cm -a deg -t film;", "", false);
-    }
-    host::mel::ExecResult run(const std::string& mel) { return interpreter().execute(mel, "", false); }
-    std::string eval(const std::string& mel) {
-        host::mel::ExecResult r = run(mel);
-        EXPECT_TRUE(r.ok) << mel << "\n  error: " << r.error;
-        return show(r.value);
+        host::scene::registerSceneCommands(interpreter());  // registering twice changes nothing
+        MelSceneTest::SetUp();
     }
 };
-
-struct Case {
-    const char* setup;   // run first, must succeed
-    const char* expr;    // its result is compared
-    const char* expect;  // result text, or "!substring" for an expected error
-};
-
-void runTable(SceneCommands* t, const std::vector<Case>& cases,
-              std::function<host::mel::ExecResult(const std::string&)> run,
-              std::function<void()> reset) {
-    for (const Case& c : cases) {
-        reset();
-        host::mel::ExecResult s = run(c.setup);
-        ASSERT_TRUE(s.ok) << c.setup << "\n  error: " << s.error;
-        host::mel::ExecResult r = run(c.expr);
-        std::string want = c.expect;
-        if (!want.empty() && want[0] == '!') {
-            EXPECT_FALSE(r.ok) << c.setup << " | " << c.expr << " should fail";
-            EXPECT_NE(r.error.find(want.substr(1)), std::string::npos)
-                << c.expr << "\n  error was: " << r.error << "\n  wanted: " << want.substr(1);
-        } else {
-            EXPECT_TRUE(r.ok) << c.setup << " | " << c.expr << "\n  error: " << r.error;
-            EXPECT_EQ(show(r.value), want) << c.setup << " | " << c.expr;
-        }
-    }
-    (void)t;
-}
-
-#define TABLE(cases)                                                                  \
-    runTable(this, cases, [this](const std::string& m) { return run(m); }, [this] { \
-        host::scene::scene().newScene();                                              \
-        host::scene::scene().activeSelection().clear();                               \
-        run("currentUnit -l cm -a deg -t film;");                                     \
-    })
 
 TEST_F(SceneCommands, CreationAndNaming) {
     std::vector<Case> cases = {
@@ -99,7 +56,7 @@ TEST_F(SceneCommands, CreationAndNaming) {
         {"", "delete nothing", "!No object matches name: nothing"},
         {"createNode transform -n a;", "createNode transform -xyz 1", "!Invalid flag '-xyz'"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, DagCommands) {
@@ -140,7 +97,7 @@ TEST_F(SceneCommands, DagCommands) {
         {"createNode transform -n a; createNode transform -n b -p a;", "parent a b",
          "!descendant"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, Attributes) {
@@ -238,7 +195,7 @@ TEST_F(SceneCommands, Attributes) {
         {"createNode transform -n a; addAttr -ln foo a;", "deleteAttr -at foo a; attributeQuery -n a -ex foo", "0"},
         {"createNode transform -n a;", "deleteAttr a.tx", "!static attribute"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 // A lock or an incoming connection on any level above a plug guards it; a
@@ -271,7 +228,7 @@ TEST_F(SceneCommands, LocksAndConnectionsGuardEveryLevelBelow) {
         {"createNode transform -n a;", "setAttr a.t -type double2 1 2", "!does not match"},
         {"createNode transform -n a;", "setAttr a.r -type double3 0 90 180; currentUnit -a rad; getAttr a.ry", "1.5708"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 // setAttr reads its value words where they stand unless flags or spread
@@ -309,7 +266,7 @@ TEST_F(SceneCommands, SetAttrValuesAmongFlagsAndArrays) {
         {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.ty;",
          "catchQuiet(`setAttr b.t 1 2 3`); getAttr b.tx", "0"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 // Keyable and channel-box flags per plug: top-level plugs and children kept
@@ -335,7 +292,7 @@ TEST_F(SceneCommands, PlugFlagsBelongToOnePlugOfOneNode) {
          " delete b; } setAttr r.tx $k; } getAttr r.tx",
          "40"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, Connections) {
@@ -376,7 +333,7 @@ TEST_F(SceneCommands, Connections) {
         {"createNode transform -n a; createNode transform -n b;", "connectAttr a.tx b.nothing",
          "!No object matches name: b.nothing"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, XformAgainstHandComputedPositions) {
@@ -405,7 +362,7 @@ TEST_F(SceneCommands, XformAgainstHandComputedPositions) {
         {"createNode joint -n j1; select -cl; createNode joint -n j2 -p j1; setAttr j1.ry 90; setAttr j2.t 2 0 0;",
          "xform -q -ws -t j2", "0 0 -2"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, KeysAndTime) {
@@ -449,7 +406,7 @@ TEST_F(SceneCommands, KeysAndTime) {
         {"createNode transform -n a; setKeyframe -t 1 -v 0 -at tx a; setKeyframe -t 1 -v 5 -at tx a;",
          "keyframe -q -kc a.tx", "1"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, Selection) {
@@ -475,7 +432,7 @@ TEST_F(SceneCommands, Selection) {
         {"polyCube -n box; createNode transform -n t;", "select -r box.f[0] t; ls -sl -type mesh", "box.f[0]"},
         {"polyCube -n box;", "select -r box.f[0:2]; polyEvaluate -fc", "3"},  // the selected faces, not the mesh's 6
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, SetsWithFaceMembership) {
@@ -492,7 +449,7 @@ TEST_F(SceneCommands, SetsWithFaceMembership) {
          "sets -r 1 -nss 1 -em -n redSG; nodeType redSG", "shadingEngine"},
         {"", "sets -e -add nothing", "!No object matches name: nothing"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 TEST_F(SceneCommands, DisplayLayersAndLocatorsAndJoints) {
@@ -512,7 +469,7 @@ TEST_F(SceneCommands, DisplayLayersAndLocatorsAndJoints) {
         {"select -cl;", "joint -o 0 90 0 -n j; getAttr j.jointOrientY", "90"},
         {"", "refresh; undoInfo -st off; flushUndo; objExists persp", "1"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 // setAttr -type for data kinds owned elsewhere goes through the registered parser.

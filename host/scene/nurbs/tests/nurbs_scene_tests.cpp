@@ -5,7 +5,7 @@
 #include "scene/commands/scene_commands.h"
 #include "scene/nurbs/nurbs_data.h"
 
-#include "vl2test/mel_show.h"
+#include "vl2test/mel_scene_test.h"
 
 #include <gtest/gtest.h>
 
@@ -22,52 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 using vl2test::show;
 
-class NurbsScene : public ::testing::Test {
-protected:
-    void SetUp() override {
-        host::scene::registerSceneCommands(interpreter());
-        reset();
-    }
-    void reset() {
-        host::scene::scene().newScene();
-        host::scene::scene().activeSelection().clear();
-        run("currentUnit -l cm -a deg -t film;");
-    }
-    host::mel::ExecResult run(const std::string& mel) { return interpreter().execute(mel, "", false); }
-    std::string eval(const std::string& mel) {
-        host::mel::ExecResult r = run(mel);
-        EXPECT_TRUE(r.ok) << mel << "\n  error: " << r.error;
-        return show(r.value);
-    }
-    double number(const std::string& mel) {
-        host::mel::ExecResult r = run(mel);
-        EXPECT_TRUE(r.ok) << mel << "\n  error: " << r.error;
-        return r.value.asFloat();
-    }
-
-    struct Case {
-        const char* setup;   // run first, must succeed
-        const char* expr;    // its result is compared
-        const char* expect;  // result text, or "!substring" for an expected error
-    };
-    void table(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            reset();
-            host::mel::ExecResult s = run(c.setup);
-            ASSERT_TRUE(s.ok) << c.setup << "\n  error: " << s.error;
-            host::mel::ExecResult r = run(c.expr);
-            std::string want = c.expect;
-            if (!want.empty() && want[0] == '!') {
-                EXPECT_FALSE(r.ok) << c.expr << " should fail";
-                EXPECT_NE(r.error.find(want.substr(1)), std::string::npos)
-                    << c.expr << "\n  error was: " << r.error << "\n  wanted: " << want.substr(1);
-            } else {
-                EXPECT_TRUE(r.ok) << c.setup << " | " << c.expr << "\n  error: " << r.error;
-                EXPECT_EQ(show(r.value), want) << c.setup << " | " << c.expr;
-            }
-        }
-    }
-};
+class NurbsScene : public vl2test::MelSceneTest {};
 
 // A cubic along x with CVs at its Greville points: each of its three spans
 // (knots 0 0 0 1 2 3 3 3) is exactly 3 long.
