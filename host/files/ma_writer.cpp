@@ -74,6 +74,14 @@ bool isFloatType(NumericType t) {
     return t == NumericType::kFloat || t == NumericType::k2Float || t == NumericType::k3Float;
 }
 
+// Words of kept statements: flags ("-ln", "-nodeType") bare, anything else
+// quoted, so a string that merely begins with '-' is read back as a string.
+std::string flagOrQuoted(const std::string& w) {
+    bool flag = w.size() > 1 && w[0] == '-' && std::isalpha(static_cast<unsigned char>(w[1]));
+    for (std::size_t i = 1; flag && i < w.size(); ++i) flag = std::isalnum(static_cast<unsigned char>(w[i])) != 0;
+    return flag ? w : melQuote(w);
+}
+
 // Words of data values: bare when MEL reads them back unchanged, else quoted.
 std::string token(const std::string& t) {
     if (t.empty()) return "\"\"";
@@ -133,7 +141,7 @@ void Writer::header() {
     out_ += "requires maya \"2020\";\n";
     for (const auto& words : opt_.requires) {
         std::string s = "requires";
-        for (const std::string& w : words) s += " " + ((!w.empty() && w[0] == '-') ? w : melQuote(w));
+        for (const std::string& w : words) s += " " + flagOrQuoted(w);
         out_ += s + ";\n";
     }
     auto q = [](const char* cmd) {
@@ -495,7 +503,7 @@ void Writer::nodes() {
         }
         for (const auto& r : records::relationships()) {
             std::string s = "relationship";
-            for (const std::string& w : r) s += " " + ((!w.empty() && w[0] == '-') ? w : melQuote(w));
+            for (const std::string& w : r) s += " " + flagOrQuoted(w);
             out_ += s + ";\n";
         }
     }
