@@ -790,8 +790,10 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
     // A node of a known type that has the attribute refused the statement on
     // its merits; kept, it would be saved and refused again on reopening.
     std::string top = attr.substr(0, attr.find_first_of(".["));
+    // (An attribute kept from the file itself is no such refusal.)
     for (Node* n : nodes)
-        if (n->unknownType.empty() && n->attribute(top)) return false;
+        if (const Attribute* a = n->unknownType.empty() ? n->attribute(top) : nullptr; a && a->kind != AttrKind::Generic)
+            return false;
     // Nothing to set is refused as it is on a real attribute: kept, it would be
     // saved after the value a later statement gives and refused on reopening.
     if (args.values.empty() && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 &&
