@@ -60,6 +60,13 @@ public:
     Word word(Value& literal, bool inBackquote);
     // Keeps a string Value's buffer for later words before the slot is reused or dropped.
     void releaseString(Value& v);
+    // The words of a plain command statement, read in one scan right after
+    // its name up to and including the ';': quoted strings without escapes,
+    // bare words, numbers and flags, into words[0, count). False when the
+    // statement needs the general path (variables, groups, backquotes,
+    // braces, vectors, comments, escapes, errors); the lexer is then where it
+    // was and only the contents of words changed.
+    bool plainCommand(std::vector<Value>& words, std::size_t& count);
 
     [[noreturn]] void fail(int line, const std::string& msg) const;
     const std::string& file() const { return file_; }
@@ -267,5 +274,12 @@ struct RunLimits {
     long long maxArrayIndex = 0;
 };
 RunLimits setRunLimits(const RunLimits& limits);
+
+// The one-scan reading of plain top-level command statements
+// (Lexer::plainCommand). Switched off, every statement takes the general
+// path, so tests can run the same text both ways. Returns the previous setting.
+bool setPlainScan(bool on);
+// Statements read by the plain scan since the process started.
+unsigned long long plainScanCount();
 
 }  // namespace host::mel

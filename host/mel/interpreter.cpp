@@ -22,6 +22,8 @@ constexpr long long kMaxArrayIndex = 1LL << 26;  // guards against one typo eati
 RunLimits gLimits;                   // see setRunLimits
 unsigned long long gStatements = 0;  // run since the limits were set
 constexpr std::size_t kMaxDeferredPerFlush = 100000;
+bool gPlainScan = true;
+unsigned long long gPlainScanned = 0;
 
 std::string stripDollar(const std::string& n) { return !n.empty() && n[0] == '$' ? n.substr(1) : n; }
 
@@ -773,6 +775,22 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 lx.next();
                 continue;
             }
+            // The name of the previous top-level command needs no keyword check.
+            if (t.kind == Tok::Ident && (t.text == name || (!isKeyword(t.text) && !specialForm(t.text)))) {
+                std::size_t n = 0;
+                if (gPlainScan && lx.plainCommand(words, n)) {
+                    // Literal words only: straight from the text to the command.
+                    int line = t.line;
+                    if (name != t.text) name.assign(t.text.data(), t.text.size());
+                    ++gPlainScanned;
+                    lx.next();
+                    for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);
+                    words.resize(n);
+                    curLine = line;
+                    lastValue = invoke(name, words);
+                    continue;
+                }
+            }
             if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) &&
                 (lx.peekChar() != '(' || !lx.callSyntaxAhead())) {
                 // Top-level command: words are evaluated as they are read, with
@@ -1016,6 +1034,14 @@ void Interpreter::resetSession() {
 }
 
 void Interpreter::seedRandom(unsigned seed) { impl_->rng.seed(seed); }
+
+bool setPlainScan(bool on) {
+    bool before = gPlainScan;
+    gPlainScan = on;
+    return before;
+}
+
+unsigned long long plainScanCount() { return gPlainScanned; }
 
 RunLimits setRunLimits(const RunLimits& limits) {
     RunLimits before = gLimits;
