@@ -2,6 +2,7 @@
 
 #include "mel/interpreter.h"
 
+#include <atomic>
 #include <cctype>
 
 namespace host::mel {
@@ -102,9 +103,105 @@ int ArgParser::findName(std::string_view n) const {
     return -1;
 }
 
+// Every command of a scene file parses its words: the vectors of one parse
+// are kept (emptied) for the next instead of being freed. One pool for the
+// process behind a spin lock (uncontended in practice: commands run on the
+// interpreter's thread); never destroyed, so a ParsedArgs that outlives
+// static destruction still has somewhere to go.
+struct ParsedArgs::Pool {
+    static constexpr std::size_t kKeep = 8;
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    std::vector<std::vector<Value>> values;
+    std::vector<std::vector<Use>> uses;
+
+    Pool() {
+        values.reserve(kKeep);  // nothing allocates while the lock is held
+        uses.reserve(kKeep);
+    }
+    static Pool& get() {
+        static Pool* pool = new Pool;
+        return *pool;
+    }
+    void lock() {
+        while (busy.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void unlock() { busy.clear(std::memory_order_release); }
+    template <class T>
+    static void takeFrom(std::vector<std::vector<T>>& from, std::vector<T>& v) {
+        if (!from.empty()) {
+            v = std::move(from.back());
+            from.pop_back();
+        }
+    }
+    template <class T>
+    static void giveTo(std::vector<std::vector<T>>& to, std::vector<T>& v) {
+        if (v.capacity() == 0 || v.capacity() > 256 || to.size() >= kKeep) return;
+        v.clear();
+        to.push_back(std::move(v));
+    }
+};
+
+ParsedArgs::~ParsedArgs() {
+    if (objects_.capacity() == 0 && flagArgs_.capacity() == 0 && uses_.capacity() == 0) return;
+    objects_.clear();  // element destructors outside the lock
+    flagArgs_.clear();
+    Pool& pool = Pool::get();
+    pool.lock();
+    Pool::giveTo(pool.values, objects_);
+    Pool::giveTo(pool.values, flagArgs_);
+    Pool::giveTo(pool.uses, uses_);
+    pool.unlock();
+}
+
+namespace {
+
+// A flag argument converted to its declared type into out; false when the word
+// does not convert (want: the type's name for the message).
+bool convertFlagArg(ArgType t, const Value& v, Value& out, const char*& want) {
+    switch (t) {
+    case ArgType::Int:
+        want = "int";
+        if (!(v.isNumber() || (v.isString() && looksNumeric(v.stringRef())))) return false;
+        out = Value(v.asInt());
+        return true;
+    case ArgType::Float:
+        want = "float";
+        if (!(v.isNumber() || (v.isString() && looksNumeric(v.stringRef())))) return false;
+        out = Value(v.asFloat());
+        return true;
+    case ArgType::String:
+        want = "string";
+        if (v.isArray() || v.isNone()) return false;
+        if (v.isString()) out = v;
+        else out = Value(v.asString());
+        return true;
+    case ArgType::Bool: {
+        want = "boolean";
+        bool b = false;
+        if (!parseBoolWord(v, b)) return false;
+        out = Value(b ? 1 : 0);
+        return true;
+    }
+    case ArgType::Any: out = v; return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
     ParsedArgs out;
     out.parser_ = this;
+    {
+        // Buffers for the objects and, for a command with flags, their uses.
+        ParsedArgs::Pool& pool = ParsedArgs::Pool::get();
+        pool.lock();
+        ParsedArgs::Pool::takeFrom(pool.values, out.objects_);
+        ParsedArgs::Pool::takeFrom(pool.values, out.flagArgs_);
+        ParsedArgs::Pool::takeFrom(pool.uses, out.uses_);
+        pool.unlock();
+    }
     if (queryIndex_ >= 0) {
         for (const Value& w : words)
             if (flagWord(w) && find(w.stringRef()) == queryIndex_) out.query_ = true;
@@ -126,54 +223,25 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
                 if (u.flag == fi)
                     throw CommandError(prefix() + "Flag '-" + spec.longName + "' can only be used once");
         }
-        ParsedArgs::Use use{fi, {}};
+        ParsedArgs::Use use{fi, static_cast<unsigned>(out.flagArgs_.size()), 0};
         bool takesArgs = !(out.query_ && !spec.queryArgs);
-        if (out.uses_.empty()) out.uses_.reserve(4);
         if (takesArgs) {
-            use.args.reserve(spec.args.size());
             if (words.size() - i - 1 < spec.args.size())
                 throw CommandError(prefix() + "Flag '-" + spec.longName + "' needs " +
                                    std::to_string(spec.args.size()) + " argument(s)");
             for (std::size_t a = 0; a < spec.args.size(); ++a) {
                 const Value& v = words[i + 1 + a];
-                ArgType t = spec.args[a];
-                Value conv;
-                bool ok = true;
                 const char* want = "";
-                switch (t) {
-                case ArgType::Int:
-                    want = "int";
-                    ok = v.isNumber() || (v.isString() && looksNumeric(v.stringRef()));
-                    if (ok) conv = Value(v.asInt());
-                    break;
-                case ArgType::Float:
-                    want = "float";
-                    ok = v.isNumber() || (v.isString() && looksNumeric(v.stringRef()));
-                    if (ok) conv = Value(v.asFloat());
-                    break;
-                case ArgType::String:
-                    want = "string";
-                    ok = !v.isArray() && !v.isNone();
-                    if (ok) conv = Value(v.asString());
-                    break;
-                case ArgType::Bool: {
-                    want = "boolean";
-                    bool b = false;
-                    ok = parseBoolWord(v, b);
-                    if (ok) conv = Value(b ? 1 : 0);
-                    break;
-                }
-                case ArgType::Any: conv = v; break;
-                }
-                if (!ok)
+                out.flagArgs_.emplace_back();
+                if (!convertFlagArg(spec.args[a], v, out.flagArgs_.back(), want))
                     throw CommandError(prefix() + "Invalid argument " + std::to_string(a + 1) +
                                        " for flag '-" + spec.longName + "'. Expected " + want +
                                        ", got " + (v.isString() ? "string \"" + v.stringRef() + "\"" : std::string(typeName(v.type()))));
-                use.args.push_back(std::move(conv));
             }
+            use.count = static_cast<unsigned>(spec.args.size());
             i += spec.args.size();
         }
-        out.uses_.push_back(std::move(use));
+        out.uses_.push_back(use);
     }
     int n = static_cast<int>(out.objects_.size());
     if (n < minObjects_)
@@ -209,9 +277,9 @@ std::size_t ParsedArgs::useCount(const std::string& name) const {
 
 const Value& ParsedArgs::flagArg(const std::string& name, std::size_t argIndex, std::size_t n) const {
     const Use* u = use(name, n);
-    if (!u || argIndex >= u->args.size())
+    if (!u || argIndex >= u->count)
         throw CommandError("Flag '-" + stripDash(name) + "' has no argument " + std::to_string(argIndex + 1));
-    return u->args[argIndex];
+    return flagArgs_[u->first + argIndex];
 }
 
 int ParsedArgs::flagInt(const std::string& name, std::size_t a, std::size_t n) const {
@@ -228,15 +296,15 @@ bool ParsedArgs::flagBool(const std::string& name, std::size_t a, std::size_t n)
 }
 std::string ParsedArgs::flagStringOr(const std::string& name, const std::string& def) const {
     const Use* u = use(name, 0);
-    return u && !u->args.empty() ? u->args[0].asString() : def;
+    return u && u->count ? flagArgs_[u->first].asString() : def;
 }
 int ParsedArgs::flagIntOr(const std::string& name, int def) const {
     const Use* u = use(name, 0);
-    return u && !u->args.empty() ? u->args[0].asInt() : def;
+    return u && u->count ? flagArgs_[u->first].asInt() : def;
 }
 double ParsedArgs::flagFloatOr(const std::string& name, double def) const {
     const Use* u = use(name, 0);
-    return u && !u->args.empty() ? u->args[0].asFloat() : def;
+    return u && u->count ? flagArgs_[u->first].asFloat() : def;
 }
 
 }  // namespace host::mel
