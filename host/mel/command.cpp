@@ -2,6 +2,8 @@
 
 #include "mel/interpreter.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cctype>
 
@@ -12,7 +14,18 @@ namespace {
 bool flagWord(const Value& v) {
     if (!v.isString()) return false;
     const std::string& s = v.stringRef();
-    return s.size() >= 2 && s[0] == '-' && std::isalpha(static_cast<unsigned char>(s[1]));
+    if (s.size() < 2 || s[0] != '-') return false;
+    const unsigned char c = static_cast<unsigned char>(s[1]);
+    if (c < 0x80) return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+    return std::isalpha(c) != 0;
+}
+
+// Flag names are short: compared in line rather than through memcmp.
+inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 std::string stripDash(const std::string& n) { return !n.empty() && n[0] == '-' ? n.substr(1) : n; }
@@ -61,8 +74,8 @@ bool parseBoolWord(const Value& v, bool& out) {
     }
     if (!v.isString()) return false;
     const std::string& s = v.stringRef();
-    if (s == "on" || s == "true" || s == "yes") out = true;
-    else if (s == "off" || s == "false" || s == "no") out = false;
+    if (sameName(s, "on") || sameName(s, "true") || sameName(s, "yes")) out = true;
+    else if (sameName(s, "off") || sameName(s, "false") || sameName(s, "no")) out = false;
     else if (looksNumeric(s)) out = parseLeadingFloat(s) != 0.0;
     else return false;
     return true;
@@ -99,34 +112,33 @@ int ArgParser::find(const std::string& word) const {
 int ArgParser::findName(std::string_view n) const {
     if (n.empty()) return -1;
     for (std::size_t i = 0; i < flags_.size(); ++i)
-        if (flags_[i].shortName == n || flags_[i].longName == n) return static_cast<int>(i);
+        if (sameName(flags_[i].shortName, n) || sameName(flags_[i].longName, n)) return static_cast<int>(i);
     return -1;
 }
 
 // Every command of a scene file parses its words: the vectors of one parse
-// are kept (emptied) for the next instead of being freed. One pool for the
-// process behind a spin lock (uncontended in practice: commands run on the
-// interpreter's thread); never destroyed, so a ParsedArgs that outlives
-// static destruction still has somewhere to go.
+// are kept (emptied) for the next instead of being freed. The pool belongs
+// to the first thread that parses (the interpreter's); other threads simply
+// allocate, so the pool needs no lock. Never destroyed, so a ParsedArgs that
+// outlives static destruction still has somewhere to go.
 struct ParsedArgs::Pool {
     static constexpr std::size_t kKeep = 8;
-    std::atomic_flag busy = ATOMIC_FLAG_INIT;
     std::vector<std::vector<Value>> values;
     std::vector<std::vector<Use>> uses;
 
-    Pool() {
-        values.reserve(kKeep);  // nothing allocates while the lock is held
-        uses.reserve(kKeep);
-    }
-    static Pool& get() {
+    // This thread's pool, or nullptr on any thread but the owner.
+    static Pool* mine() {
+        static std::atomic<pthread_t> owner{};
+        static std::atomic<bool> owned{false};
         static Pool* pool = new Pool;
-        return *pool;
+        const pthread_t self = pthread_self();
+        if (owned.load(std::memory_order_acquire)) return pthread_equal(owner.load(std::memory_order_relaxed), self) ? pool : nullptr;
+        static std::atomic_flag claiming = ATOMIC_FLAG_INIT;
+        if (claiming.test_and_set()) return nullptr;
+        owner.store(self, std::memory_order_relaxed);
+        owned.store(true, std::memory_order_release);
+        return pool;
     }
-    void lock() {
-        while (busy.test_and_set(std::memory_order_acquire)) {
-        }
-    }
-    void unlock() { busy.clear(std::memory_order_release); }
     template <class T>
     static void takeFrom(std::vector<std::vector<T>>& from, std::vector<T>& v) {
         if (!from.empty()) {
@@ -144,14 +156,11 @@ struct ParsedArgs::Pool {
 
 ParsedArgs::~ParsedArgs() {
     if (objects_.capacity() == 0 && flagArgs_.capacity() == 0 && uses_.capacity() == 0) return;
-    objects_.clear();  // element destructors outside the lock
-    flagArgs_.clear();
-    Pool& pool = Pool::get();
-    pool.lock();
-    Pool::giveTo(pool.values, objects_);
-    Pool::giveTo(pool.values, flagArgs_);
-    Pool::giveTo(pool.uses, uses_);
-    pool.unlock();
+    if (Pool* pool = Pool::mine()) {
+        Pool::giveTo(pool->values, objects_);
+        Pool::giveTo(pool->values, flagArgs_);
+        Pool::giveTo(pool->uses, uses_);
+    }
 }
 
 namespace {
@@ -193,14 +202,10 @@ bool convertFlagArg(ArgType t, const Value& v, Value& out, const char*& want) {
 ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
     ParsedArgs out;
     out.parser_ = this;
-    {
-        // Buffers for the objects and, for a command with flags, their uses.
-        ParsedArgs::Pool& pool = ParsedArgs::Pool::get();
-        pool.lock();
-        ParsedArgs::Pool::takeFrom(pool.values, out.objects_);
-        ParsedArgs::Pool::takeFrom(pool.values, out.flagArgs_);
-        ParsedArgs::Pool::takeFrom(pool.uses, out.uses_);
-        pool.unlock();
+    if (ParsedArgs::Pool* pool = ParsedArgs::Pool::mine()) {
+        ParsedArgs::Pool::takeFrom(pool->values, out.objects_);
+        ParsedArgs::Pool::takeFrom(pool->values, out.flagArgs_);
+        ParsedArgs::Pool::takeFrom(pool->uses, out.uses_);
     }
     if (queryIndex_ >= 0) {
         for (const Value& w : words)

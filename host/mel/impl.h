@@ -21,6 +21,14 @@ struct MelError {
 
 std::string formatLocation(const std::string& file, int line);
 
+// Equality of short texts (command and flag names) without a call to memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- lexer
 
 // Error: a lexing failure held until the parser uses the token, so that
@@ -225,11 +233,16 @@ struct Interpreter::Impl {
     Value runCommand(const std::string& name, const CommandFn& fn, std::vector<Value>& args);
     // Bumped whenever a procedure or command is defined or removed.
     unsigned long long tableGen = 0;
-    struct {
+    // Scene files alternate a few commands (createNode, setAttr, ...): the
+    // last ones found, valid while tableGen is unchanged.
+    struct CachedCmd {
         std::string name;
         const CommandFn* fn = nullptr;
         unsigned long long gen = 0;
-    } lastCmd;
+    };
+    static constexpr std::size_t kCmdCache = 4;
+    CachedCmd cmdCache[kCmdCache];
+    std::size_t cmdCacheNext = 0;
     Value callProc(const Proc& p, std::vector<Value>& args);
     void passBack(const Node* arg, Value& after);
     bool procCalled = false;  // the last invoke ran a procedure (its array args came back)

@@ -504,7 +504,8 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
     procCalled = false;
     // Scene files run one command over and over: remember the last one found
     // while no procedure or command has been defined or removed since.
-    if (lastCmd.fn && lastCmd.gen == tableGen && lastCmd.name == name) return runCommand(name, *lastCmd.fn, args);
+    for (const CachedCmd& c : cmdCache)
+        if (c.fn && c.gen == tableGen && sameText(c.name, name)) return runCommand(name, *c.fn, args);
     auto pit = procs.find(name);
     if (pit != procs.end()) {
         std::shared_ptr<Proc> keep = pit->second;  // the proc may be redefined while it runs
@@ -541,9 +542,10 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
         }
         fail("Cannot find procedure \"" + name + "\".");
     }
-    lastCmd.name = name;
-    lastCmd.fn = &cit->second;
-    lastCmd.gen = tableGen;
+    CachedCmd& slot = cmdCache[cmdCacheNext++ % kCmdCache];
+    slot.name = name;
+    slot.fn = &cit->second;
+    slot.gen = tableGen;
     return runCommand(name, cit->second, args);
 }
 
@@ -776,12 +778,12 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                 continue;
             }
             // The name of the previous top-level command needs no keyword check.
-            if (t.kind == Tok::Ident && (t.text == name || (!isKeyword(t.text) && !specialForm(t.text)))) {
+            if (t.kind == Tok::Ident && (sameText(t.text, name) || (!isKeyword(t.text) && !specialForm(t.text)))) {
                 std::size_t n = 0;
                 if (gPlainScan && lx.plainCommand(words, n)) {
                     // Literal words only: straight from the text to the command.
                     int line = t.line;
-                    if (name != t.text) name.assign(t.text.data(), t.text.size());
+                    if (!sameText(name, t.text)) name.assign(t.text.data(), t.text.size());
                     ++gPlainScanned;
                     lx.next();
                     for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);

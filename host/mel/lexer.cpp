@@ -36,6 +36,15 @@ struct Blanks {
 };
 constexpr Blanks kBlank;
 
+// Blanks and newlines between the words of a statement.
+struct WordSpace {
+    bool t[256] = {};
+    constexpr WordSpace() {
+        for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\n'}) t[c] = true;
+    }
+};
+constexpr WordSpace kWordSpace;
+
 // Where the plain run of a string's contents ends.
 struct StringStops {
     bool t[256] = {};
@@ -272,7 +281,13 @@ void Lexer::next() {
 }
 
 void Lexer::lexToken() {
-    skipSpace();
+    // Blanks and newlines in line (the usual gap between statements); the
+    // general skip for comments.
+    while (pos_ < src_.size() && kWordSpace.t[static_cast<unsigned char>(src_[pos_])]) {
+        line_ += src_[pos_] == '\n';
+        ++pos_;
+    }
+    if (pos_ < src_.size() && src_[pos_] == '/') skipSpace();
     tok.begin = pos_;
     tok.line = line_;
     const std::size_t n = src_.size();
@@ -393,9 +408,10 @@ inline const char* plainNumber(const char* p, const char* end, bool& isInt, int&
             return p;
         }
     }
-    const double d = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac];
+    // Signs alternate unpredictably in vertex lists: a multiply, not a branch.
+    static constexpr double kSign[2] = {1.0, -1.0};
     isInt = false;
-    dv = neg ? -d : d;
+    dv = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac] * kSign[neg];
     return p;
 }
 
@@ -406,7 +422,11 @@ inline void keepString(std::vector<std::string>& spare, Value& v) {
 
 inline void putString(std::vector<std::string>& spare, Value& v, std::string_view s) {
     if (v.isString()) {
-        v.stringRef().assign(s.data(), s.size());
+        // clear + append: a plain copy into the kept buffer (assign's general
+        // replace costs more for these short words).
+        std::string& t = v.stringRef();
+        t.clear();
+        t.append(s.data(), s.size());
     } else if (!spare.empty()) {
         std::string t = std::move(spare.back());
         spare.pop_back();
@@ -434,15 +454,6 @@ inline void putNumber(std::vector<std::string>& spare, Value& v, bool isInt, int
         v = Value(dv);
     }
 }
-
-// Blanks and newlines between the words of a statement.
-struct WordSpace {
-    bool t[256] = {};
-    constexpr WordSpace() {
-        for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\n'}) t[c] = true;
-    }
-};
-constexpr WordSpace kWordSpace;
 
 // First characters of a word that only the general path reads: variables,
 // groups, backquotes, braces, the ends of an enclosing block, and (checked
