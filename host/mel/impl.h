@@ -73,7 +73,8 @@ public:
     // bare words, numbers and flags, into words[0, count). False when the
     // statement needs the general path (variables, groups, backquotes,
     // braces, vectors, comments, escapes, errors); the lexer is then where it
-    // was and only the contents of words changed.
+    // was and only the contents of words changed. True: tok is the token
+    // after the statement.
     bool plainCommand(std::vector<Value>& words, std::size_t& count);
 
     [[noreturn]] void fail(int line, const std::string& msg) const;

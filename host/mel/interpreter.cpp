@@ -780,12 +780,12 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
             // The name of the previous top-level command needs no keyword check.
             if (t.kind == Tok::Ident && (sameText(t.text, name) || (!isKeyword(t.text) && !specialForm(t.text)))) {
                 std::size_t n = 0;
+                const std::string_view cmd = t.text;  // a view of the text: outlives the token
+                const int line = t.line;
                 if (gPlainScan && lx.plainCommand(words, n)) {
                     // Literal words only: straight from the text to the command.
-                    int line = t.line;
-                    if (!sameText(name, t.text)) name.assign(t.text.data(), t.text.size());
+                    if (!sameText(name, cmd)) name.assign(cmd.data(), cmd.size());
                     ++gPlainScanned;
-                    lx.next();
                     for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);
                     words.resize(n);
                     curLine = line;

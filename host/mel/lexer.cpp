@@ -536,9 +536,25 @@ bool Lexer::plainCommand(std::vector<Value>& words, std::size_t& count) {
             putString(spare_, w, text);
         }
     }
+    count = n;
+    // The next token, in line when it is the next command's name.
+    while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
+        line += *p == '\n';
+        ++p;
+    }
     pos_ = static_cast<std::size_t>(p - base);
     line_ = line;
-    count = n;
+    if (p < end && identStart(*p)) {
+        const char* b = p;
+        while (p < end && identChar(*p)) ++p;
+        tok.kind = Tok::Ident;
+        tok.text = std::string_view(b, static_cast<std::size_t>(p - b));
+        tok.line = line;
+        tok.begin = pos_;
+        pos_ = static_cast<std::size_t>(p - base);
+        return true;
+    }
+    next();
     return true;
 }
 
