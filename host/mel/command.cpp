@@ -165,34 +165,34 @@ ParsedArgs::~ParsedArgs() {
 
 namespace {
 
-// A flag argument converted to its declared type into out; false when the word
-// does not convert (want: the type's name for the message).
-bool convertFlagArg(ArgType t, const Value& v, Value& out, const char*& want) {
+// A flag argument converted to its declared type and appended to out; false
+// when the word does not convert (want: the type's name for the message).
+bool convertFlagArg(ArgType t, const Value& v, std::vector<Value>& out, const char*& want) {
     switch (t) {
     case ArgType::Int:
         want = "int";
         if (!(v.isNumber() || (v.isString() && looksNumeric(v.stringRef())))) return false;
-        out = Value(v.asInt());
+        out.emplace_back(v.asInt());
         return true;
     case ArgType::Float:
         want = "float";
         if (!(v.isNumber() || (v.isString() && looksNumeric(v.stringRef())))) return false;
-        out = Value(v.asFloat());
+        out.emplace_back(v.asFloat());
         return true;
     case ArgType::String:
         want = "string";
         if (v.isArray() || v.isNone()) return false;
-        if (v.isString()) out = v;
-        else out = Value(v.asString());
+        if (v.isString()) out.emplace_back(v.stringRef());
+        else out.emplace_back(v.asString());
         return true;
     case ArgType::Bool: {
         want = "boolean";
         bool b = false;
         if (!parseBoolWord(v, b)) return false;
-        out = Value(b ? 1 : 0);
+        out.emplace_back(b ? 1 : 0);
         return true;
     }
-    case ArgType::Any: out = v; return true;
+    case ArgType::Any: out.push_back(v); return true;
     }
     return false;
 }
@@ -237,8 +237,7 @@ ParsedArgs ArgParser::parse(const std::vector<Value>& words) const {
             for (std::size_t a = 0; a < spec.args.size(); ++a) {
                 const Value& v = words[i + 1 + a];
                 const char* want = "";
-                out.flagArgs_.emplace_back();
-                if (!convertFlagArg(spec.args[a], v, out.flagArgs_.back(), want))
+                if (!convertFlagArg(spec.args[a], v, out.flagArgs_, want))
                     throw CommandError(prefix() + "Invalid argument " + std::to_string(a + 1) +
                                        " for flag '-" + spec.longName + "'. Expected " + want +
                                        ", got " + (v.isString() ? "string \"" + v.stringRef() + "\"" : std::string(typeName(v.type()))));
