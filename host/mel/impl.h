@@ -70,7 +70,7 @@ public:
     void releaseString(Value& v);
     // The words of a plain command statement, read in one scan right after
     // its name up to and including the ';': quoted strings without escapes,
-    // bare words, numbers and flags, into words[0, count). False when the
+    // bare words, numbers and flags, into words (then count long). False when the
     // statement needs the general path (variables, groups, backquotes,
     // braces, vectors, comments, escapes, errors); the lexer is then where it
     // was and only the contents of words changed. True: tok is the token

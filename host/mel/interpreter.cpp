@@ -786,8 +786,6 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
                     // Literal words only: straight from the text to the command.
                     if (!sameText(name, cmd)) name.assign(cmd.data(), cmd.size());
                     ++gPlainScanned;
-                    for (std::size_t i = n; i < words.size(); ++i) lx.releaseString(words[i]);
-                    words.resize(n);
                     curLine = line;
                     lastValue = invoke(name, words);
                     continue;

@@ -537,6 +537,8 @@ bool Lexer::plainCommand(std::vector<Value>& words, std::size_t& count) {
         }
     }
     count = n;
+    for (std::size_t i = n; i < words.size(); ++i) keepString(spare_, words[i]);
+    words.resize(n);
     // The next token, in line when it is the next command's name.
     while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
         line += *p == '\n';
