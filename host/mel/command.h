@@ -120,7 +120,7 @@ public:
     ParsedArgs(ParsedArgs&&) noexcept = default;
     ParsedArgs& operator=(const ParsedArgs&) = default;
     ParsedArgs& operator=(ParsedArgs&&) noexcept = default;
-    ~ParsedArgs();  // hands its buffers to the next parse on this thread
+    ~ParsedArgs();  // hands its buffers on to a later parse
 
     // Names are the short or long name, with or without the '-'.
     bool isSet(const std::string& name) const { return useCount(name) > 0; }

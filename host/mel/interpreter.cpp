@@ -502,8 +502,8 @@ void Interpreter::Impl::passBack(const Node* arg, Value& after) {
 
 Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& args) {
     procCalled = false;
-    // Scene files run one command over and over: remember the last one found
-    // while no procedure or command has been defined or removed since.
+    // Scene files run a few commands over and over: remember the last ones
+    // found while no procedure or command has been defined or removed since.
     for (const CachedCmd& c : cmdCache)
         if (c.fn && c.gen == tableGen && sameText(c.name, name)) return runCommand(name, *c.fn, args);
     auto pit = procs.find(name);
