@@ -1,5 +1,6 @@
 // Scene-file throughput: a ~50 MB script of setAttr commands run through the
-// interpreter, against lexing the same text alone.
+// interpreter, against lexing the same text alone (the general word reader
+// and the plain-statement scan).
 #include "mel/impl.h"
 #include "mel/interpreter.h"
 
@@ -104,6 +105,30 @@ void BM_LexOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_LexOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The one-scan reading of plain statements alone (no command runs): what
+// the interpreter adds on top of it is the rest of BM_RunSetAttrScript.
+void BM_PlainScanOnly(benchmark::State& state) {
+    const std::string& text = sceneText();
+    static const std::string file = "bench.ma";
+    long long words = 0;
+    std::vector<Value> args;
+    for (auto _ : state) {
+        Lexer lx(text, file);
+        lx.next();
+        while (lx.tok.kind == Tok::Ident) {
+            std::size_t n = 0;
+            if (!lx.plainCommand(args, n)) {
+                state.SkipWithError("statement not plain");
+                break;
+            }
+            words += static_cast<long long>(n);
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_PlainScanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -115,6 +115,13 @@ private:
 
 class ParsedArgs {
 public:
+    ParsedArgs() = default;
+    ParsedArgs(const ParsedArgs&) = default;
+    ParsedArgs(ParsedArgs&&) noexcept = default;
+    ParsedArgs& operator=(const ParsedArgs&) = default;
+    ParsedArgs& operator=(ParsedArgs&&) noexcept = default;
+    ~ParsedArgs();  // hands its buffers on to a later parse
+
     // Names are the short or long name, with or without the '-'.
     bool isSet(const std::string& name) const { return useCount(name) > 0; }
     std::size_t useCount(const std::string& name) const;
@@ -137,13 +144,17 @@ public:
 
 private:
     friend class ArgParser;
+    // One use of a flag; its arguments are flagArgs_[first, first + count).
     struct Use {
         int flag;
-        std::vector<Value> args;
+        unsigned first;
+        unsigned count;
     };
+    struct Pool;
     const ArgParser* parser_ = nullptr;
     const Use* use(const std::string& name, std::size_t n) const;
     std::vector<Use> uses_;
+    std::vector<Value> flagArgs_;
     std::vector<Value> objects_;
     bool query_ = false;
 };

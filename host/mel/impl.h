@@ -21,6 +21,14 @@ struct MelError {
 
 std::string formatLocation(const std::string& file, int line);
 
+// Equality of short texts (command and flag names) without a call to memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- lexer
 
 // Error: a lexing failure held until the parser uses the token, so that
@@ -60,6 +68,14 @@ public:
     Word word(Value& literal, bool inBackquote);
     // Keeps a string Value's buffer for later words before the slot is reused or dropped.
     void releaseString(Value& v);
+    // The words of a plain command statement, read in one scan right after
+    // its name up to and including the ';': quoted strings without escapes,
+    // bare words, numbers and flags, into words (then count long). False when the
+    // statement needs the general path (variables, groups, backquotes,
+    // braces, vectors, comments, escapes, errors); the lexer is then where it
+    // was and only the contents of words changed. True: tok is the token
+    // after the statement.
+    bool plainCommand(std::vector<Value>& words, std::size_t& count);
 
     [[noreturn]] void fail(int line, const std::string& msg) const;
     const std::string& file() const { return file_; }
@@ -218,11 +234,16 @@ struct Interpreter::Impl {
     Value runCommand(const std::string& name, const CommandFn& fn, std::vector<Value>& args);
     // Bumped whenever a procedure or command is defined or removed.
     unsigned long long tableGen = 0;
-    struct {
+    // Scene files alternate a few commands (createNode, setAttr, ...): the
+    // last ones found, valid while tableGen is unchanged.
+    struct CachedCmd {
         std::string name;
         const CommandFn* fn = nullptr;
         unsigned long long gen = 0;
-    } lastCmd;
+    };
+    static constexpr std::size_t kCmdCache = 4;
+    CachedCmd cmdCache[kCmdCache];
+    std::size_t cmdCacheNext = 0;
     Value callProc(const Proc& p, std::vector<Value>& args);
     void passBack(const Node* arg, Value& after);
     bool procCalled = false;  // the last invoke ran a procedure (its array args came back)
@@ -267,5 +288,12 @@ struct RunLimits {
     long long maxArrayIndex = 0;
 };
 RunLimits setRunLimits(const RunLimits& limits);
+
+// The one-scan reading of plain top-level command statements
+// (Lexer::plainCommand). Switched off, every statement takes the general
+// path, so tests can run the same text both ways. Returns the previous setting.
+bool setPlainScan(bool on);
+// Statements read by the plain scan since the process started.
+unsigned long long plainScanCount();
 
 }  // namespace host::mel

@@ -22,6 +22,8 @@ constexpr long long kMaxArrayIndex = 1LL << 26;  // guards against one typo eati
 RunLimits gLimits;                   // see setRunLimits
 unsigned long long gStatements = 0;  // run since the limits were set
 constexpr std::size_t kMaxDeferredPerFlush = 100000;
+bool gPlainScan = true;
+unsigned long long gPlainScanned = 0;
 
 std::string stripDollar(const std::string& n) { return !n.empty() && n[0] == '$' ? n.substr(1) : n; }
 
@@ -500,9 +502,10 @@ void Interpreter::Impl::passBack(const Node* arg, Value& after) {
 
 Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& args) {
     procCalled = false;
-    // Scene files run one command over and over: remember the last one found
-    // while no procedure or command has been defined or removed since.
-    if (lastCmd.fn && lastCmd.gen == tableGen && lastCmd.name == name) return runCommand(name, *lastCmd.fn, args);
+    // Scene files run a few commands over and over: remember the last ones
+    // found while no procedure or command has been defined or removed since.
+    for (const CachedCmd& c : cmdCache)
+        if (c.fn && c.gen == tableGen && sameText(c.name, name)) return runCommand(name, *c.fn, args);
     auto pit = procs.find(name);
     if (pit != procs.end()) {
         std::shared_ptr<Proc> keep = pit->second;  // the proc may be redefined while it runs
@@ -539,9 +542,10 @@ Value Interpreter::Impl::invoke(const std::string& name, std::vector<Value>& arg
         }
         fail("Cannot find procedure \"" + name + "\".");
     }
-    lastCmd.name = name;
-    lastCmd.fn = &cit->second;
-    lastCmd.gen = tableGen;
+    CachedCmd& slot = cmdCache[cmdCacheNext++ % kCmdCache];
+    slot.name = name;
+    slot.fn = &cit->second;
+    slot.gen = tableGen;
     return runCommand(name, cit->second, args);
 }
 
@@ -772,6 +776,20 @@ Value Interpreter::Impl::runText(std::string_view text, const std::string& file)
             if (t.kind == Tok::Op && t.op == ';') {
                 lx.next();
                 continue;
+            }
+            // The name of the previous top-level command needs no keyword check.
+            if (t.kind == Tok::Ident && (sameText(t.text, name) || (!isKeyword(t.text) && !specialForm(t.text)))) {
+                std::size_t n = 0;
+                const std::string_view cmd = t.text;  // a view of the text: outlives the token
+                const int line = t.line;
+                if (gPlainScan && lx.plainCommand(words, n)) {
+                    // Literal words only: straight from the text to the command.
+                    if (!sameText(name, cmd)) name.assign(cmd.data(), cmd.size());
+                    ++gPlainScanned;
+                    curLine = line;
+                    lastValue = invoke(name, words);
+                    continue;
+                }
             }
             if (t.kind == Tok::Ident && !isKeyword(t.text) && !specialForm(t.text) &&
                 (lx.peekChar() != '(' || !lx.callSyntaxAhead())) {
@@ -1016,6 +1034,14 @@ void Interpreter::resetSession() {
 }
 
 void Interpreter::seedRandom(unsigned seed) { impl_->rng.seed(seed); }
+
+bool setPlainScan(bool on) {
+    bool before = gPlainScan;
+    gPlainScan = on;
+    return before;
+}
+
+unsigned long long plainScanCount() { return gPlainScanned; }
 
 RunLimits setRunLimits(const RunLimits& limits) {
     RunLimits before = gLimits;

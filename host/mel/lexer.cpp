@@ -36,6 +36,15 @@ struct Blanks {
 };
 constexpr Blanks kBlank;
 
+// Blanks and newlines between the words of a statement.
+struct WordSpace {
+    bool t[256] = {};
+    constexpr WordSpace() {
+        for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\n'}) t[c] = true;
+    }
+};
+constexpr WordSpace kWordSpace;
+
 // Where the plain run of a string's contents ends.
 struct StringStops {
     bool t[256] = {};
@@ -272,7 +281,13 @@ void Lexer::next() {
 }
 
 void Lexer::lexToken() {
-    skipSpace();
+    // Blanks and newlines in line (the usual gap between statements); the
+    // general skip for comments.
+    while (pos_ < src_.size() && kWordSpace.t[static_cast<unsigned char>(src_[pos_])]) {
+        line_ += src_[pos_] == '\n';
+        ++pos_;
+    }
+    if (pos_ < src_.size() && src_[pos_] == '/') skipSpace();
     tok.begin = pos_;
     tok.line = line_;
     const std::size_t n = src_.size();
@@ -358,41 +373,25 @@ void Lexer::lexToken() {
     }
 }
 
-void Lexer::releaseString(Value& v) {
-    if (v.isString() && spare_.size() < 64) spare_.push_back(std::move(v.stringRef()));
-}
-
-void Lexer::setString(Value& v, std::string_view s) {
-    if (v.isString()) {
-        v.stringRef().assign(s.data(), s.size());
-    } else if (!spare_.empty()) {
-        std::string t = std::move(spare_.back());
-        spare_.pop_back();
-        t.assign(s.data(), s.size());
-        v = Value(std::move(t));
-    } else {
-        v = Value(std::string(s));
-    }
-}
+namespace {
 
 // The common numeric words ("-0.5", "12", ".375") read in one pass, giving
-// exactly what numericWord gives; anything else (hex, exponents, long
-// mantissas, words that merely start like a number) is left to it.
-bool Lexer::fastNumber(Value& v) {
-    const std::size_t n = src_.size();
-    std::size_t i = pos_;
+// exactly what numericWord gives. Returns where the number ends, or nullptr
+// when it is left to numericWord (hex, exponents, long mantissas, words that
+// merely start like a number).
+inline const char* plainNumber(const char* p, const char* end, bool& isInt, int& iv, double& dv) {
     bool neg = false;
-    if (src_[i] == '-' || src_[i] == '+') {
-        neg = src_[i] == '-';
-        ++i;
+    if (*p == '-' || *p == '+') {
+        neg = *p == '-';
+        ++p;
     }
     std::int64_t mant = 0;
     int digits = 0, frac = -1;
-    for (; i < n; ++i) {
-        char c = src_[i];
+    for (; p < end; ++p) {
+        const char c = *p;
         if (digit(c)) {
             mant = mant * 10 + (c - '0');
-            if (++digits > 15) return false;
+            if (++digits > 15) return nullptr;
             if (frac >= 0) ++frac;
         } else if (c == '.' && frac < 0) {
             frac = 0;
@@ -400,23 +399,164 @@ bool Lexer::fastNumber(Value& v) {
             break;
         }
     }
-    if (digits == 0 || (i < n && !wordBreak(src_[i]))) return false;
-    if (digits == 1 && mant == 0 && frac < 0 && i < n && (src_[i] == 'x' || src_[i] == 'X')) return false;
-    releaseString(v);
+    if (digits == 0 || (p < end && !wordBreak(*p))) return nullptr;
     if (frac < 0) {
-        std::int64_t x = neg ? -mant : mant;
+        const std::int64_t x = neg ? -mant : mant;
         if (x >= INT32_MIN && x <= INT32_MAX) {
-            if (v.type() == Type::Int) v.intRef() = static_cast<int>(x);
-            else v = Value(static_cast<int>(x));
-            pos_ = i;
-            return true;
+            isInt = true;
+            iv = static_cast<int>(x);
+            return p;
         }
     }
-    double d = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac];
-    if (neg) d = -d;
-    if (v.type() == Type::Float) v.floatRef() = d;
-    else v = Value(d);
-    pos_ = i;
+    // Signs alternate unpredictably in vertex lists: a multiply, not a branch.
+    static constexpr double kSign[2] = {1.0, -1.0};
+    isInt = false;
+    dv = static_cast<double>(mant) / kPow10[frac < 0 ? 0 : frac] * kSign[neg];
+    return p;
+}
+
+// A displaced string keeps its buffer for a later word.
+inline void keepString(std::vector<std::string>& spare, Value& v) {
+    if (v.isString() && spare.size() < 64) spare.push_back(std::move(v.stringRef()));
+}
+
+inline void putString(std::vector<std::string>& spare, Value& v, std::string_view s) {
+    if (v.isString()) {
+        // clear + append: a plain copy into the kept buffer (assign's general
+        // replace costs more for these short words).
+        std::string& t = v.stringRef();
+        t.clear();
+        t.append(s.data(), s.size());
+    } else if (!spare.empty()) {
+        std::string t = std::move(spare.back());
+        spare.pop_back();
+        t.assign(s.data(), s.size());
+        v = Value(std::move(t));
+    } else {
+        v = Value(std::string(s));
+    }
+}
+
+inline void putNumber(std::vector<std::string>& spare, Value& v, bool isInt, int iv, double dv) {
+    if (isInt) {
+        if (v.type() == Type::Int) {
+            v.intRef() = iv;
+            return;
+        }
+        keepString(spare, v);
+        v = Value(iv);
+    } else {
+        if (v.type() == Type::Float) {
+            v.floatRef() = dv;
+            return;
+        }
+        keepString(spare, v);
+        v = Value(dv);
+    }
+}
+
+// First characters of a word that only the general path reads: variables,
+// groups, backquotes, braces, the ends of an enclosing block, and (checked
+// further) comments and vectors.
+struct NotPlain {
+    bool t[256] = {};
+    constexpr NotPlain() {
+        for (unsigned char c : {'$', '(', '{', '`', '}', ')', '/', '<'}) t[c] = true;
+    }
+};
+constexpr NotPlain kNotPlain;
+
+}  // namespace
+
+void Lexer::releaseString(Value& v) { keepString(spare_, v); }
+
+void Lexer::setString(Value& v, std::string_view s) { putString(spare_, v, s); }
+
+bool Lexer::fastNumber(Value& v) {
+    bool isInt = false;
+    int iv = 0;
+    double dv = 0;
+    const char* e = plainNumber(src_.data() + pos_, src_.data() + src_.size(), isInt, iv, dv);
+    if (!e) return false;
+    putNumber(spare_, v, isInt, iv, dv);
+    pos_ = static_cast<std::size_t>(e - src_.data());
+    return true;
+}
+
+bool Lexer::plainCommand(std::vector<Value>& words, std::size_t& count) {
+    const char* const base = src_.data();
+    const char* const end = base + src_.size();
+    const char* p = base + pos_;
+    int line = line_;
+    std::size_t n = 0;
+    for (;;) {
+        while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
+            line += *p == '\n';
+            ++p;
+        }
+        if (p == end) break;
+        const char c = *p;
+        if (c == ';') {
+            ++p;
+            break;
+        }
+        if (kNotPlain.t[static_cast<unsigned char>(c)]) {
+            const char d = p + 1 < end ? p[1] : '\0';
+            if (c == '/' ? (d == '/' || d == '*') : c == '<' ? d == '<' : true) return false;
+        }
+        if (n == words.size()) words.emplace_back();
+        Value& w = words[n++];
+        if (c == '"') {
+            const char* b = ++p;
+            while (p < end && !kStringStop.t[static_cast<unsigned char>(*p)]) ++p;
+            if (p == end || *p != '"') return false;  // escapes, or unterminated
+            putString(spare_, w, std::string_view(b, static_cast<std::size_t>(p - b)));
+            ++p;
+            continue;
+        }
+        const bool numeric = digit(c) || ((c == '-' || c == '+' || c == '.') && p + 1 < end && !identStart(p[1]));
+        if (numeric) {
+            bool isInt = false;
+            int iv = 0;
+            double dv = 0;
+            if (const char* e = plainNumber(p, end, isInt, iv, dv)) {
+                putNumber(spare_, w, isInt, iv, dv);
+                p = e;
+                continue;
+            }
+        }
+        const char* b = p;
+        while (p < end && !wordBreak(*p)) ++p;
+        const std::string_view text(b, static_cast<std::size_t>(p - b));
+        Value num;
+        if (numeric && numericWord(text, num)) {
+            keepString(spare_, w);
+            w = std::move(num);
+        } else {
+            putString(spare_, w, text);
+        }
+    }
+    count = n;
+    for (std::size_t i = n; i < words.size(); ++i) keepString(spare_, words[i]);
+    words.resize(n);
+    // The next token, in line when it is the next command's name.
+    while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
+        line += *p == '\n';
+        ++p;
+    }
+    pos_ = static_cast<std::size_t>(p - base);
+    line_ = line;
+    if (p < end && identStart(*p)) {
+        const char* b = p;
+        while (p < end && identChar(*p)) ++p;
+        tok.kind = Tok::Ident;
+        tok.text = std::string_view(b, static_cast<std::size_t>(p - b));
+        tok.line = line;
+        tok.begin = pos_;
+        pos_ = static_cast<std::size_t>(p - base);
+        return true;
+    }
+    next();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace host::mel;
 
 namespace {
@@ -134,4 +136,63 @@ TEST(ValueConversions, Table) {
     EXPECT_FALSE(Value(std::vector<int>{1}).convertTo(Type::Int, out));
     EXPECT_FALSE(Value(1).convertTo(Type::IntArray, out));
     EXPECT_EQ(Value(1).convertedTo(Type::IntArray), Value(std::vector<int>{1}));
+}
+
+// Parses reuse the buffers of earlier ones: nothing of one parse may show in
+// another, whether the earlier one is gone, still alive, or copied.
+TEST(ArgParser, ParsesDoNotShareState) {
+    ArgParser p = setAttrLike();
+    {
+        ParsedArgs first = p.parse(words({"-type", "double3", "-x", 1, 2.5, "-x", 3, 4.5, "n.t", 1, 2, 3}));
+        EXPECT_EQ(first.useCount("x"), 2u);
+    }
+    ParsedArgs bare = p.parse(words({"n.v"}));
+    EXPECT_FALSE(bare.isSet("type"));
+    EXPECT_FALSE(bare.isSet("x"));
+    EXPECT_EQ(bare.flagStringOr("type", "none"), "none");
+    EXPECT_EQ(bare.objects(), words({"n.v"}));
+
+    ParsedArgs keyed = p.parse(words({"-k", "off", "-s", "2", "m.r", 7}));
+    ParsedArgs copy = keyed;
+    ParsedArgs other = p.parse(words({"-type", "string", "m.s", "text"}));
+    {
+        ParsedArgs moved = std::move(keyed);
+        EXPECT_EQ(moved.flagInt("s"), 2);
+    }
+    EXPECT_FALSE(copy.flagBool("k"));
+    EXPECT_EQ(copy.flagInt("size"), 2);
+    EXPECT_EQ(copy.objects(), words({"m.r", 7}));
+    EXPECT_EQ(other.flagString("type"), "string");
+    EXPECT_FALSE(other.isSet("k"));
+    EXPECT_EQ(other.objects(), words({"m.s", "text"}));
+    EXPECT_THROW(other.flagArg("type", 1), CommandError);
+
+    // A failed parse leaves nothing behind for the next one.
+    EXPECT_EQ(errorOf(p, words({"-s", "big", "n.t"})),
+              "setAttr: Invalid argument 1 for flag '-size'. Expected int, got string \"big\"");
+    ParsedArgs after = p.parse(words({"n.t", "-s", 3}));
+    EXPECT_EQ(after.flagInt("s"), 3);
+    EXPECT_EQ(after.objects(), words({"n.t"}));
+}
+
+// Commands may parse on other threads too (the buffers kept for reuse
+// belong to one thread).
+TEST(ArgParser, ParsesOnSeveralThreads) {
+    const ArgParser p = setAttrLike();
+    auto work = [&p](int seed, int& bad) {
+        for (int i = 0; i < 2000; ++i) {
+            const int v = seed * 100000 + i;
+            ParsedArgs a = p.parse(words({"-s", v, "obj" + std::to_string(v), "-type", "t" + std::to_string(i % 7)}));
+            if (a.flagInt("s") != v || a.objects() != words({"obj" + std::to_string(v)}) ||
+                a.flagString("type") != "t" + std::to_string(i % 7))
+                ++bad;
+        }
+    };
+    int bad[3] = {0, 0, 0};
+    std::thread t1(work, 1, std::ref(bad[1]));
+    std::thread t2(work, 2, std::ref(bad[2]));
+    work(0, bad[0]);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(bad[0] + bad[1] + bad[2], 0);
 }
