@@ -547,6 +547,13 @@ public:
     MStatus setString(const Plug& p, const std::string& v, std::string* error = nullptr);
     MStatus setMatrix(const Plug& p, const Matrix4& m, std::string* error = nullptr);
     MStatus setData(const Plug& p, DataPtr d, std::string* error = nullptr);  // stores d itself
+    // Numbers straight into storage: p is a numeric leaf (n = 1) or a
+    // compound of n plain numeric leaves ("t", "r", a colour), values[i]
+    // going to child i, clamped and rounded as set() does, one walk for all.
+    // Only the plain case: false, with nothing written, when p or a leaf
+    // would need set()'s general path (locked, connected, not writable,
+    // internal to a plug-in node, not a number), so that the caller takes it.
+    bool setLeafNumbers(const Plug& p, const double* values, std::size_t n);
     // Raw storage, no evaluation (compute functions write their outputs here).
     Slot* slot(const Plug& p, bool create);
     void setComputed(const Plug& p, const Value& v);  // stores and marks clean
