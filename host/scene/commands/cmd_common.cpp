@@ -168,9 +168,10 @@ bool plainPlug(const std::string& text, Plug& out) {
         if (!std::isalnum(c) && c != '_') return false;
     }
     if (std::memchr(text.data(), '|', dot)) return false;
-    Node* n = scene().find(std::string(text, 0, dot));
+    const std::string_view whole(text);
+    Node* n = scene().findName(whole.substr(0, dot));
     if (!n) return false;
-    Attribute* a = n->attribute(std::string(text, dot + 1));
+    Attribute* a = n->attribute(whole.substr(dot + 1));
     // Children of arrays need their parents' indices: parseAttrPath words that.
     if (!a || (a->parent && a->parent->inArray())) return false;
     // The path is filled in place: a plug reused between statements keeps its buffer.
