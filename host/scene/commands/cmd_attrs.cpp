@@ -343,7 +343,8 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
     };
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MelValue& w = words[i];
-        if (w.isArray()) {
+        // Numbers, most of the words, are values (or, first, the plug).
+        if (!w.isNumber() && w.isArray()) {
             // Arrays passed in function syntax spread into words.
             for (std::size_t k = 0; k < w.size(); ++k) {
                 if (!havePlug) {
@@ -860,13 +861,6 @@ bool assignNumbersDirect(const Plug& p, const std::string& type, const Words& va
 
 MelValue setAttrCmd(CommandContext& ctx) {
     SetAttrArgs args = parseSetAttr(ctx.args());
-    const std::size_t rangeLimit = args.values.empty() ? (std::size_t(1) << 20) : args.values.size();
-    // Most plugs name no range: no list of texts for them.
-    std::vector<std::string> ranged;
-    if (args.plug.find('[') != std::string::npos) ranged = expandRange(args.plug, rangeLimit);
-    const std::size_t nTexts = ranged.empty() ? 1 : ranged.size();
-    if (args.size >= 0 && nTexts > 1 && static_cast<std::size_t>(args.size) < nTexts)
-        fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
     // Scene files name one plain plug per statement: it is resolved in
     // place, without a list, into storage kept from the last statement (a
     // setAttr run from inside another one gets its own).
@@ -888,21 +882,29 @@ MelValue setAttrCmd(CommandContext& ctx) {
         Lease& operator=(const Lease&) = delete;
     } lease;
     Plug& single = *lease.plug;
+    const bool one = plainPlug(args.plug, single);
+    std::vector<std::string> ranged;
     std::vector<Plug> targets;
-    try {
-        if (nTexts == 1) {
-            if (!plainPlug(args.plug, single)) targets = plugsFor(ranged.empty() ? args.plug : ranged[0]);
-        } else {
-            for (const std::string& t : ranged) {
-                std::vector<Plug> ps = plugsFor(t);
-                targets.insert(targets.end(), ps.begin(), ps.end());
+    if (!one) {
+        const std::size_t rangeLimit = args.values.empty() ? (std::size_t(1) << 20) : args.values.size();
+        if (args.plug.find('[') != std::string::npos) ranged = expandRange(args.plug, rangeLimit);
+        if (args.size >= 0 && ranged.size() > 1 && static_cast<std::size_t>(args.size) < ranged.size())
+            fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
+        try {
+            if (ranged.size() <= 1) {
+                targets = plugsFor(ranged.empty() ? args.plug : ranged[0]);
+            } else {
+                for (const std::string& t : ranged) {
+                    std::vector<Plug> ps = plugsFor(t);
+                    targets.insert(targets.end(), ps.begin(), ps.end());
+                }
             }
+        } catch (const CommandError&) {
+            if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
+            throw;
         }
-    } catch (const CommandError&) {
-        if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
-        throw;
     }
-    const bool one = !single.isNull();
+    const std::size_t nTexts = ranged.empty() ? 1 : ranged.size();
     const Plug* tb = one ? &single : targets.data();
     const std::size_t tn = one ? 1 : targets.size();
     const Plug* te = tb + tn;

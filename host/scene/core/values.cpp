@@ -448,7 +448,16 @@ bool Scene::setLeafNumbers(const Plug& p, const double* values, std::size_t n) {
         return false;
     }
     bool locked = false;
-    Slot* s = existingSlot(p, &locked);
+    Slot* s = nullptr;
+    if (p.path.size() == 1 && !a->array) {
+        // A top-level plug ("t", "v"): its own slot is the only level.
+        const std::size_t i = static_cast<std::size_t>(a->index);
+        if (a->index < 0 || i >= p.node->attributeCount() || p.node->attributeAt(i) != a) return false;
+        s = p.node->slots.find(i);
+        locked = s && s->locked;
+    } else {
+        s = existingSlot(p, &locked);
+    }
     if (locked) return false;
     if (s) {
         if (compound)

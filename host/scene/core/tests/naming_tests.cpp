@@ -209,7 +209,13 @@ TEST(NameTable, AgreesWithAMapUnderRandomInsertsAndErases) {
     for (int i = 0; i < 40; ++i) keys.push_back(i % 3 ? "n" + std::to_string(i) : "a_longer_name_" + std::to_string(i));
     NameTable<int> table;
     std::map<std::string, int> model;
+    NameTable<int> copy;  // taken halfway: must keep what the table held then
+    std::map<std::string, int> copyModel;
     for (int step = 0; step < 20000; ++step) {
+        if (step == 10000) {
+            copy = table;
+            copyModel = model;
+        }
         const std::string& k = keys[rng() % keys.size()];
         switch (rng() % 4) {
         case 0:
@@ -232,6 +238,15 @@ TEST(NameTable, AgreesWithAMapUnderRandomInsertsAndErases) {
             if (got) {
                 ASSERT_EQ(*got, it->second) << q << " at step " << step;
             }
+        }
+    }
+    ASSERT_EQ(copy.size(), copyModel.size());
+    for (const std::string& q : keys) {
+        auto it = copyModel.find(q);
+        const int* got = copy.find(q);
+        ASSERT_EQ(got != nullptr, it != copyModel.end()) << q;
+        if (got) {
+            EXPECT_EQ(*got, it->second) << q;
         }
     }
     // Emptied key by key, then cleared: nothing is found any more.
