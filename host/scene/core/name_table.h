@@ -2,12 +2,12 @@
 // Tables keyed by names (node names, attribute names), looked up from a
 // string_view: a command resolving "node.attr" builds no strings, and a
 // lookup is one hash, one probe run in a small array and one key compare.
-// Entries sit in a deque, where they never move while the table grows:
-// probes point at them, and a rebuild of the probe array reads only the
-// hash bits the probes keep. An erased entry's place is taken by the last.
+// Entries sit in fixed chunks, where they never move while the table
+// grows: only the probe array (eight bytes a position) is rebuilt, from the
+// hash bits it keeps itself. An erased entry's place is taken by the last.
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,28 +43,36 @@ template <typename V>
 class NameTable {
 public:
     NameTable() = default;
-    NameTable(const NameTable& o) : entries_(o.entries_) { reprobe(o.slots_.size()); }
+    NameTable(const NameTable& o) { *this = o; }
     NameTable& operator=(const NameTable& o) {
-        if (this != &o) {
-            entries_ = o.entries_;
-            reprobe(o.slots_.size());
-        }
+        if (this == &o) return *this;
+        chunks_.clear();
+        count_ = 0;
+        for (std::uint32_t i = 0; i < o.count_; ++i) append(o.at(i));
+        slots_ = o.slots_;  // entries keep their indices: the probes hold as they are
         return *this;
     }
-    // A moved deque keeps its elements where they are: the probes stay right.
-    NameTable(NameTable&&) = default;
-    NameTable& operator=(NameTable&&) = default;
+    NameTable(NameTable&& o) noexcept { *this = std::move(o); }
+    NameTable& operator=(NameTable&& o) noexcept {
+        if (this == &o) return *this;
+        chunks_ = std::move(o.chunks_);
+        slots_ = std::move(o.slots_);
+        count_ = o.count_;
+        o.clear();
+        return *this;
+    }
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     void clear() {
-        entries_.clear();
+        chunks_.clear();
         slots_.clear();
+        count_ = 0;
     }
 
     V* find(std::string_view key) {
         std::size_t s = slotOf(key, hashName(key));
-        return s == npos ? nullptr : &slots_[s].entry->value;
+        return s == npos ? nullptr : &at(slots_[s].ref - 1).value;
     }
     const V* find(std::string_view key) const { return const_cast<NameTable*>(this)->find(key); }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -73,7 +81,7 @@ public:
     V& operator[](std::string_view key) {
         const std::uint64_t h = hashName(key);
         std::size_t s = slotOf(key, h);
-        if (s != npos) return slots_[s].entry->value;
+        if (s != npos) return at(slots_[s].ref - 1).value;
         return insertNew(key, h, V());
     }
     // Adds key -> v unless key is there already (that value stays); true when added.
@@ -86,35 +94,45 @@ public:
     void erase(std::string_view key) {
         std::size_t s = slotOf(key, hashName(key));
         if (s == npos) return;
-        Entry* hole = slots_[s].entry;
+        const std::uint32_t hole = slots_[s].ref - 1;
         removeSlot(s);
         // The last entry fills the hole; its probe follows it.
-        Entry* last = &entries_.back();
+        const std::uint32_t last = count_ - 1;
         if (hole != last) {
-            *hole = std::move(*last);
+            at(hole) = std::move(at(last));
             const std::size_t mask = slots_.size() - 1;
-            for (std::size_t k = hole->hash & mask;; k = (k + 1) & mask)
-                if (slots_[k].entry == last) {
-                    slots_[k].entry = hole;
+            for (std::size_t k = at(hole).hash & mask;; k = (k + 1) & mask)
+                if (slots_[k].ref == last + 1) {
+                    slots_[k].ref = hole + 1;
                     break;
                 }
         }
-        entries_.pop_back();
+        at(last) = Entry{};  // frees the name now
+        --count_;
     }
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr unsigned kChunkBits = 6;
+    static constexpr std::uint32_t kChunk = 1u << kChunkBits;
     struct Entry {
         std::string key;
-        std::uint64_t hash;
-        V value;
+        std::uint64_t hash = 0;
+        V value{};
     };
-    // A probe position: its entry (null = empty) and the entry's hash bits,
-    // which settle most mismatches and every rebuild without the entry.
+    // A probe position: entry index + 1 (0 = empty) and the entry's hash
+    // bits, which settle most mismatches and every rebuild without the entry.
     struct Probe {
-        Entry* entry = nullptr;
+        std::uint32_t ref = 0;
         std::uint32_t tag = 0;
     };
+
+    Entry& at(std::uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    const Entry& at(std::uint32_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    void append(const Entry& e) {
+        if ((count_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+        at(count_++) = e;
+    }
 
     // Probe position holding key, or npos.
     std::size_t slotOf(std::string_view key, std::uint64_t h) const {
@@ -123,24 +141,28 @@ private:
         const std::uint32_t tag = static_cast<std::uint32_t>(h);
         for (std::size_t s = h & mask;; s = (s + 1) & mask) {
             const Probe p = slots_[s];
-            if (!p.entry) return npos;
+            if (p.ref == 0) return npos;
             if (p.tag != tag) continue;
-            const Entry& en = *p.entry;
+            const Entry& en = at(p.ref - 1);
             if (en.hash == h && en.key.size() == key.size() && std::memcmp(en.key.data(), key.data(), key.size()) == 0)
                 return s;
         }
     }
     V& insertNew(std::string_view key, std::uint64_t h, V v) {
         // At most half full: probe runs stay short.
-        if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        entries_.push_back(Entry{std::string(key), h, std::move(v)});
-        place(Probe{&entries_.back(), static_cast<std::uint32_t>(h)});
-        return entries_.back().value;
+        if ((std::size_t(count_) + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        if ((count_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+        Entry& e = at(count_++);
+        e.key.assign(key.data(), key.size());
+        e.hash = h;
+        e.value = std::move(v);
+        place(Probe{count_, static_cast<std::uint32_t>(h)});
+        return e.value;
     }
     void place(Probe p) {
         const std::size_t mask = slots_.size() - 1;
         std::size_t s = p.tag & mask;
-        while (slots_[s].entry) s = (s + 1) & mask;
+        while (slots_[s].ref != 0) s = (s + 1) & mask;
         slots_[s] = p;
     }
     void rehash(std::size_t n) {
@@ -148,19 +170,14 @@ private:
         std::vector<Probe> old(n);
         old.swap(slots_);
         for (const Probe& p : old)
-            if (p.entry) place(p);
-    }
-    // Probes for every entry afresh (after the entries were copied).
-    void reprobe(std::size_t n) {
-        slots_.assign(n, Probe{});
-        for (Entry& e : entries_) place(Probe{&e, static_cast<std::uint32_t>(e.hash)});
+            if (p.ref != 0) place(p);
     }
     // Empties slot s and moves later members of its probe run back, so that
     // every key stays reachable from its home slot without tombstones.
     void removeSlot(std::size_t s) {
         const std::size_t mask = slots_.size() - 1;
         slots_[s] = Probe{};
-        for (std::size_t j = (s + 1) & mask; slots_[j].entry; j = (j + 1) & mask) {
+        for (std::size_t j = (s + 1) & mask; slots_[j].ref != 0; j = (j + 1) & mask) {
             const std::size_t home = slots_[j].tag & mask;
             // Movable when the hole lies on its way from home to j.
             if (((j - home) & mask) >= ((j - s) & mask)) {
@@ -171,7 +188,8 @@ private:
         }
     }
 
-    std::deque<Entry> entries_;
+    std::vector<std::unique_ptr<Entry[]>> chunks_;
+    std::uint32_t count_ = 0;
     std::vector<Probe> slots_;  // size a power of two
 };
 
