@@ -344,7 +344,8 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
     };
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MelValue& w = words[i];
-        if (w.isArray()) {
+        // Numbers, most of the words, are values (or, first, the plug).
+        if (!w.isNumber() && w.isArray()) {
             // Arrays passed in function syntax spread into words.
             for (std::size_t k = 0; k < w.size(); ++k) {
                 if (!havePlug) {
@@ -359,19 +360,23 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
         }
         if (isFlagWord(w)) {
             const std::string_view f = std::string_view(w.stringRef()).substr(1);
-            auto needArg = [&](const std::string& longName) -> const MelValue& {
-                if (i + 1 >= words.size()) fail("Flag '-" + longName + "' needs 1 argument(s)");
+            auto needArg = [&](const char* longName) -> const MelValue& {
+                if (i + 1 >= words.size()) fail(std::string("Flag '-") + longName + "' needs 1 argument(s)");
                 return words[++i];
             };
-            auto boolArg = [&](const std::string& longName, int& out) {
+            auto boolArg = [&](const char* longName, int& out) {
                 const MelValue& v = needArg(longName);
                 bool b = false;
                 if (!boolWord(v, b))
-                    fail("Invalid argument 1 for flag '-" + longName + "'. Expected boolean, got " +
+                    fail(std::string("Invalid argument 1 for flag '-") + longName + "'. Expected boolean, got " +
                          (v.isString() ? "string \"" + v.asString() + "\"" : std::string(host::mel::typeName(v.type()))));
                 out = b ? 1 : 0;
             };
-            if (f == "type" || f == "typ") r.type = needArg("type").asString();
+            if (f == "type" || f == "typ") {
+                const MelValue& v = needArg("type");
+                if (v.isString()) r.type = v.stringRef();  // into the string's own buffer
+                else r.type = v.asString();
+            }
             else if (f == "l" || f == "lock") boolArg("lock", r.lock);
             else if (f == "k" || f == "keyable") boolArg("keyable", r.keyable);
             else if (f == "cb" || f == "channelBox") boolArg("channelBox", r.channelBox);
@@ -397,7 +402,8 @@ SetAttrArgs parseSetAttr(const std::vector<MelValue>& words) {
             continue;
         }
         if (!havePlug) {
-            r.plug = w.asString();
+            if (w.isString()) r.plug = w.stringRef();
+            else r.plug = w.asString();
             havePlug = true;
         } else {
             addWord(i);
@@ -587,6 +593,11 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const Words& vals, 
             for (std::size_t i = 0; i < n; ++i) {
                 Attribute* la = a->children[i].get();
                 nums[i] = fromUiUnits(unitOf(la), numberWord(vals[cur + i], la, cur + i + 1));
+            }
+            // Plain unlocked, unconnected leaves: one write for all of them.
+            if (S().setLeafNumbers(p, nums, n)) {
+                cur += n;
+                return;
             }
             Plug leaf = p.child(0u);
             // A leaf is locked when the compound (or a level above) is, or
@@ -838,84 +849,134 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
     return true;
 }
 
+// Numbers for a plain numeric plug, written in one go: the values are
+// exactly one plain number per leaf and the leaves take them without
+// question. False, with nothing written, for anything else (words to
+// convert, type names to check, locks, connections): assignPlug then gives
+// the answer and the error texts.
+bool assignNumbersDirect(const Plug& p, const std::string& type, const Words& vals) {
+    Attribute* a = p.attr();
+    if (!leafIsNumber(a) || p.isArray() || p.node->locked || !a->writable) return false;
+    const std::size_t n = a->isCompound() ? a->children.size() : 1;
+    if (vals.size() != n || n > 4) return false;
+    int dims = 0;
+    if (!type.empty() && (!isNumericTypeName(type, dims) || static_cast<std::size_t>(dims) != n)) return false;
+    double nums[4];
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!vals[i].isNumber()) return false;
+        const Attribute* la = a->isCompound() ? a->children[i].get() : a;
+        nums[i] = fromUiUnits(unitOf(la), vals[i].asFloat());
+    }
+    return S().setLeafNumbers(p, nums, n);
+}
+
 MelValue setAttrCmd(CommandContext& ctx) {
     SetAttrArgs args = parseSetAttr(ctx.args());
-    const std::size_t rangeLimit = args.values.empty() ? (std::size_t(1) << 20) : args.values.size();
-    // Most plugs name no range: no list of texts for them.
+    // Scene files name one plain plug per statement: it is resolved in
+    // place, without a list, into storage kept from the last statement (a
+    // setAttr run from inside another one gets its own).
+    static Plug spare;
+    static bool spareInUse = false;
+    struct Lease {
+        Plug own;
+        Plug* plug;
+        bool leased;
+        Lease() : plug(spareInUse ? &own : &spare), leased(!spareInUse) {
+            spareInUse = true;
+            plug->node = nullptr;
+            plug->path.clear();
+        }
+        ~Lease() {
+            if (leased) spareInUse = false;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+    } lease;
+    Plug& single = *lease.plug;
+    const bool one = plainPlug(args.plug, single);
     std::vector<std::string> ranged;
-    if (args.plug.find('[') != std::string::npos) ranged = expandRange(args.plug, rangeLimit);
-    const std::size_t nTexts = ranged.empty() ? 1 : ranged.size();
-    if (args.size >= 0 && nTexts > 1 && static_cast<std::size_t>(args.size) < nTexts)
-        fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
     std::vector<Plug> targets;
-    try {
-        if (nTexts == 1) targets = plugsFor(ranged.empty() ? args.plug : ranged[0]);
-        else
-            for (const std::string& t : ranged) {
-                std::vector<Plug> ps = plugsFor(t);
-                targets.insert(targets.end(), ps.begin(), ps.end());
+    if (!one) {
+        const std::size_t rangeLimit = args.values.empty() ? (std::size_t(1) << 20) : args.values.size();
+        if (args.plug.find('[') != std::string::npos) ranged = expandRange(args.plug, rangeLimit);
+        if (args.size >= 0 && ranged.size() > 1 && static_cast<std::size_t>(args.size) < ranged.size())
+            fail("The size " + std::to_string(args.size) + " given with -s is smaller than the range '" + args.plug + "'.");
+        try {
+            if (ranged.size() <= 1) {
+                targets = plugsFor(ranged.empty() ? args.plug : ranged[0]);
+            } else {
+                for (const std::string& t : ranged) {
+                    std::vector<Plug> ps = plugsFor(t);
+                    targets.insert(targets.end(), ps.begin(), ps.end());
+                }
             }
-    } catch (const CommandError&) {
-        if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
-        throw;
+        } catch (const CommandError&) {
+            if (createUnknownNodes() && keepUnknownAttribute(args.plug, args, ctx)) return MelValue();
+            throw;
+        }
     }
-    if (targets.empty()) fail("No object matches name: " + args.plug);
+    const std::size_t nTexts = ranged.empty() ? 1 : ranged.size();
+    const Plug* tb = one ? &single : targets.data();
+    const std::size_t tn = one ? 1 : targets.size();
+    const Plug* te = tb + tn;
+    if (tn == 0) fail("No object matches name: " + args.plug);
     bool hasValues = !args.values.empty();
     if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0) {
         if (args.altered || args.capacity) return MelValue();
         fail("Not enough data was provided.");
     }
     if (args.lock == 0)
-        for (const Plug& p : targets) S().setLocked(p, false);
-    if (hasValues) {
-        for (const Plug& p : targets) {
-            if (p.attr() && !p.attr()->writable) fail("The attribute '" + plugLabel(p) + "' is not writable.");
-            checkWritable(p);
+        for (const Plug* p = tb; p != te; ++p) S().setLocked(*p, false);
+    if (hasValues && !(one && assignNumbersDirect(single, args.type, args.values))) {
+        for (const Plug* p = tb; p != te; ++p) {
+            if (p->attr() && !p->attr()->writable) fail("The attribute '" + plugLabel(*p) + "' is not writable.");
+            checkWritable(*p);
         }
         // Every target takes its share of the values in turn.
         std::vector<std::string> textWords;
         std::size_t cur = 0;
-        for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (std::size_t i = 0; i < tn; ++i) {
+            const Plug& target = tb[i];
             std::size_t start = cur;
             if (cur >= args.values.size()) fail("Not enough data was provided.");
-            if (targets[i].isArray() && args.type.empty() && nTexts > 1 && leafIsNumber(targets[i].attr()) &&
-                !targets[i].attr()->isCompound()) {
+            if (target.isArray() && args.type.empty() && nTexts > 1 && leafIsNumber(target.attr()) &&
+                !target.attr()->isCompound()) {
                 // ".wl[0:7].w" 1 0 1 ...: per element of the range, the count
                 // of the multi's entries, then index and value of each.
                 int count = countWord(args.values, cur, args.values.size());
                 need(args.values, cur, static_cast<std::size_t>(count) * 2);
                 for (int k = 0; k < count; ++k) {
                     int index = countWord(args.values, cur, 0x7fffffff);
-                    Plug e = targets[i].element(static_cast<unsigned>(index));
-                    std::size_t one = cur;
-                    assignPlug(e, std::string(), args.values, one, textWords);
-                    cur = one;
+                    Plug e = target.element(static_cast<unsigned>(index));
+                    std::size_t at = cur;
+                    assignPlug(e, std::string(), args.values, at, textWords);
+                    cur = at;
                 }
                 continue;
             }
-            assignPlug(targets[i], args.type, args.values, cur, textWords);
+            assignPlug(target, args.type, args.values, cur, textWords);
             // Plugs of several selected nodes each take the same words.
-            if (args.plug[0] == '.' && nTexts == 1 && targets.size() > 1) cur = start;
+            if (args.plug[0] == '.' && nTexts == 1 && tn > 1) cur = start;
         }
-        bool shared = args.plug[0] == '.' && nTexts == 1 && targets.size() > 1;
+        bool shared = args.plug[0] == '.' && nTexts == 1 && tn > 1;
         if (!shared && cur < args.values.size()) {
             fail("Too many data elements were provided: " + std::to_string(args.values.size() - cur) +
                  " left over for '" + args.plug + "'.");
         }
     }
     if (args.size >= 0 && !hasValues) {
-        for (const Plug& p : targets) {
-            if (!p.isArray()) continue;
+        for (const Plug* p = tb; p != te; ++p) {
+            if (!p->isArray()) continue;
             // A size alone only announces elements that later statements
             // fill; a few are made, absurd sizes allocate nothing.
-            for (int i = 0; i < args.size && i < 4096; ++i) S().slot(p.element(static_cast<unsigned>(i)), true);
+            for (int i = 0; i < args.size && i < 4096; ++i) S().slot(p->element(static_cast<unsigned>(i)), true);
         }
     }
-    for (const Plug& p : targets) {
-        if (args.keyable >= 0) setPlugKeyable(p, args.keyable != 0);
-        if (args.channelBox >= 0) setPlugChannelBox(p, args.channelBox != 0);
-        if (args.caching >= 0 && p.attr()->dynamic) p.attr()->cached = args.caching != 0;
-        if (args.lock == 1) S().setLocked(p, true);
+    for (const Plug* p = tb; p != te; ++p) {
+        if (args.keyable >= 0) setPlugKeyable(*p, args.keyable != 0);
+        if (args.channelBox >= 0) setPlugChannelBox(*p, args.channelBox != 0);
+        if (args.caching >= 0 && p->attr()->dynamic) p->attr()->cached = args.caching != 0;
+        if (args.lock == 1) S().setLocked(*p, true);
     }
     S().touch();
     return MelValue();

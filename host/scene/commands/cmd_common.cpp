@@ -6,7 +6,9 @@
 #include <maya/MDistance.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -156,6 +158,29 @@ std::vector<Plug> plugsFor(const std::string& text) {
     if (!scene().parseAttrPath(n, text.substr(dot + 1), p, &err)) fail("No object matches name: " + text);
     out.push_back(p);
     return out;
+}
+
+bool plainPlug(const std::string& text, Plug& out) {
+    const std::size_t dot = text.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == text.size() || text[0] == ':') return false;
+    for (std::size_t i = dot + 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '_') return false;
+    }
+    if (std::memchr(text.data(), '|', dot)) return false;
+    const std::string_view whole(text);
+    Node* n = scene().findName(whole.substr(0, dot));
+    if (!n) return false;
+    Attribute* a = n->attribute(whole.substr(dot + 1));
+    // Children of arrays need their parents' indices: parseAttrPath words that.
+    if (!a || (a->parent && a->parent->inArray())) return false;
+    // The path is filled in place: a plug reused between statements keeps its buffer.
+    std::size_t depth = 0;
+    for (const Attribute* x = a; x; x = x->parent) ++depth;
+    out.node = n;
+    out.path.resize(depth);
+    for (Attribute* x = a; x; x = x->parent) out.path[--depth] = PlugElem{x, -1};
+    return true;
 }
 
 std::string nodeName(const Node* n, bool longName) {

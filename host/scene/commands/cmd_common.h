@@ -35,6 +35,10 @@ std::vector<Node*> nodesMatching(const std::string& word, bool allowEmpty = fals
 Plug findPlug(const std::string& text);
 // Plugs a word names: ".a" on every selected node, "n.a" once.
 std::vector<Plug> plugsFor(const std::string& text);
+// The plug of a plain "node.attr" text (a node name and one attribute name)
+// without building a list; false when the text needs plugsFor's full rules
+// (selection, paths, indices, namespaces) or names nothing.
+bool plainPlug(const std::string& text, Plug& out);
 
 // The name the host returns for a node: shortest unique path for DAG nodes.
 std::string nodeName(const Node* n, bool longName = false);

@@ -436,9 +436,9 @@ bool NodeType::hasFn(MFn::Type t) const {
     return std::find(fns.begin(), fns.end(), t) != fns.end();
 }
 
-Attribute* NodeType::attribute(const std::string& n) const {
-    auto it = byName.find(n);
-    return it == byName.end() ? nullptr : it->second;
+Attribute* NodeType::attribute(std::string_view n) const {
+    Attribute* const* a = byName.find(n);
+    return a ? *a : nullptr;
 }
 
 ComputeFn NodeType::computeFn() const {
@@ -447,14 +447,14 @@ ComputeFn NodeType::computeFn() const {
     return nullptr;
 }
 
-static void indexNames(std::unordered_map<std::string, Attribute*>& map, Attribute* a) {
+static void indexNames(NameTable<Attribute*>& map, Attribute* a) {
     map.emplace(a->name, a);
     map.emplace(a->shortName, a);
     for (auto& c : a->children) indexNames(map, c.get());
 }
 
-static bool nameTaken(const std::unordered_map<std::string, Attribute*>& map, Attribute* a) {
-    if (map.count(a->name) || map.count(a->shortName)) return true;
+static bool nameTaken(const NameTable<Attribute*>& map, Attribute* a) {
+    if (map.contains(a->name) || map.contains(a->shortName)) return true;
     for (auto& c : a->children)
         if (nameTaken(map, c.get())) return true;
     return false;
@@ -492,14 +492,14 @@ Attribute* Node::attributeAt(size_t i) const {
     return i < dynamicAttrs.size() ? dynamicAttrs[i].get() : nullptr;
 }
 
-static Attribute* findIn(Attribute* a, const std::string& n) {
+static Attribute* findIn(Attribute* a, std::string_view n) {
     if (a->name == n || a->shortName == n) return a;
     for (auto& c : a->children)
         if (Attribute* r = findIn(c.get(), n)) return r;
     return nullptr;
 }
 
-Attribute* Node::attribute(const std::string& n) const {
+Attribute* Node::attribute(std::string_view n) const {
     if (Attribute* a = type->attribute(n)) return a;
     for (const auto& d : dynamicAttrs)
         if (Attribute* r = findIn(d.get(), n)) return r;
@@ -877,10 +877,7 @@ static bool validName(const std::string& n) {
 
 // ---- name index
 
-const Scene::NameEntry* Scene::entry(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
-}
+const Scene::NameEntry* Scene::entry(std::string_view name) const { return byName_.find(name); }
 
 void Scene::indexAdd(Node* n) {
     NameEntry& e = byName_[n->name];
@@ -893,18 +890,17 @@ void Scene::indexAdd(Node* n) {
 }
 
 void Scene::indexRemove(Node* n) {
-    auto it = byName_.find(n->name);
-    if (it == byName_.end()) return;
-    NameEntry& e = it->second;
+    NameEntry* found = byName_.find(n->name);
+    if (!found) return;
+    NameEntry& e = *found;
     auto pos = std::find(e.nodes.begin(), e.nodes.end(), n);
     if (pos == e.nodes.end()) return;
     e.nodes.erase(pos);
     if (!n->isDag()) --e.nonDag;
     e.only = e.nodes.size() == 1 ? e.nodes[0] : nullptr;
     if (e.nodes.empty()) {
-        std::string freed = it->first;
-        byName_.erase(it);
-        forgetNumber(freed);
+        byName_.erase(n->name);
+        forgetNumber(n->name);
     }
 }
 

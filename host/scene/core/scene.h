@@ -5,11 +5,14 @@
 #include <maya/MFn.h>
 #include <maya/MStatus.h>
 
+#include "scene/core/name_table.h"
+
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -343,7 +346,7 @@ struct NodeType {
     std::vector<AttrPtr> own;    // attributes this type adds
     std::vector<AttrPtr> inherited;  // shared with a type named by inheritAttributesFrom (kept alive here)
     std::vector<Attribute*> all; // inherited first, then own; index = slot index
-    std::unordered_map<std::string, Attribute*> byName;  // long and short names, all levels
+    NameTable<Attribute*> byName;  // long and short names, all levels
     ComputeFn compute;           // built-in evaluation (null: inherits parent's)
     std::function<MPxNode*()> creator;  // plug-in types
     int pxType = -1;             // MPxNode::Type of plug-in types
@@ -361,7 +364,7 @@ struct NodeType {
     bool isA(const NodeType* t) const;
     bool isA(const std::string& typeName) const;
     bool hasFn(MFn::Type t) const;
-    Attribute* attribute(const std::string& n) const;
+    Attribute* attribute(std::string_view n) const;
     ComputeFn computeFn() const;
     // Adds a static attribute (and its children) to this type; fails on name clash.
     MStatus addAttribute(const AttrPtr& a);
@@ -414,7 +417,7 @@ public:
     size_t attributeCount() const { return type->all.size() + dynamicAttrs.size(); }
     Attribute* attributeAt(size_t i) const;
     // By long or short name, any level (children too). Dynamic first... static wins.
-    Attribute* attribute(const std::string& n) const;
+    Attribute* attribute(std::string_view n) const;
     Slot& slotFor(Attribute* top);
     // Adds a dynamic attribute; fails when the name clashes.
     MStatus addAttribute(const AttrPtr& a);
@@ -489,6 +492,11 @@ public:
     // Lookup by name, partial or full DAG path. Errors: "No object matches name: x",
     // "More than one object matches name: x".
     Node* find(const std::string& nameOrPath, std::string* error = nullptr) const;
+    // A plain name (no path): its node, or null when none or several have it.
+    Node* findName(std::string_view name) const {
+        const NameEntry* e = entry(name);
+        return e ? e->only : nullptr;
+    }
     // Wildcard ('*', '?') match on names or paths; in creation order (DAG ones depth-first).
     std::vector<Node*> match(const std::string& pattern) const;
     NodePtr ptr(Node* n) const;  // shared handle (null when not in the scene)
@@ -547,6 +555,13 @@ public:
     MStatus setString(const Plug& p, const std::string& v, std::string* error = nullptr);
     MStatus setMatrix(const Plug& p, const Matrix4& m, std::string* error = nullptr);
     MStatus setData(const Plug& p, DataPtr d, std::string* error = nullptr);  // stores d itself
+    // Numbers straight into storage: p is a numeric leaf (n = 1) or a
+    // compound of n plain numeric leaves ("t", "r", a colour), values[i]
+    // going to child i, clamped and rounded as set() does, one walk for all.
+    // Only the plain case: false, with nothing written, when p or a leaf
+    // would need set()'s general path (locked, connected, not writable,
+    // internal to a plug-in node, not a number), so that the caller takes it.
+    bool setLeafNumbers(const Plug& p, const double* values, std::size_t n);
     // Raw storage, no evaluation (compute functions write their outputs here).
     Slot* slot(const Plug& p, bool create);
     void setComputed(const Plug& p, const Value& v);  // stores and marks clean
@@ -609,13 +624,13 @@ private:
     };
     void indexAdd(Node* n);
     void indexRemove(Node* n);
-    const NameEntry* entry(const std::string& name) const;
+    const NameEntry* entry(std::string_view name) const;
     bool nameTaken(const std::string& name, const Node* self) const;
     // First number i >= start with prefix+i+suffix free.
     std::string firstFree(const std::string& prefix, const std::string& suffix, unsigned long start,
                           const Node* self) const;
     void forgetNumber(const std::string& name) const;
-    std::unordered_map<std::string, NameEntry> byName_;
+    NameTable<NameEntry> byName_;
     // Numbers known to be taken per automatic-name pattern (prefix '\0'
     // suffix): runs [first, end). A cache: numbers leave it when their name
     // is freed, so probing results are exactly those of a full scan.

@@ -430,6 +430,60 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
 
 MStatus Scene::setDouble(const Plug& p, double v, std::string* error) { return set(p, Value(v), error); }
 
+bool Scene::setLeafNumbers(const Plug& p, const double* values, std::size_t n) {
+    // Connections below or above the plug and plug-in internal values are
+    // for set() to judge; most nodes in a file have no inputs yet.
+    if (p.isNull() || p.node->deleted || !p.node->inputs.empty() || p.isArray() || n == 0) return false;
+    Attribute* a = p.attr();
+    const bool compound = !a->children.empty();
+    if (compound ? a->children.size() != n : n != 1) return false;
+    auto plain = [&](const Attribute* la) {
+        return la->children.empty() && !la->array && la->writable && !(la->internal && p.node->user) &&
+               (la->kind == AttrKind::Numeric || la->kind == AttrKind::Enum || la->kind == AttrKind::Unit);
+    };
+    if (compound) {
+        for (const AttrPtr& c : a->children)
+            if (!plain(c.get())) return false;
+    } else if (!plain(a)) {
+        return false;
+    }
+    bool locked = false;
+    Slot* s = nullptr;
+    if (p.path.size() == 1 && !a->array) {
+        // A top-level plug ("t", "v"): its own slot is the only level.
+        const std::size_t i = static_cast<std::size_t>(a->index);
+        if (a->index < 0 || i >= p.node->attributeCount() || p.node->attributeAt(i) != a) return false;
+        s = p.node->slots.find(i);
+        locked = s && s->locked;
+    } else {
+        s = existingSlot(p, &locked);
+    }
+    if (locked) return false;
+    if (s) {
+        if (compound)
+            for (std::size_t i = 0; i < n && i < s->children.size(); ++i)
+                if (s->children[i].locked) return false;
+    } else {
+        if (!p.isFullyIndexed()) return false;
+        s = slot(p, true);
+        if (!s) return false;
+    }
+    if (!compound) {
+        s->value = conformNumber(a, values[0]);
+        s->hasValue = true;
+        touch();
+        return true;
+    }
+    if (s->children.size() < n) s->children.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Slot& leaf = s->children[i];
+        leaf.value = conformNumber(a->children[i].get(), values[i]);
+        leaf.hasValue = true;
+    }
+    touch();
+    return true;
+}
+
 MStatus Scene::setNumbers(const Plug& p, const std::vector<double>& v, std::string* error) {
     if (p.isNull()) return MStatus::kInvalidParameter;
     Attribute* a = p.attr();

@@ -269,6 +269,51 @@ TEST_F(SceneCommands, SetAttrValuesAmongFlagsAndArrays) {
     table(cases);
 }
 
+// Plain "node.attr" plugs are looked up afresh by every statement and their
+// numbers go straight into storage: renames, deletions and removed
+// attributes between statements, ambiguous names, and every rule a number
+// passes on its way in (units, clamps, rounding, locks) must come out as
+// through the general path.
+TEST_F(SceneCommands, PlainPlugWritesFollowTheSceneAndTheAttributeRules) {
+    const char* attrs =
+        "createNode transform -n a; addAttr -ln c -at double -min 0 -max 1 a; addAttr -ln i -at long a;"
+        "addAttr -ln e -at enum -en \"A:B:C\" a; addAttr -ln tm -at time a;";
+    std::vector<Case> cases = {
+        {"createNode transform -n a; setAttr a.tx 1; rename a b; createNode transform -n a;",
+         "setAttr a.tx 5; getAttr b.tx", "1"},
+        {"createNode transform -n a; setAttr a.tx 1; rename a b; createNode transform -n a;",
+         "setAttr a.tx 5; getAttr a.tx", "5"},
+        {"createNode transform -n a; setAttr a.tx 1; delete a;", "setAttr a.tx 2", "!No object matches name: a.tx"},
+        {"createNode transform -n a; setAttr a.tx 1; delete a; createNode transform -n a;", "setAttr a.tx 2; getAttr a.t",
+         "2 0 0"},
+        {"createNode transform -n g1; createNode transform -n g2; createNode transform -n x -p g1;"
+         "setAttr x.tx 1; createNode transform -n x -p g2;",
+         "setAttr x.tx 1", "!More than one object matches name: x"},
+        {"createNode transform -n a;", "setAttr \":a.tx\" 3; setAttr \"|a.ty\" 4; getAttr a.t", "3 4 0"},
+        {"createNode transform -n a; addAttr -ln w -at double a; setAttr a.w 2; deleteAttr a.w;", "setAttr a.w 3",
+         "!No object matches name: a.w"},
+        {"createNode transform -n a; addAttr -ln w -at double a; setAttr a.w 2; deleteAttr a.w;"
+         "addAttr -ln w -at double a;",
+         "setAttr a.w 3; getAttr a.w", "3"},
+        {attrs, "setAttr a.c 5; getAttr a.c", "1"},
+        {attrs, "setAttr a.c -2; getAttr a.c", "0"},
+        {attrs, "setAttr a.i 2.6; getAttr a.i", "3"},
+        {attrs, "setAttr a.e 2; getAttr -asString a.e", "C"},
+        {attrs, "setAttr a.tm 48; currentUnit -t ntsc; getAttr a.tm", "60"},
+        {"createNode transform -n a;", "setAttr a.v 0.25; getAttr a.v", "1"},
+        {"createNode transform -n a;", "currentUnit -l m; setAttr a.t 1 2 3; currentUnit -l cm; getAttr a.t",
+         "100 200 300"},
+        {"createNode transform -n a;", "setAttr a.r 90 0 0; currentUnit -a rad; getAttr a.rx", "1.5708"},
+        {"createNode transform -n a; lockNode a;", "setAttr a.tx 1", "!locked or connected"},
+        {"createNode transform -n a; lockNode a;", "setAttr a.t 1 2 3", "!locked or connected"},
+        {"createNode transform -n a;", "setAttr a.tx -type double3 1 2 3", "!does not match"},
+        {"createNode transform -n a;", "setAttr a.t 1 2", "!Not enough data was provided."},
+        {"createNode transform -n a;", "setAttr a.v off; getAttr a.v", "0"},
+        {"createNode nurbsCurve -n c;", "setAttr c.spans 4", "!is not writable"},
+    };
+    TABLE(cases);
+}
+
 // Keyable and channel-box flags per plug: top-level plugs and children kept
 // apart, and nothing carried over to a later node of the same name.
 TEST_F(SceneCommands, PlugFlagsBelongToOnePlugOfOneNode) {

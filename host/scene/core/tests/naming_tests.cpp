@@ -1,11 +1,13 @@
 // Automatic and clashing node names: the indexed naming must give exactly the
 // names a scan over every node gives, through creation, renaming,
 // reparenting and deletion, and lookups by name must see every change.
+#include "scene/core/name_table.h"
 #include "scene/core/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +197,64 @@ TEST_F(NamingTest, ManyClashingNamesStayConsistent) {
     ASSERT_FALSE(s.deleteNode(s.find("box777")).error());
     EXPECT_EQ(s.createNode("transform", "box")->name, "box777");
     EXPECT_EQ(s.createNode("transform", "box")->name, "box20000");
+}
+
+// The name table against a std::map under random inserts and erases. Keys
+// come from a small set so that probe runs collide, wrap around the end of
+// the table and lose members in their middle; after every step each key of
+// the set must be found with its value, or not at all.
+TEST(NameTable, AgreesWithAMapUnderRandomInsertsAndErases) {
+    std::mt19937 rng(777);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back(i % 3 ? "n" + std::to_string(i) : "a_longer_name_" + std::to_string(i));
+    NameTable<int> table;
+    std::map<std::string, int> model;
+    NameTable<int> copy;  // taken halfway: must keep what the table held then
+    std::map<std::string, int> copyModel;
+    for (int step = 0; step < 20000; ++step) {
+        if (step == 10000) {
+            copy = table;
+            copyModel = model;
+        }
+        const std::string& k = keys[rng() % keys.size()];
+        switch (rng() % 4) {
+        case 0:
+            table[k] = step;
+            model[k] = step;
+            break;
+        case 1:
+            EXPECT_EQ(table.emplace(k, step), model.emplace(k, step).second);
+            break;
+        default:
+            table.erase(k);
+            model.erase(k);
+            break;
+        }
+        ASSERT_EQ(table.size(), model.size()) << "step " << step;
+        for (const std::string& q : keys) {
+            auto it = model.find(q);
+            const int* got = table.find(q);
+            ASSERT_EQ(got != nullptr, it != model.end()) << q << " at step " << step;
+            if (got) {
+                ASSERT_EQ(*got, it->second) << q << " at step " << step;
+            }
+        }
+    }
+    ASSERT_EQ(copy.size(), copyModel.size());
+    for (const std::string& q : keys) {
+        auto it = copyModel.find(q);
+        const int* got = copy.find(q);
+        ASSERT_EQ(got != nullptr, it != copyModel.end()) << q;
+        if (got) {
+            EXPECT_EQ(*got, it->second) << q;
+        }
+    }
+    // Emptied key by key, then cleared: nothing is found any more.
+    for (const std::string& k : keys) table.erase(k);
+    EXPECT_EQ(table.size(), 0u);
+    table["x"] = 1;
+    table.clear();
+    EXPECT_EQ(table.find("x"), nullptr);
 }
 
 }  // namespace
