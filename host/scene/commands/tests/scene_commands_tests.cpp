@@ -311,7 +311,7 @@ TEST_F(SceneCommands, PlainPlugWritesFollowTheSceneAndTheAttributeRules) {
         {"createNode transform -n a;", "setAttr a.v off; getAttr a.v", "0"},
         {"createNode nurbsCurve -n c;", "setAttr c.spans 4", "!is not writable"},
     };
-    TABLE(cases);
+    table(cases);
 }
 
 // Keyable and channel-box flags per plug: top-level plugs and children kept
