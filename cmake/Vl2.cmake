@@ -8,6 +8,11 @@ target_compile_options(vl2_warnings INTERFACE
 
 if(VL2_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # GCC's flow analysis misreads sanitizer-instrumented code (std::function
+  # inside <regex> among others); the release build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 
