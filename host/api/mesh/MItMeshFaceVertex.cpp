@@ -19,29 +19,20 @@ MStatus MItMeshFaceVertex::attach(const MObject& obj, const MDagPath* path, cons
     return walk_.attach(obj, path, component, MFn::kMeshPolygonComponent);
 }
 
-bool MItMeshFaceVertex::valid(MStatus* status) const {
-    bool ok = walk_.data && walk_.pos < walk_.order.size();
-    setStatus(status, ok ? MStatus::kSuccess : MStatus::kFailure);
-    return ok;
-}
+int MItMeshFaceVertex::fv() const { return walk_.data->mesh.faceOffset(walk_.current()) + corner_; }
 
-int MItMeshFaceVertex::fv() const { return walk_.data->mesh.faceOffset(walk_.order[walk_.pos]) + corner_; }
-
-#define FV_OR(ret)                   \
-    if (!valid(nullptr)) return ret; \
-    const Mesh& m = walk_.data->mesh;     \
-    const int c = fv();              \
+#define FV_OR(ret)                         \
+    if (!walk_.valid(nullptr)) return ret; \
+    const Mesh& m = walk_.data->mesh;      \
+    const int c = fv();                    \
     (void)m; (void)c;
-#define FV_OR_FAIL(ret)              \
-    if (!valid(status)) return ret;  \
-    const Mesh& m = walk_.data->mesh;     \
-    const int c = fv();              \
+#define FV_OR_FAIL(ret)                   \
+    if (!walk_.valid(status)) return ret;  \
+    const Mesh& m = walk_.data->mesh;      \
+    const int c = fv();                    \
     (void)m; (void)c;
 
-bool MItMeshFaceVertex::isDone(MStatus* status) {
-    setStatus(status, walk_.data ? MStatus::kSuccess : MStatus::kFailure);
-    return !walk_.data || walk_.pos >= walk_.order.size();
-}
+bool MItMeshFaceVertex::isDone(MStatus* status) { return walk_.isDone(status); }
 
 MStatus MItMeshFaceVertex::next() {
     if (!walk_.data) return MStatus::kFailure;
@@ -54,10 +45,8 @@ MStatus MItMeshFaceVertex::next() {
 }
 
 MStatus MItMeshFaceVertex::reset() {
-    if (!walk_.data) return MStatus::kFailure;
-    walk_.pos = 0;
     corner_ = 0;
-    return MStatus::kSuccess;
+    return walk_.reset();
 }
 MStatus MItMeshFaceVertex::reset(const MObject& mesh) { return attach(mesh, nullptr, MObject()); }
 MStatus MItMeshFaceVertex::reset(const MDagPath& mesh, const MObject& component) {

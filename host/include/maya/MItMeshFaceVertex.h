@@ -46,7 +46,6 @@ public:
 
 private:
     MStatus attach(const MObject& obj, const MDagPath* path, const MObject& component);
-    bool valid(MStatus* status) const;
     int fv() const;
     host::api::meshapi::MeshWalk walk_;
     int corner_ = 0;

@@ -319,6 +319,12 @@ struct SetAttrArgs {
     SetAttrArgs& operator=(const SetAttrArgs&) = delete;
 };
 
+// No value, no flag to apply, no size and no hint: refused, on real and kept attributes alike.
+bool setsNothing(const SetAttrArgs& a) {
+    return a.values.empty() && a.lock < 0 && a.keyable < 0 && a.channelBox < 0 && a.size < 0 && a.caching < 0 &&
+           !a.altered && !a.capacity;
+}
+
 bool boolWord(const MelValue& v, bool& out) { return host::mel::parseBoolWord(v, out); }
 
 // The words stay owned by the caller: r.values may point into them.
@@ -807,9 +813,7 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
             return false;
     // Nothing to set is refused as it is on a real attribute: kept, it would be
     // saved after the value a later statement gives and refused on reopening.
-    if (args.values.empty() && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 &&
-        args.caching < 0 && !args.altered && !args.capacity)
-        fail("Not enough data was provided.");
+    if (setsNothing(args)) fail("Not enough data was provided.");
     bool simple = std::all_of(attr.begin(), attr.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     }) && !std::isdigit(static_cast<unsigned char>(attr[0]));
@@ -921,10 +925,9 @@ MelValue setAttrCmd(CommandContext& ctx) {
     const Plug* te = tb + tn;
     if (tn == 0) fail("No object matches name: " + args.plug);
     bool hasValues = !args.values.empty();
-    if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0) {
-        if (args.altered || args.capacity) return MelValue();
-        fail("Not enough data was provided.");
-    }
+    if (setsNothing(args)) fail("Not enough data was provided.");
+    if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0)
+        return MelValue();  // -av or -ch alone
     if (args.lock == 0)
         for (const Plug* p = tb; p != te; ++p) S().setLocked(*p, false);
     if (hasValues && !(one && assignNumbersDirect(single, args.type, args.values))) {

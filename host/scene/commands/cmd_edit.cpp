@@ -157,17 +157,20 @@ std::vector<Node*> userDagNodes(bool transformsOnly) {
     return out;
 }
 
+// The objects named, or with -all every user DAG node (hiding needs only the roots).
+std::vector<Node*> allOrTargets(const ParsedArgs& a, const char* cmd, bool rootsOnly) {
+    if (!a.isSet("all")) return targetNodes(a, cmd);
+    if (!objectWords(a).empty()) fail(std::string(cmd) + ": -all takes no objects.");
+    std::vector<Node*> out;
+    for (Node* n : userDagNodes(false))
+        if (!rootsOnly || !n->parent) out.push_back(n);
+    return out;
+}
+
 MelValue hideCmd(CommandContext& ctx) {
     static const ArgParser p = ArgParser().flag("all", "allObjects").flag("rh", "returnHidden").flag("cs", "clearSelection");
     ParsedArgs a = p.parse(ctx);
-    std::vector<Node*> nodes;
-    if (a.isSet("all")) {
-        if (!objectWords(a).empty()) fail("hide: -all takes no objects.");
-        for (Node* n : userDagNodes(false))
-            if (!n->parent) nodes.push_back(n);
-    } else {
-        nodes = targetNodes(a, "hide");
-    }
+    std::vector<Node*> nodes = allOrTargets(a, "hide", true);
     std::vector<std::string> names;
     for (Node* n : nodes) {
         setVisible(n, false);
@@ -182,13 +185,7 @@ MelValue hideCmd(CommandContext& ctx) {
 MelValue showHiddenCmd(CommandContext& ctx) {
     static const ArgParser p = ArgParser().flag("all", "allObjects").flag("a", "above").flag("b", "below");
     ParsedArgs a = p.parse(ctx);
-    std::vector<Node*> nodes;
-    if (a.isSet("all")) {
-        if (!objectWords(a).empty()) fail("showHidden: -all takes no objects.");
-        nodes = userDagNodes(false);
-    } else {
-        nodes = targetNodes(a, "showHidden");
-    }
+    std::vector<Node*> nodes = allOrTargets(a, "showHidden", false);
     std::set<Node*> done;
     for (Node* n : nodes) {
         if (!done.insert(n).second) continue;
