@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 // Runs MEL on the process interpreter with its output captured.
@@ -23,4 +24,24 @@ protected:
         return host::mel::interpreter().execute(text, file);
     }
     std::string out, warnings, errors;
+};
+
+// A script and what it must print.
+struct Case {
+    const char* script;
+    const char* output;
+};
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
+
+// Table of scripts, each on a fresh session, compared by what they print.
+class PrintTable : public MelTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void expectPrinted(bool noErrors) {
+        auto r = run(GetParam().script);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(out, GetParam().output);
+        if (noErrors) {
+            EXPECT_EQ(errors, "");
+        }
+    }
 };

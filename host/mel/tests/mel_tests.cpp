@@ -9,25 +9,14 @@ using namespace host::mel;
 
 namespace {
 
-struct Case {
-    const char* script;
-    const char* output;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
 
 }  // namespace
 
 // ------------------------------------------------------------ conversions
 
-class Conversions : public MelTest, public ::testing::WithParamInterface<Case> {};
+class Conversions : public PrintTable {};
 
-TEST_P(Conversions, PrintsAsTheHost) {
-    auto r = run(GetParam().script);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(out, GetParam().output);
-    EXPECT_EQ(errors, "");
-}
+TEST_P(Conversions, PrintsAsTheHost) { expectPrinted(true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversions,
@@ -405,13 +394,9 @@ TEST_F(MelTest, GarbageNeverCrashes) {
 
 // ------------------------------------------------------------ built-ins
 
-class Builtins : public MelTest, public ::testing::WithParamInterface<Case> {};
+class Builtins : public PrintTable {};
 
-TEST_P(Builtins, Output) {
-    auto r = run(GetParam().script);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(out, GetParam().output);
-}
+TEST_P(Builtins, Output) { expectPrinted(false); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Builtins,

@@ -7,22 +7,11 @@ using namespace host::mel;
 
 namespace {
 
-struct Case {
-    const char* script;
-    const char* output;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
-
-class Utilities : public MelTest, public ::testing::WithParamInterface<Case> {};
+class Utilities : public PrintTable {};
 
 }  // namespace
 
-TEST_P(Utilities, PrintAsExpected) {
-    auto r = run(GetParam().script);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(out, GetParam().output);
-    EXPECT_EQ(errors, "");
-}
+TEST_P(Utilities, PrintAsExpected) { expectPrinted(true); }
 
 INSTANTIATE_TEST_SUITE_P(
     MathAndArrays, Utilities,
