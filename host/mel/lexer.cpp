@@ -45,6 +45,15 @@ struct WordSpace {
 };
 constexpr WordSpace kWordSpace;
 
+// Past blanks and newlines, counting the lines.
+inline const char* skipWordSpace(const char* p, const char* end, int& line) {
+    while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
+        line += *p == '\n';
+        ++p;
+    }
+    return p;
+}
+
 // Where the plain run of a string's contents ends.
 struct StringStops {
     bool t[256] = {};
@@ -283,10 +292,7 @@ void Lexer::next() {
 void Lexer::lexToken() {
     // Blanks and newlines in line (the usual gap between statements); the
     // general skip for comments.
-    while (pos_ < src_.size() && kWordSpace.t[static_cast<unsigned char>(src_[pos_])]) {
-        line_ += src_[pos_] == '\n';
-        ++pos_;
-    }
+    pos_ = static_cast<std::size_t>(skipWordSpace(src_.data() + pos_, src_.data() + src_.size(), line_) - src_.data());
     if (pos_ < src_.size() && src_[pos_] == '/') skipSpace();
     tok.begin = pos_;
     tok.line = line_;
@@ -490,10 +496,7 @@ bool Lexer::plainCommand(std::vector<Value>& words, std::size_t& count) {
     int line = line_;
     std::size_t n = 0;
     for (;;) {
-        while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
-            line += *p == '\n';
-            ++p;
-        }
+        p = skipWordSpace(p, end, line);
         if (p == end) break;
         const char c = *p;
         if (c == ';') {
@@ -540,10 +543,7 @@ bool Lexer::plainCommand(std::vector<Value>& words, std::size_t& count) {
     for (std::size_t i = n; i < words.size(); ++i) keepString(spare_, words[i]);
     words.resize(n);
     // The next token, in line when it is the next command's name.
-    while (p < end && kWordSpace.t[static_cast<unsigned char>(*p)]) {
-        line += *p == '\n';
-        ++p;
-    }
+    p = skipWordSpace(p, end, line);
     pos_ = static_cast<std::size_t>(p - base);
     line_ = line;
     if (p < end && identStart(*p)) {
