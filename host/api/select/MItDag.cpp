@@ -29,6 +29,7 @@ MStatus MItDag::reset(const MObject& root, TraversalType type, MFn::Type filter)
     head_ = 0;
     cur_.reset();
     pruned_ = false;
+    rootDepth_ = r && !r->isWorld() ? r->depth() : 0;
     if (r && !r->isWorld()) {
         cur_ = scene().ptr(r);  // a given root is itself the first item
     } else {
@@ -111,7 +112,7 @@ MString MItDag::partialPathName(MStatus* status) const {
 
 unsigned int MItDag::depth(MStatus* status) const {
     setStatus(status, cur_ != nullptr);
-    return cur_ ? static_cast<unsigned int>(cur_->depth()) : 0u;
+    return cur_ ? static_cast<unsigned int>(cur_->depth() - rootDepth_) : 0u;
 }
 
 MObject MItDag::root(MStatus* status) {

@@ -27,7 +27,9 @@ public:
     MStatus getPath(MDagPath& path) const;
     MString fullPathName(MStatus* status = nullptr) const;
     MString partialPathName(MStatus* status = nullptr) const;
-    unsigned int depth(MStatus* status = nullptr) const;  // world 0, top-level nodes 1
+    // Below the traversal's root: the root itself is 0 (from the world,
+    // top-level nodes are 1).
+    unsigned int depth(MStatus* status = nullptr) const;
     MObject root(MStatus* status = nullptr);
     // Skips the children of the current item.
     MStatus prune();
@@ -45,4 +47,5 @@ private:
     std::vector<std::shared_ptr<host::scene::Node>> pending_;  // stack or queue
     size_t head_ = 0;
     bool pruned_ = false;
+    int rootDepth_ = 0;
 };

@@ -337,9 +337,21 @@ TEST_F(SceneTest, ItDagFiltersAndPrunes) {
     for (; !it2.isDone(); it2.next()) under.push_back(it2.partialPathName().str());
     EXPECT_EQ(under, (std::vector<std::string>{"g", "j"}));
     unsigned n = 0;
+    // Depth counts from the traversal's root: the root itself is 0; from the
+    // world, top-level nodes are 1.
+    Node* k = s.createNode("transform", "k", j);
+    std::vector<unsigned> depths;
+    for (it2.reset(MObject(s.ptr(j)), MItDag::kDepthFirst, MFn::kInvalid); !it2.isDone(); it2.next())
+        depths.push_back(it2.depth());
+    EXPECT_EQ(depths, (std::vector<unsigned>{0, 1}));
+    depths.clear();
+    for (MItDag all; !all.isDone(); all.next())
+        if (all.fullPathName() == "|g" || all.fullPathName() == "|g|j|k") depths.push_back(all.depth());
+    EXPECT_EQ(depths, (std::vector<unsigned>{1, 3}));
     for (MItDependencyNodes dn(MFn::kCamera); !dn.isDone(); dn.next()) ++n;
     EXPECT_EQ(n, 4u);
     (void)m;
     (void)j;
+    (void)k;
 }
 }  // namespace
