@@ -99,6 +99,11 @@ Value redoCmd(CommandContext&) {
     return Value();
 }
 
+Value flushUndoCmd(CommandContext&) {
+    flushUndoQueue();
+    return Value();
+}
+
 }  // namespace
 
 void registerPluginCommands(host::mel::Interpreter& interp) {
@@ -107,6 +112,10 @@ void registerPluginCommands(host::mel::Interpreter& interp) {
     interp.registerCommand("pluginInfo", pluginInfo);
     interp.registerCommand("undo", undoCmd);
     interp.registerCommand("redo", redoCmd);
+    // Replaces the scene commands' stand-in: with the plug-in manager there
+    // is an undo queue to empty.
+    interp.unregisterCommand("flushUndo");
+    interp.registerCommand("flushUndo", flushUndoCmd);
 }
 
 }  // namespace host::plugins

@@ -24,8 +24,21 @@ inline Plugin* pluginOf(const MObject& o) {
 
 MStatus undoLast(std::string* error);
 MStatus redoLast(std::string* error);
+// Empties the undo and redo queues.
+void flushUndoQueue();
 // Puts an edit made by a host command on the same undo queue as plug-in
 // commands, so "undo" takes back both in the order they were made.
 void recordHostEdit(const std::string& command, std::function<MStatus()> undo, std::function<MStatus()> redo);
+
+// While one lives, nothing enters the undo queue: neither host edits nor
+// undoable plug-in commands. MEL run through MGlobal::executeCommand with
+// its undo switch off runs under one, as in the host.
+struct UndoRecordingOff {
+    UndoRecordingOff();
+    ~UndoRecordingOff();
+    UndoRecordingOff(const UndoRecordingOff&) = delete;
+    UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
+};
+bool undoRecording();
 
 }  // namespace host::plugins

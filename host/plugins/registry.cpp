@@ -59,7 +59,17 @@ std::vector<std::unique_ptr<MPxCommand>>& redoQueue() {
     static std::vector<std::unique_ptr<MPxCommand>> q;
     return q;
 }
+int gUndoRecordingOff = 0;
 }  // namespace
+
+UndoRecordingOff::UndoRecordingOff() { ++gUndoRecordingOff; }
+UndoRecordingOff::~UndoRecordingOff() { --gUndoRecordingOff; }
+bool undoRecording() { return gUndoRecordingOff == 0; }
+
+void flushUndoQueue() {
+    undoQueue().clear();
+    redoQueue().clear();
+}
 
 int currentAccessMode() { return gAccessMode; }
 void setCurrentAccessMode(int mode) { gAccessMode = mode; }
@@ -271,7 +281,7 @@ MStatus Registry::addCommand(Plugin* p, CommandEntry e) {
         host::mel::Value value = result.value;
         result.clear();
         if (st.error()) throw host::mel::CommandError(st.errorString().str());
-        if (cmd->isUndoable()) {
+        if (cmd->isUndoable() && undoRecording()) {
             undoQueue().push_back(std::move(cmd));
             redoQueue().clear();
         }
@@ -325,6 +335,7 @@ private:
 }  // namespace
 
 void recordHostEdit(const std::string& command, std::function<MStatus()> undo, std::function<MStatus()> redo) {
+    if (!undoRecording()) return;
     auto edit = std::make_unique<HostEdit>(std::move(undo), std::move(redo));
     edit->setCommandString(MString(command.c_str()));
     undoQueue().push_back(std::move(edit));

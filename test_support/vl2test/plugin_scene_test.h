@@ -36,7 +36,7 @@ protected:
     void reset() {
         host::scene::scene().newScene();
         host::scene::scene().activeSelection().clear();
-        run("currentUnit -l cm -a deg -t film;");
+        run("currentUnit -l cm -a deg -t film; flushUndo;");
         out.clear();
         warnings.clear();
         errors.clear();

@@ -1,16 +1,22 @@
 #include <maya/MGlobal.h>
 
 #include "mel/interpreter.h"
+#include "plugins/plugin_object.h"
 #include "scene/core/scene.h"
 
 #include <maya/MTime.h>
 
+#include <optional>
+
 using host::mel::interpreter;
 
 namespace {
-// Runs MEL; the interpreter has already printed any error.
-MStatus run(const MString& command, bool displayEnabled, host::mel::Value* out) {
+// Runs MEL; the interpreter has already printed any error. With the undo
+// switch off, what the commands change stays off the undo queue.
+MStatus run(const MString& command, bool displayEnabled, bool undoEnabled, host::mel::Value* out) {
     if (displayEnabled) interpreter().print(command.str() + "\n");
+    std::optional<host::plugins::UndoRecordingOff> noUndo;
+    if (!undoEnabled) noUndo.emplace();
     host::mel::ExecResult r = interpreter().execute(command.str(), std::string(), true);
     if (!r.ok) return MStatus::kFailure;
     if (out) *out = r.value;
@@ -26,34 +32,34 @@ MGlobal::MMayaState MGlobal::mayaState(MStatus* status) {
 MString MGlobal::mayaVersion() { return "5.0"; }
 int MGlobal::apiVersion() { return MAYA_API_VERSION; }
 
-MStatus MGlobal::executeCommand(const MString& command, bool displayEnabled, bool) {
-    return run(command, displayEnabled, nullptr);
+MStatus MGlobal::executeCommand(const MString& command, bool displayEnabled, bool undoEnabled) {
+    return run(command, displayEnabled, undoEnabled, nullptr);
 }
 
-MStatus MGlobal::executeCommand(const MString& command, int& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, int& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) result = v.asInt();
     return st;
 }
 
-MStatus MGlobal::executeCommand(const MString& command, double& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, double& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) result = v.asFloat();
     return st;
 }
 
-MStatus MGlobal::executeCommand(const MString& command, MString& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, MString& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) result = MString(v.asString());
     return st;
 }
 
-MStatus MGlobal::executeCommand(const MString& command, MStringArray& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, MStringArray& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) {
         result.clear();
         if (!v.isNone())
@@ -62,9 +68,9 @@ MStatus MGlobal::executeCommand(const MString& command, MStringArray& result, bo
     return st;
 }
 
-MStatus MGlobal::executeCommand(const MString& command, MIntArray& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, MIntArray& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) {
         result.clear();
         if (!v.isNone())
@@ -73,9 +79,9 @@ MStatus MGlobal::executeCommand(const MString& command, MIntArray& result, bool 
     return st;
 }
 
-MStatus MGlobal::executeCommand(const MString& command, MDoubleArray& result, bool displayEnabled, bool) {
+MStatus MGlobal::executeCommand(const MString& command, MDoubleArray& result, bool displayEnabled, bool undoEnabled) {
     host::mel::Value v;
-    MStatus st = run(command, displayEnabled, &v);
+    MStatus st = run(command, displayEnabled, undoEnabled, &v);
     if (!st.error()) {
         result.clear();
         if (!v.isNone())

@@ -213,6 +213,14 @@ MStatus MSelectionList::getSelectionStrings(unsigned int index, MStringArray& ar
     const SelectionItem& it = d_->items[index];
     if (!it.plug.isNull()) {
         array.append(MString(it.plug.name()));
+    } else if (it.component && it.node && it.node->alive()) {
+        // Named as the host lists them: through the transform when the shape
+        // is its component shape ("pPlane1.f[0]").
+        Node* owner = it.node.get();
+        if (owner->parent && !owner->parent->isWorld() && host::scene::componentShape(owner->parent) == owner)
+            owner = owner->parent;
+        const std::string name = owner->isDag() ? owner->partialPath() : owner->name;
+        for (const std::string& c : host::scene::formatComponent(*it.component)) array.append(MString(name + "." + c));
     } else if (it.node && it.node->alive()) {
         array.append(MString(it.node->isDag() ? it.node->partialPath() : it.node->name));
     }

@@ -493,14 +493,18 @@ MelValue selectCmd(CommandContext& ctx) {
         sel.clear();
         return MelValue();
     }
-    std::vector<Node*> items;
-    std::vector<Plug> plugs;
+    // Items in the order the words name them: nodes, plugs and components alike.
+    std::vector<SelectionItem> newItems;
     bool ne = a.isSet("ne");
+    auto addNode = [&](Node* n) {
+        newItems.push_back(SelectionItem{S().ptr(n), nullptr, Plug{}});
+        if (a.isSet("hi") && n->isDag())
+            for (Node* d : S().dagDepthFirst(n)) newItems.push_back(SelectionItem{S().ptr(d), nullptr, Plug{}});
+    };
     if (a.isSet("all") || a.isSet("ado")) {
         for (Node* n : S().dagDepthFirst())
-            if ((!n->parent || n->parent->isWorld()) && !n->isDefault) items.push_back(n);
+            if ((!n->parent || n->parent->isWorld()) && !n->isDefault) addNode(n);
     }
-    std::vector<SelectionItem> components;
     for (const std::string& w : objectWords(a)) {
         std::size_t dot = w.find('.');
         if (dot != std::string::npos && dot > 0) {
@@ -509,30 +513,19 @@ MelValue selectCmd(CommandContext& ctx) {
             Node* n = findNode(w.substr(0, dot));
             try {
                 Plug pl = findPlug(w);
-                plugs.push_back(pl);
+                newItems.push_back(SelectionItem{S().ptr(pl.node), nullptr, pl});
             } catch (const CommandError&) {
                 Node* shape = componentShape(n);
                 ObjectPtr comp = shape ? parseComponent(*shape, {w.substr(dot + 1)}) : nullptr;
-                if (comp) components.push_back(SelectionItem{S().ptr(shape), comp, Plug{}});
-                else items.push_back(n);
+                if (comp) newItems.push_back(SelectionItem{S().ptr(shape), comp, Plug{}});
+                else addNode(n);
             }
             continue;
         }
-        for (Node* n : nodesMatching(w)) expandItem(n, ne, items);
+        std::vector<Node*> expanded;
+        for (Node* n : nodesMatching(w)) expandItem(n, ne, expanded);
+        for (Node* n : expanded) addNode(n);
     }
-    if (a.isSet("hi")) {
-        std::vector<Node*> more;
-        for (Node* n : items) {
-            more.push_back(n);
-            if (n->isDag())
-                for (Node* d : S().dagDepthFirst(n)) more.push_back(d);
-        }
-        items = more;
-    }
-    std::vector<SelectionItem> newItems;
-    for (Node* n : items) newItems.push_back(SelectionItem{S().ptr(n), nullptr, Plug{}});
-    for (const Plug& pl : plugs) newItems.push_back(SelectionItem{S().ptr(pl.node), nullptr, pl});
-    newItems.insert(newItems.end(), components.begin(), components.end());
     auto has = [&](const SelectionItem& it) {
         return std::any_of(sel.begin(), sel.end(), [&](const SelectionItem& s) { return sameSelection(s, it); });
     };
