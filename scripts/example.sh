@@ -33,3 +33,10 @@ echo "== vl2inspect $OUT/small_ship.vlm"
     -export vlm -options "exportType=5" -o "$OUT/radar_wireframe.vlm" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
 "$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"
+
+# Flight manoeuvres as a Lua script, and the scene commands with a
+# placeholder sized to the ship exported above.
+"$B/bin/vl2batch" -file examples/flight_maneuvers.mel -export FlightManeuvers -o "$OUT/moves.lua" >/dev/null
+mkdir -p "$OUT/game/data/Ship/small_ship"
+cp "$OUT/small_ship.vlm" "$OUT/game/data/Ship/small_ship/"
+VL2_ROOT="$PWD/$OUT/game" "$B/bin/vl2batch" -file examples/scene_tools.mel

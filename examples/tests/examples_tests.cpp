@@ -6,7 +6,9 @@
 #include <vl2test/files.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -215,6 +217,88 @@ TEST_F(Examples, RadarWireframeWritesEveryHardEdgeInWorldSpace) {
     }
     EXPECT_EQ(corners.size(), 12u);
     EXPECT_NE(out.find("generating wireframe mesh radarFrame_mesh ...\n"), std::string::npos) << out;
+}
+
+// vl2batch with the words given; environment settings go first ("NAME=value").
+int runBatch(const std::string& dir, const std::string& env, const std::string& args, std::string& out, std::string& err) {
+    const int raw = std::system((env + " " + shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " " + args + " >" +
+                                 shellQuote(dir + "/out") + " 2>" + shellQuote(dir + "/err"))
+                                    .c_str());
+    out = slurp(dir + "/out");
+    err = slurp(dir + "/err");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string example(const std::string& name) { return shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/" + name); }
+
+TEST_F(Examples, FlightManeuversRunInLua) {
+    const std::string lua = dir + "/moves.lua";
+    ASSERT_EQ(runBatch(dir, "", "-file " + example("flight_maneuvers.mel") + " -export FlightManeuvers -o " + shellQuote(lua), out, err), 0)
+        << err << out;
+    EXPECT_NE(out.find("2 flightmaneuvers found.\n"), std::string::npos) << out;
+    const int raw = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/maneuver_export/tests/dump_maneuvers.lua") +
+                                 " " + shellQuote(lua) + " >" + shellQuote(dir + "/lua") + " 2>&1")
+                                    .c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << slurp(dir + "/lua");
+    // Half a roll at frame 12 turns the up vector over; the climb points the nose up 45 degrees.
+    EXPECT_EQ(slurp(dir + "/lua"),
+              "count 2\nentry 0 barrelRoll 2\n"
+              "  1 forward 0 0 1.0000 up 0 -1.0000 0 fb 150.0000 lr 0 ud 0 rx 0 ry 0 rz 90.0000 delay 0 ignore 0 accel 1.5000 rotaccel 2.0000\n"
+              "  2 forward 0 0 1.0000 up 0 1.0000 0 fb 300.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 1.5000 rotaccel 2.0000\n"
+              "entry 1 climb 1\n"
+              "  1 forward 0 0.7071 0.7071 up 0 0.7071 -0.7071 fb 120.0000 lr 0 ud 40.0000 rx 0 ry 0 rz 0 delay 2.5000 ignore 1 accel 1.0000 rotaccel 0\n");
+}
+
+TEST_F(Examples, SceneToolsFreezeSubdivideListAndSizeThePlaceholderToTheShip) {
+    // The ship exported where BoundsProbe looks for it.
+    const std::string shipDir = dir + "/game/data/Ship/small_ship";
+    ASSERT_EQ(std::system(("mkdir -p " + shellQuote(shipDir)).c_str()), 0);
+    file = shipDir + "/small_ship.vlm";
+    ASSERT_EQ(runBatch(dir, "VL2_Root=" + example("gamedata"),
+                       "-file " + example("small_ship.mel") + " -export vlm -options exportType=1 -o " + shellQuote(file), out, err),
+              0)
+        << err << out;
+    ASSERT_EQ(runBatch(dir, "VL2_ROOT=" + shellQuote(dir + "/game"), "-file " + example("scene_tools.mel"), out, err), 0)
+        << err << out;
+    EXPECT_NE(out.find("ship scale: 1, pod scale z: 1, pod at x: 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("*** Start of current selection ***\n#0=\n\tpanel.f[0]\n#1=\n\tpanel.f[1:3]\n"
+                       "--- end of selection list ---\npanel faces after advSubdivide: 4\n"),
+              std::string::npos)
+        << out;
+    // The placeholder has the extents the model file stores, read here from
+    // the file's own bytes (zero when it holds no bounding volume).
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    double size[3] = {0, 0, 0};
+    if (const Chunk* bndv = f.find("DTRM/BNDV")) {
+        const std::string bytes = slurp(file);
+        std::size_t at = bndv->dataOffset;
+        auto u32 = [&](std::size_t o) {
+            std::uint32_t v;
+            std::memcpy(&v, bytes.data() + o, 4);
+            return v;
+        };
+        ASSERT_GE(bndv->dataSize, 8u);
+        at += 4 + u32(at);
+        ASSERT_LE(at + 4, bndv->end());
+        at += 4 + u32(at);
+        at += 4;  // corner count
+        ASSERT_LE(at + 8 * 12, bndv->end());
+        for (int c = 0; c < 3; ++c) {
+            float lo, hi;
+            std::memcpy(&lo, bytes.data() + at + 4 * c, 4);
+            std::memcpy(&hi, bytes.data() + at + 6 * 12 + 4 * c, 4);
+            size[c] = double(hi) - double(lo);
+        }
+    }
+    const std::string marker = "placeholder: ";
+    const std::size_t p = out.find(marker);
+    ASSERT_NE(p, std::string::npos) << out;
+    double w = -1, h = -1, d = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + p + marker.size(), "%lf x %lf x %lf", &w, &h, &d), 3) << out;
+    EXPECT_NEAR(w, size[0], 1e-4);
+    EXPECT_NEAR(h, size[1], 1e-4);
+    EXPECT_NEAR(d, size[2], 1e-4);
 }
 
 }  // namespace
