@@ -97,10 +97,12 @@ void AdvSubdivide::subdivideFace(const MDagPath& path, int face) {
     int made = 0;
     // First across from the fourth side to the second, then from the first
     // side through the middle of that cut (the newest edge) to the third.
+    // Without the first cut the newest edge is some other edge of the mesh,
+    // so the second is not tried.
     if (split(MString("polySplit -ep ") + at[0].edge + " " + at[0].t + " -ep " + at[2].edge + " " + at[2].t)) ++made;
     mesh.updateSurface();
-    if (split(MString("polySplit -ep ") + at[1].edge + " " + at[1].t + " -ep " + (mesh.numEdges() - 1) + " 0.5 -ep " +
-              at[3].edge + " " + at[3].t))
+    if (made == 1 && split(MString("polySplit -ep ") + at[1].edge + " " + at[1].t + " -ep " + (mesh.numEdges() - 1) +
+                           " 0.5 -ep " + at[3].edge + " " + at[3].t))
         ++made;
     mesh.updateSurface();
     splitCount_ += 2;
