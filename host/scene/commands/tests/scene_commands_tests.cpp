@@ -476,6 +476,9 @@ TEST_F(SceneCommands, Selection) {
         {"polyCube -n box;", "select -r box.f[0]; ls -sl -o", "boxShape"},
         {"polyCube -n box; createNode transform -n t;", "select -r box.f[0] t; ls -sl -type mesh", "box.f[0]"},
         {"polyCube -n box;", "select -r box.f[0:2]; polyEvaluate -fc", "3"},  // the selected faces, not the mesh's 6
+        // In the order the words name them, nodes, plugs and components alike.
+        {"polyCube -n box; createNode transform -n t;", "select -r box.f[3] t box.tx box.vtx[0] box; ls -sl",
+         "box.f[3] t box.tx box.vtx[0] box"},
     };
     table(cases);
 }
