@@ -237,14 +237,17 @@ TEST_F(MaterialExport, DefaultScriptAndItsChannelByShaderType)
 }
 
 // A material that cannot be written is left out whole; the others keep the
-// indices of their place in the shader list, which the meshes use.
+// indices of their place in the shader list, which the meshes use. The
+// texture records it made before it failed stay, so the texture indices of
+// the materials after it do not move.
 TEST_F(MaterialExport, AFailedMaterialIsDroppedAndTheOthersKeepTheirIndices)
 {
-    script("odd.st", "static Colour $diffuse\nstatic Colour $weird\nstatic Texture $diffuse\n");
+    script("odd.st", "static Colour $diffuse\nstatic Texture $diffuse\nstatic Colour $weird\n");
     script("broken.st", "static Colour\n");
     script("fine.st", "static Colour $diffuse\nstatic Texture $diffuse\nstatic_opt Colour $other\n");
+    const std::string first = image("first.psd", 32, 32, {{"$diffuse", vl2::examples::LayerPattern::HullPlates}});
     const std::string psd = image("skin.psd", 32, 32, {{"$diffuse", vl2::examples::LayerPattern::HullPlates}});
-    ChunkFile f = exportMel(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\odd.st", psd) +
+    ChunkFile f = exportMel(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\odd.st", first) +
                                 shadedCube("b", "phong", "\\\\shaders\\\\broken.st", psd) +
                                 shadedCube("c", "phong", "\\\\shaders\\\\fine.st", psd),
                             "exportType=1");
@@ -258,9 +261,13 @@ TEST_F(MaterialExport, AFailedMaterialIsDroppedAndTheOthersKeepTheirIndices)
     auto stats = f.findAll("HVMD/STAT");
     ASSERT_EQ(stats.size(), 1u);
     EXPECT_EQ(stats[0]->field("material")->asString(), "cMat");
-    EXPECT_EQ(stats[0]->field("parameters.1.texture")->asInt(), 0);  // the dropped material's record went with it
     EXPECT_EQ(stats[0]->field("parameters.2.colour.3")->asDouble(), 1.0);  // optional unknown colour: white
-    EXPECT_EQ(f.findAll("HVMD/LMIP").size(), 1u);
+    // a's record (texture 0) stays; c's is the next one.
+    EXPECT_EQ(stats[0]->field("parameters.1.texture")->asInt(), 1);
+    const auto textures = f.findAll("HVMD/LMIP");
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0]->field("name")->asString(), first + "[1]");
+    EXPECT_EQ(textures[1]->field("name")->asString(), psd + "[1]");
     // c's faces still name material 2, its place in the shader list.
     std::vector<std::int64_t> used;
     for (const Chunk* bmsh : f.findDeep("BMSH"))
