@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,19 @@ inline std::string run(const std::string& command)
 // The real ImageMagick (a stand-in may shadow it on the PATH).
 inline const char* magick() { return "/usr/bin/convert"; }
 inline const char* identify() { return "/usr/bin/identify"; }
+
+// Tests that compare with ImageMagick fail, not skip, without it: setup.sh
+// installs it wherever the suite runs.
+inline bool haveImageMagick(std::string& why)
+{
+    for (const char* tool : {magick(), identify()})
+        if (access(tool, X_OK) != 0) {
+            why = std::string(tool) + " is missing: ImageMagick is needed as the independent reader "
+                  "(scripts/setup.sh installs it)";
+            return false;
+        }
+    return true;
+}
 
 // A layer of a hand-made file: bounds, name and each channel's bytes exactly
 // as stored (compression word included; the stored length is their count).
