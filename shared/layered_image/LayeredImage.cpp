@@ -339,8 +339,9 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
         for (std::size_t k = 0; k < layers_.size(); ++k) {
             const LayerRecord& rec = layers_[k];
             const std::string which = "layer " + std::to_string(k);
-            if (rec.width() < 0 || rec.height() < 0 || std::int64_t(rec.right) - rec.left > kMaxSide ||
-                std::int64_t(rec.bottom) - rec.top > kMaxSide)
+            // In 64 bits: the stored bounds may be any 32-bit values.
+            const std::int64_t w = std::int64_t(rec.right) - rec.left, h = std::int64_t(rec.bottom) - rec.top;
+            if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide)
                 throw ParseError{which + " has bad bounds"};
             const std::size_t area = std::size_t(rec.width()) * std::size_t(rec.height());
             const std::size_t first = firstChannel(int(k));

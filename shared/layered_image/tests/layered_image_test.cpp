@@ -373,6 +373,7 @@ TEST(LayeredImageLoad, HostileFieldsAreCheckedAgainstTheBytesPresent)
         {"channel length", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0x40000000); }, "truncated"},
         {"channel length 0", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0); }, "channel 0 is empty but the layer is 4 x 4"},
         {"inverted bounds", [&](auto& b) { put32(b, firstRecord + 8, 0xfffffff0); }, "bounds"},
+        {"bounds a 32-bit range apart", [&](auto& b) { put32(b, firstRecord + 4, 0x80000000); }, "bounds"},
         {"huge bounds", [&](auto& b) { put32(b, firstRecord + 12, 29000); }, "shorter than the layer"},
         {"extra length", [&](auto& b) { put32(b, firstRecord + 18 + 18 + 12, 0x7fffffff); }, "truncated"},
     };
