@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -167,4 +171,52 @@ TEST(LayeredImageReader, IndexedThroughPaletteAndTruncatedFilesRefused)
     vl2imf::takeMessages();
     EXPECT_FALSE(vl2imf::readImage(bad, img));
     EXPECT_TRUE(saw(vl2imf::takeMessages(), "imageReadOpen, random file read error"));
+}
+
+// ImageMagick pads the packed rows of the merged image with the header -128;
+// the plug-in reads such a file as ImageMagick itself does, without a glitch.
+TEST(LayeredImageReader, MergedImageImageMagickWroteMatchesImageMagick)
+{
+    for (const char* tool : {"/usr/bin/convert", "/usr/bin/identify"})
+        ASSERT_EQ(access(tool, X_OK), 0) << tool << " is missing: ImageMagick is needed as the independent reader "
+                                                    "(scripts/setup.sh installs it)";
+    const std::string path = std::string(VL2_BINARY_DIR) + "/tests/imf_magick.psd";
+    std::remove(path.c_str());
+    const std::string make =
+        "/usr/bin/convert \\( -size 37x21 gradient:navy-gold -set label back \\)"
+        " \\( -size 20x12 xc:none -fill 'rgba(250,20,90,0.5)' -draw 'circle 10,6 10,1' -repage +9+4 \\)"
+        " \\( -clone 0-1 -background none -flatten \\) -insert 0"
+        " -type TrueColorAlpha -depth 8 -compress RLE '" + path + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+
+    // The merged image is run-length and some of its rows end in -128.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](std::size_t at) { return std::size_t(b.at(at)) << 8 | b.at(at + 1); };
+    auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+    const std::size_t channels = u16(12), rows = u32(14);
+    std::size_t at = 26;
+    for (int section = 0; section < 3; ++section)
+        at += 4 + u32(at);  // colour mode data, image resources, layers
+    ASSERT_EQ(u16(at), 1u);
+    const std::size_t table = at + 2, data = table + 2 * channels * rows;
+    bool padded = false;
+    for (std::size_t r = 0, end = data; r < channels * rows; ++r) {
+        end += u16(table + 2 * r);
+        padded = padded || b.at(end - 1) == 0x80;
+    }
+    ASSERT_TRUE(padded) << "ImageMagick no longer pads its rows; this test no longer shows the no-op";
+
+    vl2imf::takeMessages();
+    vl2imf::RgbaImage img;
+    std::string error;
+    ASSERT_TRUE(vl2imf::readImage(path, img, &error)) << error;
+    EXPECT_TRUE(vl2imf::takeMessages().empty());
+    const std::string im = run("/usr/bin/convert '" + path + "[0]' -depth 8 rgba:-");
+    ASSERT_EQ(im.size(), img.pixels.size() * 4);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < img.pixels.size(); ++i)
+        for (int ch = 0; ch < 4; ++ch)
+            differ += ((img.pixels[i] >> (8 * ch)) & 0xff) != std::uint8_t(im[4 * i + std::size_t(ch)]);
+    EXPECT_EQ(differ, 0u);
 }

@@ -383,12 +383,12 @@ void writeMaterials(ChunkWriter* writer, const std::vector<MObject>& shaderObjec
         }
 
         // 8., 10. The chunk, built whole first: a material that ends early is
-        // left out (with the texture records it added) instead of leaving a
-        // chunk whose count does not match its contents.
+        // left out instead of leaving a chunk whose count does not match its
+        // contents. The texture records it already added stay, so the texture
+        // indices of the materials after it do not move.
         MaterialRecord record;
         record.name = name;
         record.script = script.baseName;
-        const std::size_t texturesBefore = textures.size();
         bool complete = true;
         for (const ShaderParam& p : params) {
             MaterialValue v;
@@ -432,10 +432,8 @@ void writeMaterials(ChunkWriter* writer, const std::vector<MObject>& shaderObjec
             }
             record.values.push_back(v);
         }
-        if (!complete) {
-            textures.resize(texturesBefore);
+        if (!complete)
             continue;
-        }
         // 11.
         if (writer)
             writeMaterialChunk(*writer, record);

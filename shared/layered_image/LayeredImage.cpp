@@ -112,28 +112,6 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out)
     return !std::ferror(f.get());
 }
 
-// Decoded length a PackBits stream yields, up to `limit`, without decoding.
-std::size_t packBitsYield(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t limit)
-{
-    if (tableRows > size / 2)
-        return 0;
-    std::size_t in = tableRows * 2, produced = 0;
-    while (produced < limit && in < size) {
-        const int n = static_cast<std::int8_t>(data[in++]);
-        if (n >= 0) {
-            const std::size_t count = std::min(std::size_t(n) + 1, size - in);
-            produced += count;
-            in += count;
-        } else {
-            if (in >= size)
-                break;
-            ++in;
-            produced += std::size_t(1 - n);
-        }
-    }
-    return std::min(produced, limit);
-}
-
 std::uint32_t packPixel(double r, double g, double b, double a)
 {
     auto byte = [](double v) { return std::uint32_t(std::min(v, 1.0) * 255.0); };
@@ -291,8 +269,6 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
                     for (auto& ch : rec.channels) {
                         ch.id = li.i16("channel info");
                         ch.length = li.u32("channel info");
-                        if (ch.length < 2)
-                            throw ParseError{"layer " + std::to_string(k) + " has a channel length below 2"};
                     }
                     li.array(rec.blendSignature, "layer record");
                     li.array(rec.blendKey, "layer record");
@@ -331,9 +307,18 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
                 channels_.reserve(totalChannels);
                 for (std::size_t k = 0; k < layers_.size(); ++k) {
                     for (const auto& info : layers_[k].channels) {
+                        // The stored length counts every byte of the channel,
+                        // its compression word included; 2 or less is an
+                        // empty channel, of which only that much is stored.
                         ChannelData ch;
-                        ch.compression = li.u16("channel data");
-                        li.bytes(info.length - 2, ch.data, "channel data");
+                        if (info.length >= 2) {
+                            ch.compression = li.u16("channel data");
+                            li.bytes(info.length - 2, ch.data, "channel data");
+                        } else {
+                            ch.wordBytes = std::uint8_t(info.length);
+                            if (info.length == 1)
+                                ch.compression = std::uint16_t(li.u8("channel data") << 8);
+                        }
                         channels_.push_back(std::move(ch));
                     }
                 }
@@ -354,8 +339,9 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
         for (std::size_t k = 0; k < layers_.size(); ++k) {
             const LayerRecord& rec = layers_[k];
             const std::string which = "layer " + std::to_string(k);
-            if (rec.width() < 0 || rec.height() < 0 || std::int64_t(rec.right) - rec.left > kMaxSide ||
-                std::int64_t(rec.bottom) - rec.top > kMaxSide)
+            // In 64 bits: the stored bounds may be any 32-bit values.
+            const std::int64_t w = std::int64_t(rec.right) - rec.left, h = std::int64_t(rec.bottom) - rec.top;
+            if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide)
                 throw ParseError{which + " has bad bounds"};
             const std::size_t area = std::size_t(rec.width()) * std::size_t(rec.height());
             const std::size_t first = firstChannel(int(k));
@@ -363,11 +349,15 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
                 if (rec.channels[c].id < -1 || area == 0)
                     continue;  // masks are kept as stored, never decoded
                 const ChannelData& ch = channels_[first + c];
-                if (ch.compression == 0) {
+                if (rec.channels[c].length <= 2) {
+                    throw ParseError{which + ": channel " + std::to_string(c) + " is empty but the layer is " +
+                                     std::to_string(rec.width()) + " x " + std::to_string(rec.height())};
+                } else if (ch.compression == 0) {
                     if (ch.data.size() < area)
                         throw ParseError{which + ": raw channel shorter than the layer"};
                 } else if (ch.compression == 1) {
-                    if (packBitsYield(ch.data.data(), ch.data.size(), std::size_t(rec.height()), area) < area)
+                    if (!packBitsRows(ch.data.data(), ch.data.size(), std::size_t(rec.height()),
+                                      std::size_t(rec.width()), std::size_t(rec.height()), nullptr))
                         throw ParseError{which + ": run-length channel shorter than the layer"};
                 } else {
                     throw ParseError{which + ": unsupported channel compression " + std::to_string(ch.compression) +
@@ -380,8 +370,8 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
             if (merged_.size() < plane * std::size_t(planes))
                 throw ParseError{"merged image shorter than the canvas"};
         } else if (mergedCompression_ == 1) {
-            if (packBitsYield(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
-                              plane * std::size_t(planes)) < plane * std::size_t(planes))
+            if (!packBitsRows(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
+                              std::size_t(width_), std::size_t(planes) * std::size_t(height_), nullptr))
                 throw ParseError{"merged image shorter than the canvas"};
         } else {
             throw ParseError{"unsupported merged image compression " + std::to_string(mergedCompression_)};
@@ -482,7 +472,8 @@ std::vector<std::uint8_t> LayeredImage::decodeChannel(int layer, int position) c
     const ChannelData& ch = channels_.at(firstChannel(layer) + std::size_t(position));
     std::vector<std::uint8_t> out;
     if (ch.compression == 1) {
-        packBitsDecode(ch.data.data(), ch.data.size(), std::size_t(std::max(0, rec.height())), area, out);
+        const std::size_t rows = std::size_t(std::max(0, rec.height()));
+        packBitsDecode(ch.data.data(), ch.data.size(), rows, std::size_t(std::max(0, rec.width())), rows, out);
     } else {
         out.assign(area, 0);
         std::copy_n(ch.data.begin(), std::min(area, ch.data.size()), out.begin());
@@ -532,8 +523,8 @@ bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCoun
     const std::size_t plane = std::size_t(width_) * std::size_t(height_);
     const std::size_t want = plane * std::size_t(planeCount);
     if (mergedCompression_ == 1)
-        return packBitsDecode(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_), want,
-                              planes);
+        return packBitsDecode(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
+                              std::size_t(width_), std::size_t(planeCount) * std::size_t(height_), planes);
     planes.assign(want, 0);
     std::copy_n(merged_.begin(), std::min(want, merged_.size()), planes.begin());
     return merged_.size() >= want;
@@ -654,6 +645,7 @@ void LayeredImage::compressChannel(int layer, int position)
     std::vector<std::uint8_t> raw(w * h, 0);
     std::copy_n(ch.data.begin(), std::min(raw.size(), ch.data.size()), raw.begin());
     ch.compression = 1;
+    ch.wordBytes = 2;
     ch.data = packBitsEncode(raw.data(), w, h);
     const std::uint32_t length = std::uint32_t(ch.data.size() + 2);
     adjustLayerLengths(std::int64_t(length) - std::int64_t(rec.channels[std::size_t(position)].length));
@@ -671,6 +663,7 @@ void LayeredImage::expandChannel(int layer, int position)
         return;
     ch.data = decodeChannel(layer, position);
     ch.compression = 0;
+    ch.wordBytes = 2;
     const std::uint32_t length = std::uint32_t(ch.data.size() + 2);
     adjustLayerLengths(std::int64_t(length) - std::int64_t(rec.channels[std::size_t(position)].length));
     rec.channels[std::size_t(position)].length = length;
@@ -846,7 +839,7 @@ std::uint32_t LayeredImage::computedLayerInfoLength() const
     for (const auto& rec : layers_)
         total += rec.fileSize();
     for (const auto& ch : channels_)
-        total += 2 + ch.data.size();
+        total += ch.wordBytes + ch.data.size();
     return std::uint32_t(total);
 }
 

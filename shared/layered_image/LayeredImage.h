@@ -23,12 +23,18 @@
 
 namespace vl2 {
 
-// PackBits as the documents use it. Decoding ignores row boundaries after
-// skipping a table of `tableRows` u16 entries; header -128 repeats 129 times.
-// Returns false (output zero-filled past what was decoded) when the data ends
-// before `outSize` bytes were produced.
-bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t outSize,
-                    std::vector<std::uint8_t>& out);
+// PackBits as the documents use it: a table of `tableRows` big-endian u16
+// packed row lengths, then the packed rows. The first `rows` rows are decoded,
+// each from its own table entry into `rowLength` bytes: a row never spills
+// into the next, bytes a row yields past `rowLength` are dropped, and header
+// -128 is skipped (writers pad rows with it). False when the table does not
+// fit the data or a row comes out short (the rest of that row is zero).
+bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
+                    std::size_t rows, std::vector<std::uint8_t>& out);
+// The same into `out` (rows x rowLength bytes), or only the checks when
+// `out` is null.
+bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
+                  std::size_t rows, std::uint8_t* out);
 // Row by row, runs only (at most 128 equal bytes each): a table of `rows`
 // big-endian u16 packed row lengths, then the packed rows.
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows);
@@ -50,6 +56,10 @@ struct ChannelInfo {
 struct ChannelData {
     std::uint16_t compression = 0; // 0 raw, 1 run-length
     std::vector<std::uint8_t> data;
+    // Bytes of the compression word present in the file: 2, or the stored
+    // length itself for a channel stored with length 0 or 1 (an empty channel,
+    // as some writers give the channels of group markers).
+    std::uint8_t wordBytes = 2;
 };
 
 struct LayerRecord {

@@ -5,32 +5,75 @@
 
 namespace vl2 {
 
-bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t outSize,
-                    std::vector<std::uint8_t>& out)
+namespace {
+
+std::size_t tableEntry(const std::uint8_t* data, std::size_t row)
 {
-    out.assign(outSize, 0);
-    if (tableRows > size / 2)
-        return outSize == 0;
-    std::size_t in = tableRows * 2;
-    std::size_t produced = 0;
-    while (produced < outSize && in < size) {
-        const int n = static_cast<std::int8_t>(data[in++]);
+    return std::size_t(data[2 * row]) << 8 | data[2 * row + 1];
+}
+
+// Decodes one packed row into at most `width` bytes of `out` (null: only
+// counts). Returns the bytes the row yields, capped at `width`. Header -128
+// is skipped; a run or literal that reaches past the row's bytes ends it.
+std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
+{
+    std::size_t i = 0, produced = 0;
+    while (i < size && produced < width) {
+        const int n = static_cast<std::int8_t>(in[i++]);
         if (n >= 0) {
-            std::size_t count = std::size_t(n) + 1;
-            count = std::min({count, size - in, outSize - produced});
-            std::copy(data + in, data + in + count, out.begin() + std::ptrdiff_t(produced));
-            in += std::size_t(n) + 1;  // a short literal at the end simply ends the data
+            const std::size_t count = std::min({std::size_t(n) + 1, size - i, width - produced});
+            if (out)
+                std::copy_n(in + i, count, out + produced);
             produced += count;
-        } else {
-            if (in >= size)
+            i += std::size_t(n) + 1;
+        } else if (n != -128) {
+            if (i >= size)
                 break;
-            const std::uint8_t value = data[in++];
-            const std::size_t count = std::min(std::size_t(1 - n), outSize - produced);
-            std::fill_n(out.begin() + std::ptrdiff_t(produced), count, value);
+            const std::uint8_t value = in[i++];
+            const std::size_t count = std::min(std::size_t(1 - n), width - produced);
+            if (out)
+                std::fill_n(out + produced, count, value);
             produced += count;
         }
     }
-    return produced == outSize;
+    return produced;
+}
+
+}  // namespace
+
+bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
+                  std::size_t rows, std::uint8_t* out)
+{
+    if (rows > tableRows || tableRows > size / 2)
+        return false;
+    // The table describes the data: every row, decoded or not, lies within it.
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < tableRows; ++r)
+        total += tableEntry(data, r);
+    const std::size_t body = size - 2 * tableRows;
+    if (total > body)
+        return false;
+    const std::uint8_t* at = data + 2 * tableRows;
+    bool complete = true;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t packed = tableEntry(data, r);
+        std::uint8_t* row = out ? out + r * rowLength : nullptr;
+        const std::size_t produced = unpackRow(at, packed, row, rowLength);
+        if (produced < rowLength) {
+            complete = false;
+            if (row)
+                std::fill(row + produced, row + rowLength, std::uint8_t(0));
+        }
+        at += packed;
+    }
+    return complete;
+}
+
+bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
+                    std::size_t rows, std::vector<std::uint8_t>& out)
+{
+    out.assign(rowLength * rows, 0);
+    return packBitsRows(data, size, tableRows, rowLength, rows, out.data());
 }
 
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vl2test/files.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -237,14 +238,17 @@ TEST_F(MaterialExport, DefaultScriptAndItsChannelByShaderType)
 }
 
 // A material that cannot be written is left out whole; the others keep the
-// indices of their place in the shader list, which the meshes use.
+// indices of their place in the shader list, which the meshes use. The
+// texture records it made before it failed stay, so the texture indices of
+// the materials after it do not move.
 TEST_F(MaterialExport, AFailedMaterialIsDroppedAndTheOthersKeepTheirIndices)
 {
-    script("odd.st", "static Colour $diffuse\nstatic Colour $weird\nstatic Texture $diffuse\n");
+    script("odd.st", "static Colour $diffuse\nstatic Texture $diffuse\nstatic Colour $weird\n");
     script("broken.st", "static Colour\n");
     script("fine.st", "static Colour $diffuse\nstatic Texture $diffuse\nstatic_opt Colour $other\n");
+    const std::string first = image("first.psd", 32, 32, {{"$diffuse", vl2::examples::LayerPattern::HullPlates}});
     const std::string psd = image("skin.psd", 32, 32, {{"$diffuse", vl2::examples::LayerPattern::HullPlates}});
-    ChunkFile f = exportMel(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\odd.st", psd) +
+    ChunkFile f = exportMel(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\odd.st", first) +
                                 shadedCube("b", "phong", "\\\\shaders\\\\broken.st", psd) +
                                 shadedCube("c", "phong", "\\\\shaders\\\\fine.st", psd),
                             "exportType=1");
@@ -258,15 +262,116 @@ TEST_F(MaterialExport, AFailedMaterialIsDroppedAndTheOthersKeepTheirIndices)
     auto stats = f.findAll("HVMD/STAT");
     ASSERT_EQ(stats.size(), 1u);
     EXPECT_EQ(stats[0]->field("material")->asString(), "cMat");
-    EXPECT_EQ(stats[0]->field("parameters.1.texture")->asInt(), 0);  // the dropped material's record went with it
     EXPECT_EQ(stats[0]->field("parameters.2.colour.3")->asDouble(), 1.0);  // optional unknown colour: white
-    EXPECT_EQ(f.findAll("HVMD/LMIP").size(), 1u);
+    // a's record (texture 0) stays; c's is the next one.
+    EXPECT_EQ(stats[0]->field("parameters.1.texture")->asInt(), 1);
+    const auto textures = f.findAll("HVMD/LMIP");
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0]->field("name")->asString(), first + "[1]");
+    EXPECT_EQ(textures[1]->field("name")->asString(), psd + "[1]");
     // c's faces still name material 2, its place in the shader list.
     std::vector<std::int64_t> used;
     for (const Chunk* bmsh : f.findDeep("BMSH"))
         for (std::size_t i = 0; i < bmsh->field("parts")->size(); ++i)
             used.push_back((*bmsh->field("parts"))[i].find("material")->asInt());
     EXPECT_EQ(used, (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+// Canvas-size RGBA bytes of ImageMagick's image `index` of a file, placed at
+// its page offset (0 outside); empty when ImageMagick cannot read it.
+std::string imageMagickLayer(const std::string& path, int index, int width, int height)
+{
+    const std::string image = shellQuote(path + "[" + std::to_string(index) + "]");
+    const std::string geometryFile = path + ".geometry", pixelFile = path + ".rgba";
+    if (std::system(("/usr/bin/identify -format '%X %Y %w %h' " + image + " >" + shellQuote(geometryFile)).c_str()) != 0 ||
+        std::system(("/usr/bin/convert " + image + " -depth 8 " + shellQuote("rgba:" + pixelFile)).c_str()) != 0)
+        return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(slurp(geometryFile).c_str(), "%d %d %d %d", &x, &y, &w, &h) != 4)
+        return {};
+    const std::string pixels = slurp(pixelFile);
+    if (pixels.size() != std::size_t(w) * std::size_t(h) * 4)
+        return {};
+    std::string out(std::size_t(width) * std::size_t(height) * 4, '\0');
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (x + col >= 0 && x + col < width && y + row >= 0 && y + row < height)
+                out.replace((std::size_t(y + row) * std::size_t(width) + std::size_t(x + col)) * 4, 4,
+                            pixels, (std::size_t(row) * std::size_t(w) + std::size_t(col)) * 4, 4);
+    return out;
+}
+
+// Root mean square difference of the colour where `reference` is at least
+// half opaque, and of the alpha everywhere.
+void rmsDifference(const std::string& picture, const std::string& reference, double& colour, double& alpha)
+{
+    double sumColour = 0, sumAlpha = 0;
+    std::size_t nColour = 0, nAlpha = 0;
+    for (std::size_t i = 0; i + 3 < picture.size() && i + 3 < reference.size(); i += 4) {
+        const auto at = [](const std::string& s, std::size_t k) { return double(std::uint8_t(s[k])); };
+        const double da = at(picture, i + 3) - at(reference, i + 3);
+        sumAlpha += da * da;
+        ++nAlpha;
+        if (at(reference, i + 3) < 128)
+            continue;
+        for (std::size_t c = 0; c < 3; ++c, ++nColour) {
+            const double d = at(picture, i + c) - at(reference, i + c);
+            sumColour += d * d;
+        }
+    }
+    colour = nColour ? std::sqrt(sumColour / double(nColour)) : 1e9;
+    alpha = nAlpha ? std::sqrt(sumAlpha / double(nAlpha)) : 1e9;
+}
+
+// A texture taken from a layer of a file ImageMagick wrote (its rows padded
+// with the run header -128, the layer at an offset with transparent and half
+// transparent parts) decodes to that layer's pixels within the DXT error.
+TEST_F(MaterialExport, TextureFromALayerImageMagickWroteDecodesToThatLayer)
+{
+    for (const char* tool : {"/usr/bin/convert", "/usr/bin/identify"})
+        ASSERT_EQ(access(tool, X_OK), 0) << tool << " is missing: ImageMagick is needed as the independent reader "
+                                                    "(scripts/setup.sh installs it)";
+    const std::string psd = dir + "/magick.psd";
+    const std::string make =
+        "/usr/bin/convert \\( -size 64x32 gradient:maroon-gold -set label back \\)"
+        " \\( -size 40x24 xc:none -fill 'rgba(40,200,90,0.5)' -draw 'circle 20,12 20,2'"
+        "    -fill 'rgb(30,60,220)' -draw 'rectangle 3,3 14,20' -set label '$diffuse' -repage +12+4 \\)"
+        " \\( -size 16x16 gradient:white-black -set label top -repage +44+12 \\)"
+        " \\( -clone 0-2 -background none -flatten \\) -insert 0"
+        " -type TrueColorAlpha -depth 8 -compress RLE " + shellQuote(psd);
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    script("skin.st", "static Colour $diffuse\nstatic Texture $diffuse\n");
+    ChunkFile f = exportMel(std::string(kRoot) + shadedCube("a", "phong", "\\\\shaders\\\\skin.st", psd),
+                            "exportType=1;textureFormat=3");
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(f.find("INFO/ERRR"), nullptr) << textOf(f, "INFO/ERRR");
+    const auto textures = f.findAll("HVMD/LMIP");
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0]->field("name")->asString(), psd + "[1]");
+    EXPECT_EQ(textures[0]->field("format")->asString(), "DXT5");
+
+    const std::string png = dir + "/texture.png";
+    ASSERT_EQ(std::system((std::string(VL2_BIN_DIR) + "/vl2inspect --png " + shellQuote(png) + " --texture 0 --level 0 " +
+                           shellQuote(file) + " >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("/usr/bin/convert " + shellQuote(png) + " -depth 8 " + shellQuote("rgba:" + dir + "/texture.rgba")).c_str()), 0);
+    const std::string picture = slurp(dir + "/texture.rgba");
+    ASSERT_EQ(picture.size(), std::size_t(64 * 32 * 4));
+    const std::string layer = imageMagickLayer(psd, 2, 64, 32);
+    ASSERT_EQ(layer.size(), picture.size());
+    double colour = 0, alpha = 0;
+    rmsDifference(picture, layer, colour, alpha);
+    // Measured 5.62 and 0.84 (the disc's edges cross blocks of three colours);
+    // a picture of another layer or of rows decoded into the wrong place is
+    // off by far more.
+    EXPECT_LT(colour, 8.0);
+    EXPECT_LT(alpha, 8.0);
+    double otherColour = 0, otherAlpha = 0;
+    rmsDifference(picture, imageMagickLayer(psd, 1, 64, 32), otherColour, otherAlpha);
+    EXPECT_GT(otherAlpha, 50.0);
+    std::printf("texture against its layer: colour rms %.2f, alpha rms %.2f; against the bottom layer: alpha rms %.2f\n",
+                colour, alpha, otherAlpha);
 }
 
 // Validation reads scripts and images and reports as an export does, and

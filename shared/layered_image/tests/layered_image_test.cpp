@@ -48,15 +48,39 @@ void expectLengthsTrue(const LayeredImage& d)
 
 }  // namespace
 
-TEST(PackBits, RunHeaderMinus128RepeatsItsByte129Times)
+// Each row is decoded from its own table entry: -128 is skipped, what a row
+// yields past the width is dropped, and a short row is reported.
+TEST(PackBits, RowsDecodeByTheirTableEntries)
 {
-    const std::uint8_t data[] = {0, 1, 0x80, 7, 0x00, 9};  // one table row, then -128 run and a literal
-    std::vector<std::uint8_t> out;
-    EXPECT_TRUE(vl2::packBitsDecode(data, sizeof data, 1, 130, out));
-    ASSERT_EQ(out.size(), 130u);
-    for (int i = 0; i < 129; ++i)
-        EXPECT_EQ(out[std::size_t(i)], 7);
-    EXPECT_EQ(out[129], 9);
+    struct Case {
+        const char* what;
+        std::size_t width, tableRows, rows;
+        std::vector<std::uint8_t> data;  // table, then the packed rows
+        std::vector<std::uint8_t> expect;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"rows padded with -128", 3, 2, 2, {0, 3, 0, 5, 0xfe, 7, 0x80, 0x80, 0x02, 1, 2, 3}, {7, 7, 7, 1, 2, 3}, true},
+        {"-128 between runs is no run", 3, 1, 1, {0, 5, 0xff, 5, 0x80, 0x00, 6}, {5, 5, 6}, true},
+        {"a run past the width is cut at the row's end", 2, 2, 2, {0, 2, 0, 3, 0xfc, 9, 0x01, 1, 2}, {9, 9, 1, 2}, true},
+        {"a literal past the width is cut at the row's end", 2, 2, 2, {0, 5, 0, 2, 0x03, 1, 2, 3, 4, 0xff, 8},
+         {1, 2, 8, 8}, true},
+        {"a short row is zero-filled and the next row still decodes", 3, 2, 2, {0, 2, 0, 2, 0x00, 5, 0xfe, 6},
+         {5, 0, 0, 6, 6, 6}, false},
+        {"an empty row", 2, 2, 2, {0, 0, 0, 2, 0xff, 4}, {0, 0, 4, 4}, false},
+        {"more table rows than decoded (merged image)", 1, 3, 2, {0, 2, 0, 2, 0, 2, 0x00, 1, 0x00, 2, 0x00, 3},
+         {1, 2}, true},
+        {"table entries reaching past the data", 1, 2, 1, {0, 2, 0, 9, 0x00, 1, 0x00, 2}, {0}, false},
+        {"table longer than the data", 1, 3, 1, {0, 2, 0}, {0}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> out;
+        EXPECT_EQ(vl2::packBitsDecode(c.data.data(), c.data.size(), c.tableRows, c.width, c.rows, out), c.ok)
+            << c.what;
+        EXPECT_EQ(out, c.expect) << c.what;
+        EXPECT_EQ(vl2::packBitsRows(c.data.data(), c.data.size(), c.tableRows, c.width, c.rows, nullptr), c.ok)
+            << c.what;
+    }
 }
 
 TEST(PackBits, EncodesRunsOfAtMost128AndNoLiterals)
@@ -81,9 +105,9 @@ TEST(PackBits, RoundTripsRandomRowsAndStopsAtTruncatedData)
         b = std::uint8_t(rng() % 3);  // short runs and singles
     const auto packed = vl2::packBitsEncode(img.data(), w, h);
     std::vector<std::uint8_t> out;
-    EXPECT_TRUE(vl2::packBitsDecode(packed.data(), packed.size(), h, w * h, out));
+    EXPECT_TRUE(vl2::packBitsDecode(packed.data(), packed.size(), h, w, h, out));
     EXPECT_EQ(out, img);
-    EXPECT_FALSE(vl2::packBitsDecode(packed.data(), packed.size() / 2, h, w * h, out));
+    EXPECT_FALSE(vl2::packBitsDecode(packed.data(), packed.size() / 2, h, w, h, out));
     EXPECT_EQ(out.size(), w * h);  // the rest is zero, nothing read past the data
 }
 
@@ -347,8 +371,9 @@ TEST(LayeredImageLoad, HostileFieldsAreCheckedAgainstTheBytesPresent)
         {"resources longer than the file", [&](auto& b) { put32(b, 30, 0x7ffffff0); }, "truncated"},
         {"layer count", [&](auto& b) { b[count] = 0x7f; b[count + 1] = 0xff; }, "truncated"},
         {"channel length", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0x40000000); }, "truncated"},
-        {"channel length 0", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0); }, "below 2"},
+        {"channel length 0", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0); }, "channel 0 is empty but the layer is 4 x 4"},
         {"inverted bounds", [&](auto& b) { put32(b, firstRecord + 8, 0xfffffff0); }, "bounds"},
+        {"bounds a 32-bit range apart", [&](auto& b) { put32(b, firstRecord + 4, 0x80000000); }, "bounds"},
         {"huge bounds", [&](auto& b) { put32(b, firstRecord + 12, 29000); }, "shorter than the layer"},
         {"extra length", [&](auto& b) { put32(b, firstRecord + 18 + 18 + 12, 0x7fffffff); }, "truncated"},
     };
@@ -359,6 +384,91 @@ TEST(LayeredImageLoad, HostileFieldsAreCheckedAgainstTheBytesPresent)
         EXPECT_FALSE(d.loadPsd(bad.data(), bad.size())) << c.what;
         EXPECT_NE(d.lastError().find(c.message), std::string::npos) << c.what << ": " << d.lastError();
     }
+}
+
+// Channels packed the way other writers pack them: rows padded with -128,
+// rows that yield more than the layer is wide, a raw channel among them.
+vl2::LayeredImage loadRaw(const std::vector<std::uint8_t>& file)
+{
+    LayeredImage d;
+    EXPECT_TRUE(d.loadPsd(file.data(), file.size())) << d.lastError();
+    EXPECT_EQ(d.layerInfoLength(), d.computedLayerInfoLength());
+    EXPECT_EQ(d.layerAndMaskLength(), d.computedLayerMaskLength());
+    EXPECT_TRUE(d.serialize() == file) << "not saved byte for byte";
+    return d;
+}
+
+lit::RawLayer packedLayer()
+{
+    lit::RawLayer l;
+    l.top = 1, l.left = 2, l.bottom = 3, l.right = 5;  // 3 x 2 on a 6 x 4 canvas
+    l.name = "packed";
+    l.channels = {
+        {-1, {0, 1, 0, 3, 0, 5, 0xfe, 255, 0x80, 0xff, 0x80, 0x00, 0x40, 0x80}},  // 255 255 255 / 128 128 64
+        {0, {0, 1, 0, 5, 0, 2, 0x02, 1, 2, 3, 0x80, 0xfc, 9}},                  // 1 2 3 / five 9s, two dropped
+        {1, {0, 1, 0, 3, 0, 6, 0x80, 0xfe, 4, 0x04, 10, 11, 12, 13, 14}},      // 4 4 4 / 10 11 12, two dropped
+        {2, {0, 0, 20, 21, 22, 23, 24, 25}},                                   // raw
+    };
+    return l;
+}
+
+TEST(LayeredImageLoad, RunLengthRowsDecodeByTheirOwnTableEntries)
+{
+    const LayeredImage d = loadRaw(lit::rawPsd(6, 4, {packedLayer()}));
+    const std::uint32_t expect[2][3] = {{rgba(1, 4, 20, 255), rgba(2, 4, 21, 255), rgba(3, 4, 22, 255)},
+                                        {rgba(9, 10, 23, 128), rgba(9, 11, 24, 128), rgba(9, 12, 25, 64)}};
+    const auto px = d.layerPixels(0);
+    ASSERT_EQ(px.size(), 24u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = y >= 1 && y < 3 && x >= 2 && x < 5;
+            EXPECT_EQ(px[std::size_t(y * 6 + x)], inside ? expect[y - 1][x - 2] : 0u) << x << "," << y;
+        }
+    // Expanding keeps the pixels; the row-table checks still refuse a row
+    // that comes out short.
+    LayeredImage e = d;
+    e.expandChannel(0, 1);
+    EXPECT_EQ(e.layerPixels(0), px);
+    lit::RawLayer shortRow = packedLayer();
+    shortRow.channels[1].second = {0, 1, 0, 5, 0, 1, 0x02, 1, 2, 3, 0x80, 0xff};  // second row: a header only
+    const auto bad = lit::rawPsd(6, 4, {shortRow});
+    LayeredImage f;
+    EXPECT_FALSE(f.loadPsd(bad.data(), bad.size()));
+    EXPECT_NE(f.lastError().find("layer 0: run-length channel shorter than the layer"), std::string::npos)
+        << f.lastError();
+}
+
+// A channel stored with length 2 or less is empty and takes only those bytes;
+// the layers after it read from the right place.
+TEST(LayeredImageLoad, EmptyChannelsOfGroupMarkers)
+{
+    lit::RawLayer base;
+    base.bottom = 2, base.right = 2;
+    base.channels = {{0, {0, 0, 1, 2, 3, 4}}, {1, {0, 0, 5, 6, 7, 8}}, {2, {0, 0, 9, 10, 11, 12}}};
+    lit::RawLayer marker;
+    marker.name = "</Layer group>";
+    marker.channels = {{-1, {}}, {0, {0}}, {1, {0, 1}}, {2, {}}};
+    lit::RawLayer top;
+    top.top = 1, top.bottom = 2, top.right = 2;
+    top.name = "top";
+    top.channels = {{-1, {0, 0, 200, 100}}, {0, {0, 0, 30, 31}}, {1, {0, 0, 40, 41}}, {2, {0, 0, 50, 51}}};
+    const auto file = lit::rawPsd(2, 2, {base, marker, top});
+    const LayeredImage d = loadRaw(file);
+    ASSERT_EQ(d.layerCount(), 3);
+    EXPECT_EQ(d.layerName(1), "</Layer group>");
+    EXPECT_TRUE(d.layerPixels(1).empty());
+    const std::vector<std::uint32_t> expect = {0, 0, rgba(30, 40, 50, 200), rgba(31, 41, 51, 100)};
+    EXPECT_EQ(d.layerPixels(2), expect);
+    // Bounds are still checked against the file: every truncation fails, and
+    // a layer with an area cannot have an empty channel.
+    LayeredImage t;
+    for (std::size_t n = 0; n < file.size(); ++n)
+        EXPECT_FALSE(t.loadPsd(file.data(), n)) << n;
+    marker.bottom = 1, marker.right = 1;
+    const auto bad = lit::rawPsd(2, 2, {base, marker, top});
+    EXPECT_FALSE(t.loadPsd(bad.data(), bad.size()));
+    EXPECT_NE(t.lastError().find("layer 1: channel 0 is empty but the layer is 1 x 1"), std::string::npos)
+        << t.lastError();
 }
 
 TEST(LayeredImageTarga, ImportsFlippedWithAlpha)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lit {
@@ -49,5 +51,74 @@ inline std::string run(const std::string& command)
 // The real ImageMagick (a stand-in may shadow it on the PATH).
 inline const char* magick() { return "/usr/bin/convert"; }
 inline const char* identify() { return "/usr/bin/identify"; }
+
+// Tests that compare with ImageMagick fail, not skip, without it: setup.sh
+// installs it wherever the suite runs.
+inline bool haveImageMagick(std::string& why)
+{
+    for (const char* tool : {magick(), identify()})
+        if (access(tool, X_OK) != 0) {
+            why = std::string(tool) + " is missing: ImageMagick is needed as the independent reader "
+                  "(scripts/setup.sh installs it)";
+            return false;
+        }
+    return true;
+}
+
+// A layer of a hand-made file: bounds, name and each channel's bytes exactly
+// as stored (compression word included; the stored length is their count).
+struct RawLayer {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::string name;
+    std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>> channels;
+};
+
+// An 8-bit RGB file of the given layers, written field by field here rather
+// than by the code under test; its merged image is raw and black.
+inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector<RawLayer>& layers)
+{
+    std::vector<std::uint8_t> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    auto u8 = [](std::vector<std::uint8_t>& v, unsigned x) { v.push_back(std::uint8_t(x)); };
+    auto u16 = [&](std::vector<std::uint8_t>& v, unsigned x) { u8(v, x >> 8); u8(v, x); };
+    auto u32 = [&](std::vector<std::uint8_t>& v, std::uint32_t x) { u16(v, x >> 16); u16(v, x & 0xffff); };
+    u16(b, 3);
+    u32(b, std::uint32_t(height));
+    u32(b, std::uint32_t(width));
+    u16(b, 8);
+    u16(b, 3);
+    u32(b, 0);  // colour mode data
+    u32(b, 0);  // image resources
+    std::vector<std::uint8_t> info;
+    u16(info, unsigned(layers.size()));
+    for (const RawLayer& l : layers) {
+        for (int v : {l.top, l.left, l.bottom, l.right})
+            u32(info, std::uint32_t(v));
+        u16(info, unsigned(l.channels.size()));
+        for (const auto& c : l.channels) {
+            u16(info, std::uint16_t(c.first));
+            u32(info, std::uint32_t(c.second.size()));
+        }
+        info.insert(info.end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
+        std::vector<std::uint8_t> name(1, std::uint8_t(l.name.size()));
+        for (char ch : l.name)
+            name.push_back(std::uint8_t(ch));
+        while (name.size() % 4)
+            name.push_back(0);
+        u32(info, std::uint32_t(8 + name.size()));
+        u32(info, 0);  // no mask
+        u32(info, 0);  // no blending ranges
+        info.insert(info.end(), name.begin(), name.end());
+    }
+    for (const RawLayer& l : layers)
+        for (const auto& c : l.channels)
+            info.insert(info.end(), c.second.begin(), c.second.end());
+    u32(b, std::uint32_t(4 + info.size() + 4));
+    u32(b, std::uint32_t(info.size()));
+    b.insert(b.end(), info.begin(), info.end());
+    u32(b, 0);  // global mask
+    u16(b, 0);  // raw merged image
+    b.resize(b.size() + std::size_t(width) * std::size_t(height) * 3, 0);
+    return b;
+}
 
 }  // namespace lit
