@@ -33,3 +33,9 @@ echo "== vl2inspect $OUT/small_ship.vlm"
     -export vlm -options "exportType=5" -o "$OUT/radar_wireframe.vlm" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
 "$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"
+
+# The animation writer: a walk cycle with markers, a fly-by cinematic.
+"$B/bin/vl2batch" -file examples/walk_cycle.mel -export mad -o "$OUT/walk_cycle.mad" >/dev/null
+"$B/bin/vl2batch" -file examples/flyby_cinematic.mel -export nis -o "$OUT/flyby_cinematic.nis" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/walk_cycle.mad"
+"$B/bin/vl2inspect" --check "$OUT/flyby_cinematic.nis"
