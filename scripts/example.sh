@@ -40,3 +40,9 @@ echo "== vl2inspect $OUT/small_ship.vlm"
 mkdir -p "$OUT/game/data/Ship/small_ship"
 cp "$OUT/small_ship.vlm" "$OUT/game/data/Ship/small_ship/"
 VL2_ROOT="$PWD/$OUT/game" "$B/bin/vl2batch" -file examples/scene_tools.mel
+
+# The animation writer: a walk cycle with markers, a fly-by cinematic.
+"$B/bin/vl2batch" -file examples/walk_cycle.mel -export mad -o "$OUT/walk_cycle.mad" >/dev/null
+"$B/bin/vl2batch" -file examples/flyby_cinematic.mel -export nis -o "$OUT/flyby_cinematic.nis" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/walk_cycle.mad"
+"$B/bin/vl2inspect" --check "$OUT/flyby_cinematic.nis"

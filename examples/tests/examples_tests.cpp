@@ -70,6 +70,19 @@ protected:
                                         .c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
+    // Exports examples/<scene>.mel with the animation writer's translator
+    // ("mad" or "nis"); returns vl2batch's exit status.
+    int exportAnimation(const std::string& scene, const std::string& type) {
+        file = dir + "/" + scene + "." + type;
+        const std::string cmd = shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/" + scene + ".mel") + " -export " +
+                                type + " -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
+                                shellQuote(dir + "/err");
+        const int raw = std::system(cmd.c_str());
+        out = slurp(dir + "/out");
+        err = slurp(dir + "/err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
     std::string dir, file, out, err;
 };
 
@@ -299,6 +312,70 @@ TEST_F(Examples, SceneToolsFreezeSubdivideListAndSizeThePlaceholderToTheShip) {
     EXPECT_NEAR(w, size[0], 1e-4);
     EXPECT_NEAR(h, size[1], 1e-4);
     EXPECT_NEAR(d, size[2], 1e-4);
+}
+
+TEST_F(Examples, WalkCycleMarkersMapTheLegJoints) {
+    ASSERT_EQ(exportAnimation("walk_cycle", "mad"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    const Chunk* info = f.find("MAD /INFO");
+    EXPECT_EQ(info->field("fps")->asInt(), 24);
+    EXPECT_EQ(info->field("markers")->asInt(), 2);
+    EXPECT_EQ(info->field("curves")->asInt(), 7);
+    const Value* markers = f.find("MAD /MARK")->field("markers");
+    ASSERT_EQ(markers->size(), 2u);
+    const Value& stride = (*markers)[1];
+    EXPECT_EQ(stride.field("name")->asString(), "Stride");
+    EXPECT_DOUBLE_EQ(stride.field("innerStart")->asDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(stride.field("innerEnd")->asDouble(), 0.75);
+    // Every curve keyed at 0 and 1 second, the markers' own included; the
+    // visibility curve and Ankle's unchanging rotateZ are not mapped.
+    std::vector<std::string> joints, curves;
+    for (const Value& m : (*markers)[0].field("mappings")->items()) {
+        joints.push_back(m.field("joint")->asString());
+        for (const Value& c : m.field("curveNames")->items()) curves.push_back(c.asString());
+    }
+    EXPECT_EQ(joints, (std::vector<std::string>{"Hips", "Knee", "Ankle", "Walk", "Stride"}));
+    EXPECT_EQ(curves, (std::vector<std::string>{"Hips_translateY", "Knee_rotateX", "Ankle_rotateX", "Walk_translateX",
+                                                "Stride_translateX"}));
+    EXPECT_NE(out.find("Ignoring 'Hips:Hips_visibility' - unknown channel.\n"), std::string::npos) << out;
+    EXPECT_EQ(f.find("MAD /CURV")->field("curves.2.preInfinityName")->asString(), "cycle");
+}
+
+TEST_F(Examples, FlybyCinematicCarriesThePathAndItsSpanLengths) {
+    ASSERT_EQ(exportAnimation("flyby_cinematic", "nis"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    const Chunk* info = f.find("NIS /INFO");
+    EXPECT_EQ(info->field("fps")->asInt(), 30);
+    EXPECT_EQ(info->field("startFrame")->asInt(), 1);
+    EXPECT_EQ(info->field("endFrame")->asInt(), 60);
+    EXPECT_EQ(f.find("NIS /ANIM")->field("count")->asInt(), 2);  // the path's uValue and the camera's turn
+    EXPECT_EQ(f.find("NIS /NURB")->field("curves.0.name")->asString(), "|flightPath|flightPathShape");
+    const Value* path = f.find("NIS /PATH")->field("paths.0");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->field("follow")->asInt(), 1);
+    EXPECT_EQ(path->field("followAxis")->asInt(), 2);
+    EXPECT_EQ(path->field("parametricLength")->asInt(), 0);
+    const std::vector<double> spans = numbers(path->field("spanLengths"));
+    ASSERT_EQ(spans.size(), 3u);
+    // The whole path is longer than the chord from end to end and shorter
+    // than its control polygon.
+    double total = 0;
+    for (double s : spans) {
+        EXPECT_GT(s, 0.0);
+        total += s;
+    }
+    double polygon = 0;
+    const Value* cvs = f.find("NIS /NURB")->field("curves.0.cvs");
+    for (std::size_t i = 1; i < cvs->size(); ++i) {
+        const std::vector<double> a = numbers(&(*cvs)[i - 1]), b = numbers(&(*cvs)[i]);
+        polygon += std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
+    }
+    EXPECT_LT(total, polygon);
+    EXPECT_GT(total, std::sqrt(100.0 * 100.0 + 10.0 * 10.0 + 40.0 * 40.0));  // the chord from end to end
 }
 
 }  // namespace

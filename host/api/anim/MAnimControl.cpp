@@ -7,7 +7,12 @@ using host::scene::scene;
 
 // The playback range is kept in frames of the scene's time unit.
 namespace {
-MTime frames(double f) { return MTime(f * (1.0 / scene().fps()), MTime::kSeconds); }
+// Returned in the UI unit, as the host does, so that value() is in frames.
+MTime frames(double f) {
+    MTime t(f * (1.0 / scene().fps()), MTime::kSeconds);
+    t.setUnit(MTime::uiUnit());
+    return t;
+}
 double asFrames(const MTime& t) { return t.as(MTime::kSeconds) * scene().fps(); }
 }  // namespace
 

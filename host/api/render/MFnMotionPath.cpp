@@ -85,15 +85,23 @@ bool uKeyRange(const MObject& o, double& first, double& last) {
 }
 }  // namespace
 
-double MFnMotionPath::uTimeStart(MStatus* st) const {
-    double a = 0, b = 0;
-    bool ok = nodeOf(obj_) != nullptr;
-    uKeyRange(obj_, a, b);
-    return ret(st, ok, a);
+namespace {
+MTime uiTime(double seconds) {
+    MTime t(seconds, MTime::kSeconds);
+    t.setUnit(MTime::uiUnit());
+    return t;
 }
-double MFnMotionPath::uTimeEnd(MStatus* st) const {
+}  // namespace
+
+MTime MFnMotionPath::uTimeStart(MStatus* st) const {
     double a = 0, b = 0;
     bool ok = nodeOf(obj_) != nullptr;
     uKeyRange(obj_, a, b);
-    return ret(st, ok, b);
+    return ret(st, ok, uiTime(a));
+}
+MTime MFnMotionPath::uTimeEnd(MStatus* st) const {
+    double a = 0, b = 0;
+    bool ok = nodeOf(obj_) != nullptr;
+    uKeyRange(obj_, a, b);
+    return ret(st, ok, uiTime(b));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MTime.h>
 
 // Function set of motionPath nodes: the curve an object follows and how it
 // is oriented along it.
@@ -36,8 +37,8 @@ public:
     bool isFractionMode(MStatus* status = nullptr) const;
     MStatus setFractionMode(bool on);
 
-    // Times in seconds of the first and last key of the curve driving
-    // uValue (0 when uValue is not animated).
-    double uTimeStart(MStatus* status = nullptr) const;
-    double uTimeEnd(MStatus* status = nullptr) const;
+    // Times of the first and last key of the curve driving uValue, in the
+    // UI time unit (0 when uValue is not animated).
+    MTime uTimeStart(MStatus* status = nullptr) const;
+    MTime uTimeEnd(MStatus* status = nullptr) const;
 };

@@ -50,6 +50,18 @@ float ByteCursor::f32(const char* what)
     return v;
 }
 
+double ByteCursor::f64(const char* what)
+{
+    need(8, what);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | data_[pos_ + static_cast<std::uint64_t>(i)];
+    pos_ += 8;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 std::string ByteCursor::chars(std::uint64_t count, const char* what)
 {
     need(count, what);

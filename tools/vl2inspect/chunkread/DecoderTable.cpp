@@ -32,6 +32,22 @@ const DecoderEntry kTable[] = {
     {K::Nrml, "STAT", nullptr, 1001, C::Data, decoders::material, "material"},
     {K::Plain, "LITE", nullptr, 0, C::Data, decoders::lights, "lights"},
     {K::Plain, "LMIP", nullptr, 0, C::Data, decoders::texture, "texture"},
+    // Animation files: the string table first, then records that refer to it.
+    {K::Form, "MAD ", nullptr, 0, C::Chunks, decoders::animFile, "animation file"},
+    {K::Plain, "NAME", "MAD ", 0, C::Data, decoders::name, "file name"},
+    {K::Plain, "VERS", "MAD ", 0, C::Data, decoders::version, "file version"},
+    {K::Plain, "INFO", "MAD ", 0, C::Data, decoders::animInfo, "animation information"},
+    {K::Plain, "STRI", "MAD ", 0, C::Data, decoders::stringTable, "string table"},
+    {K::Plain, "MARK", "MAD ", 0, C::Data, decoders::markers, "markers"},
+    {K::Plain, "CURV", "MAD ", 0, C::Data, decoders::animCurves, "animation curves"},
+    // Cinematic files.
+    {K::Form, "NIS ", nullptr, 0, C::Chunks, nullptr, "cinematic file"},
+    {K::Plain, "NAME", "NIS ", 0, C::Data, decoders::name, "file name"},
+    {K::Plain, "VERS", "NIS ", 0, C::Data, decoders::version, "file version"},
+    {K::Plain, "INFO", "NIS ", 0, C::Data, decoders::cinematicInfo, "cinematic information"},
+    {K::Plain, "ANIM", "NIS ", 0, C::Data, decoders::cinematicCurves, "animation curves"},
+    {K::Plain, "NURB", "NIS ", 0, C::Data, decoders::nurbsCurves, "NURBS curves"},
+    {K::Plain, "PATH", "NIS ", 0, C::Data, decoders::motionPaths, "motion paths"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

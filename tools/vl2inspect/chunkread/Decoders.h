@@ -43,6 +43,7 @@ public:
     std::uint16_t u16(const char* what = "16-bit value");
     std::uint32_t u32(const char* what = "32-bit value");
     float f32(const char* what = "float");
+    double f64(const char* what = "double");
     std::string chars(std::uint64_t count, const char* what = "characters");
     // 32-bit length, then that many characters.
     std::string string(const char* what = "string");
@@ -116,6 +117,16 @@ void multiMesh(DecodeContext& ctx);
 void material(DecodeContext& ctx);
 void lights(DecodeContext& ctx);
 void texture(DecodeContext& ctx);
+// Animation (MAD) and cinematic (NIS) files.
+void animInfo(DecodeContext& ctx);
+void stringTable(DecodeContext& ctx);
+void markers(DecodeContext& ctx);
+void animCurves(DecodeContext& ctx);
+void animFile(DecodeContext& ctx);
+void cinematicInfo(DecodeContext& ctx);
+void cinematicCurves(DecodeContext& ctx);
+void nurbsCurves(DecodeContext& ctx);
+void motionPaths(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread

@@ -46,6 +46,11 @@ public:
     // Dotted path of field names and list indices, "parts.0.vertices.2.uv".
     const Value* find(std::string_view path) const;
 
+    // Items for in-place filling by a decoder that completes a sibling's
+    // fields once later chunks are known.
+    std::vector<Value>& mutableItems() { return items_; }
+    Value* mutableField(std::string_view name) { return const_cast<Value*>(field(name)); }
+
     // Building. push/add return the stored value for further filling.
     Value& push(Value v);
     Value& add(std::string name, Value v);

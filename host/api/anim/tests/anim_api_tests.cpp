@@ -85,6 +85,14 @@ TEST_F(AnimApi, PlaybackRangeMatchesMel) {
     EXPECT_NEAR(MAnimControl::minTime().as(MTime::kFilm), 5.0, 1e-9);
     EXPECT_NEAR(MAnimControl::maxTime().as(MTime::kFilm), 40.0, 1e-9);
     EXPECT_NEAR(MAnimControl::animationEndTime().as(MTime::kFilm), 60.0, 1e-9);
+    // In the UI unit, so that value() counts frames of it.
+    EXPECT_EQ(MAnimControl::minTime().unit(), MTime::kFilm);
+    EXPECT_NEAR(MAnimControl::minTime().value(), 5.0, 1e-9);
+    ASSERT_TRUE(MGlobal::executeCommand("currentUnit -t ntsc; playbackOptions -min 3 -max 90;"));
+    EXPECT_EQ(MAnimControl::maxTime().unit(), MTime::kNTSCFrame);
+    EXPECT_NEAR(MAnimControl::maxTime().value(), 90.0, 1e-9);
+    EXPECT_NEAR(MAnimControl::minTime().as(MTime::kSeconds), 0.1, 1e-9);
+    ASSERT_TRUE(MGlobal::executeCommand("currentUnit -t film; playbackOptions -min 5 -max 40;"));
     ASSERT_FALSE(MAnimControl::setMinMaxTime(MTime(2.0, MTime::kFilm), MTime(8.0, MTime::kFilm)).error());
     double max = 0;
     ASSERT_TRUE(MGlobal::executeCommand("playbackOptions -q -max", max));

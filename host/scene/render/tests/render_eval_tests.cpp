@@ -279,8 +279,9 @@ TEST_F(RenderEval, MotionPathPlacesTheObjectAlongAStraightCurve) {
         ASSERT_TRUE(fn.pathObject(curve));
         EXPECT_EQ(curve.partialPathName(), "pathShape");
         EXPECT_EQ(fn.isFractionMode(), c.fraction);
-        EXPECT_NEAR(fn.uTimeStart(), 1.0 / 24.0, 1e-9);
-        EXPECT_NEAR(fn.uTimeEnd(), 11.0 / 24.0, 1e-9);
+        EXPECT_NEAR(fn.uTimeStart().as(MTime::kSeconds), 1.0 / 24.0, 1e-9);
+        EXPECT_EQ(fn.uTimeStart().unit(), MTime::kFilm);
+        EXPECT_NEAR(fn.uTimeEnd().as(MTime::kFilm), 11.0, 1e-9);
     }
 }
 
