@@ -32,6 +32,14 @@ const DecoderEntry kTable[] = {
     {K::Nrml, "STAT", nullptr, 1001, C::Data, decoders::material, "material"},
     {K::Plain, "LITE", nullptr, 0, C::Data, decoders::lights, "lights"},
     {K::Plain, "LMIP", nullptr, 0, C::Data, decoders::texture, "texture"},
+    // Detail sections.
+    {K::Plain, "DAMG", nullptr, 0, C::Data, decoders::damagePoints, "damage points"},
+    {K::Plain, "DOCK", nullptr, 0, C::Data, decoders::dockingPaths, "docking paths"},
+    {K::Plain, "BNDV", nullptr, 0, C::Data, decoders::boundingVolume, "bounding volume"},
+    {K::Form, "COLD", nullptr, 0, C::Data, decoders::collisionMesh, "collision mesh"},
+    {K::Plain, "BBOX", "COLD", 0, C::Data, decoders::box, "box"},
+    {K::Plain, "BSPH", "COLD", 0, C::Data, decoders::sphere, "sphere"},
+    {K::Plain, "TRIS", "COLD", 0, C::Data, decoders::collisionTriangles, "collision triangles"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

@@ -116,6 +116,13 @@ void multiMesh(DecodeContext& ctx);
 void material(DecodeContext& ctx);
 void lights(DecodeContext& ctx);
 void texture(DecodeContext& ctx);
+void collisionMesh(DecodeContext& ctx);
+void box(DecodeContext& ctx);
+void sphere(DecodeContext& ctx);
+void collisionTriangles(DecodeContext& ctx);
+void boundingVolume(DecodeContext& ctx);
+void damagePoints(DecodeContext& ctx);
+void dockingPaths(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
