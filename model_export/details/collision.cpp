@@ -44,7 +44,7 @@ Matrix collisionMatrix(const SceneExtraction& scene, int shape) {
     for (int current = shape; steps-- > 0;) {
         const Matrix local = toMatrix(scene.shape(current)->localMatrix);
         current = scene.parentIndex(current);
-        if (current < 0) break;
+        if (!scene.shape(current)) break;  // -1, or a number outside the table
         t = multiply(t, local);
     }
     return t;
@@ -237,7 +237,7 @@ bool buildCollisionMesh(const SceneExtraction& scene, int index, CollisionMesh& 
     const ShapeEntry* shape = scene.shape(index);
     if (!shape) return false;
     const int parent = scene.parentIndex(index);
-    if (parent < 0) {
+    if (!scene.shape(parent)) {
         logMessage(2, "Collision mesh not hooked to a joint");
         return false;
     }

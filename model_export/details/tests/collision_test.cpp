@@ -242,6 +242,7 @@ TEST_F(CollisionFile, RejectedMeshesAreSkippedAndTheOthersWritten) {
     const std::string couldNot = "Could not extract collision mesh information";
     const std::vector<Case> cases = {
         {"no parent", shapeEntry("CM_bad", -1, tri, {{0, 1, 2}}), "", "Collision mesh not hooked to a joint"},
+        {"parent outside the table", shapeEntry("CM_bad", 17, tri, {{0, 1, 2}}), "", "Collision mesh not hooked to a joint"},
         {"no vertices", shapeEntry("CM_bad", 0, {}, {{0, 1, 2}}), "Collision mesh has no vertices!" + couldNot, ""},
         {"two groups", shapeEntry("CM_bad", 0, tri, {{0, 1, 2}}, 2), couldNot,
          "Collision mesh: invalid number of groups (2)"},
@@ -270,6 +271,17 @@ TEST_F(CollisionFile, RejectedMeshesAreSkippedAndTheOthersWritten) {
         EXPECT_EQ(channel(1), c.warnings);
         EXPECT_EQ(channel(2), c.errors);
     }
+}
+
+// A table whose parent links run in a circle still ends: the chain is never
+// followed further than the table is long.
+TEST_F(CollisionFile, ParentLoopInAHandMadeTableEnds) {
+    scene.shapes() = {jointEntry("A", 1), jointEntry("B", 0),
+                      shapeEntry("CM_loop", 0, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}})};
+    const ChunkFile f = writeAll();
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    ASSERT_EQ(forms(f).size(), 1u);
+    EXPECT_EQ(forms(f)[0]->field("joint")->asString(), "A");
 }
 
 TEST_F(CollisionFile, OnlyNamesStartingWithTheExactPrefixAreCollisionMeshes) {
