@@ -3,6 +3,8 @@
 // back with the inspector's reader.
 #include "scene_fixture.h"
 
+#include "docking.h"
+
 #include "mel/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +372,30 @@ TEST_F(DetailsExport, SectionsInOrderAndByTheirSwitches) {
         ASSERT_TRUE(f.ok()) << f.problemText();
         EXPECT_EQ(childNames(f.find("DTRM")), c.sections) << log;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The accept flags in their fixed order, one at a time and together.
+TEST(ShipTypeList, WordsInFlagOrderJoinedByCommas) {
+    const char* words[15] = {"Fighter",  "Corvette", "Frigate",  "Utility",      "Controller",
+                             "Platform", "SuperCap", "FlagShip", "Resource",     "Mover",
+                             "Inhibitor", "LargeSalvage", "UltraCap", "BattleCruiser", "Transport"};
+    int flags[15] = {};
+    EXPECT_EQ(vl2::shipTypeList(flags), "");
+    std::string all;
+    for (int i = 0; i < 15; ++i) {
+        int one[15] = {};
+        one[i] = 7;  // any non-zero value sets the flag
+        EXPECT_EQ(vl2::shipTypeList(one), words[i]);
+        flags[i] = 1;
+        all += std::string(i ? ", " : "") + words[i];
+    }
+    EXPECT_EQ(vl2::shipTypeList(flags), all);
+    const int firstThree[15] = {1, 1, 1};
+    EXPECT_EQ(vl2::shipTypeList(firstThree), "Fighter, Corvette, Frigate");
 }
 
 }  // namespace
