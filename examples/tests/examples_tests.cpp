@@ -95,7 +95,7 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
 
     const Chunk* hier = f.find("DTRM/HIER");
     ASSERT_NE(hier, nullptr) << out;
-    ASSERT_EQ(hier->field("count")->asInt(), 2);
+    ASSERT_EQ(hier->field("count")->asInt(), 4);  // with the two damage joints
     EXPECT_EQ(hier->field("joints.0.name")->asString(), "Root");
     EXPECT_EQ(hier->field("joints.0.parent")->asString(), "");
     EXPECT_EQ(hier->field("joints.1.name")->asString(), "EngineNozzle");
@@ -168,6 +168,65 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
 
     EXPECT_NE(out.find("No warnings or errors.\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("CM_hull"), std::string::npos) << "the collision mesh is not a render mesh shape";
+}
+
+// The small ship's detail sections: damage joints, the keyed docking path,
+// the bounding volume of the render meshes and the two collision meshes.
+TEST_F(Examples, SmallShipDetailSections) {
+    ASSERT_EQ(exportExample("small_ship", "exportType=1;textureFormat=3"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    std::vector<std::string> sections;
+    for (const Chunk& c : f.find("DTRM")->children) sections.push_back(c.name);
+    EXPECT_EQ(sections, (std::vector<std::string>{"HIER", "DAMG", "DOCK", "BNDV", "COLD", "COLD"}));
+
+    const Chunk* damg = f.find("DTRM/DAMG");
+    ASSERT_EQ(damg->field("count")->asInt(), 2);
+    EXPECT_EQ(damg->field("points.0.name")->asString(), "damageEngine");
+    EXPECT_EQ(damg->field("points.1.name")->asString(), "DamageBow");
+
+    const Chunk* dock = f.find("DTRM/DOCK");
+    ASSERT_EQ(dock->field("count")->asInt(), 1);
+    const Value& path = *dock->field("paths.0");
+    EXPECT_EQ(path.field("name")->asString(), "dockApproach");
+    EXPECT_EQ(path.field("parent")->asString(), "Root");
+    EXPECT_EQ(path.field("exitPath")->asInt(), 0);
+    EXPECT_EQ(path.field("latchPath")->asInt(), 1);
+    EXPECT_EQ(path.field("tolerance")->asDouble(), 2.0);
+    EXPECT_EQ(path.field("shipTypes")->asString(), "Fighter, Corvette");
+    ASSERT_EQ(path.field("pointCount")->asInt(), 3);  // frames 10, 20, 30
+    const double z[] = {12, 6, 2}, speed[] = {30, 20, 5};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Value& p = *path.find("points." + std::to_string(i));
+        EXPECT_DOUBLE_EQ(numbers(p.field("position"))[2], z[i]);
+        EXPECT_EQ(p.field("maxSpeed")->asDouble(), speed[i]);
+        EXPECT_EQ(p.field("checkRotation")->asInt(), i == 2 ? 1 : 0);
+    }
+    EXPECT_NEAR(numbers(path.find("points.2.rotation"))[1], M_PI / 2, 1e-6);
+
+    // Every render mesh level, the engine group's too; not the collision boxes.
+    const Chunk* bndv = f.find("DTRM/BNDV");
+    const auto lo = numbers(bndv->field("min")), hi = numbers(bndv->field("max"));
+    ASSERT_EQ(lo.size(), 3u);
+    EXPECT_EQ(lo[0], -1.0);
+    EXPECT_EQ(lo[2], -4.0);  // the back of the engine pod
+    EXPECT_EQ(hi[0], 1.0);
+    EXPECT_NEAR(hi[1], 1.0, 1e-6);  // the top of the fin
+    EXPECT_EQ(hi[2], 3.0);
+
+    const auto colds = f.findAll("DTRM/COLD");
+    ASSERT_EQ(colds.size(), 2u);
+    EXPECT_EQ(colds[0]->field("joint")->asString(), "EngineNozzle");
+    // Six quads and two hexagon caps, placed by the engine joint.
+    EXPECT_EQ(colds[0]->child("TRIS")->field("indexCount")->asInt(), 3 * (12 + 2 * 4));
+    EXPECT_EQ(colds[0]->child("TRIS")->field("vertexCount")->asInt(), 12);
+    EXPECT_NEAR(numbers(colds[0]->child("BBOX")->field("min"))[2], -4.05, 1e-5);
+    EXPECT_EQ(colds[1]->field("joint")->asString(), "Root");
+    EXPECT_EQ(colds[1]->child("TRIS")->field("vertexCount")->asInt(), 8);
+    EXPECT_EQ(numbers(colds[1]->child("BBOX")->field("max")), (std::vector<double>{1.1f, 0.5f, 3.2f}));
+    EXPECT_NE(out.find("No warnings or errors.\n"), std::string::npos) << out;
 }
 
 TEST_F(Examples, SparkParticleMergesCardCorners) {

@@ -1,6 +1,9 @@
 #include "ExportDriver.h"
 
 #include "BadData.h"
+#include "collision.h"
+#include "damage.h"
+#include "docking.h"
 #include "ExportOptions.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
@@ -156,9 +159,15 @@ void runExportDriver() {
                 writer.beginForm(fourCC("DTRM"));
                 if (withMeshes) {
                     if (opt.vl2_joints) writeHierarchy(writer);
-                    // Engine shapes, glows and burns; navigation lights; damage
-                    // points; docking paths; markers; star fields; bounding
-                    // volume; collision meshes; per-mesh bounds follow here.
+                    // Engine shapes, glows and burns (vl2_enginetrails) go here.
+                    // Navigation lights (vl2_navlights) go here.
+                    if (opt.vl2_damagepoints) writeDamagePoints(writer);
+                    if (opt.vl2_joints) writeDockingPaths(writer);
+                    // Effect markers (vl2_markers) go here.
+                    // Star fields (Background exports) go here.
+                    if (opt.vl2_bounding) writeBoundingVolume(writer, state.sceneBounds);
+                    writeCollisionMeshes(scene, writer);
+                    // Per-mesh bounds and goblin bounds (Multi format) go here.
                 }
                 writer.endChunk();
 

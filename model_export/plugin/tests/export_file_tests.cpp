@@ -51,7 +51,9 @@ TEST_F(ModelExport, ShipFileLayoutWithOwnerAndErrorLog) {
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.chunks[i].name, order[i]);
     EXPECT_EQ(f.find("VERS")->field("version")->asInt(), 512);
     EXPECT_EQ(f.find("NAME")->field("name")->asString(), "Velmora2 Multi Mesh File");
-    ASSERT_EQ(f.find("DTRM")->children.size(), 1u);  // the hierarchy alone
+    // The hierarchy and the ship's bounding volume: no other detail in the scene.
+    ASSERT_EQ(f.find("DTRM")->children.size(), 2u);
+    EXPECT_EQ(f.find("DTRM")->children[1].name, "BNDV");
     EXPECT_EQ(f.find("DTRM/HIER")->field("count")->asInt(), 1);
     const auto* info = f.find("INFO");
     ASSERT_NE(info, nullptr);

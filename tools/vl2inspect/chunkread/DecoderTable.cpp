@@ -48,6 +48,14 @@ const DecoderEntry kTable[] = {
     {K::Plain, "ANIM", "NIS ", 0, C::Data, decoders::cinematicCurves, "animation curves"},
     {K::Plain, "NURB", "NIS ", 0, C::Data, decoders::nurbsCurves, "NURBS curves"},
     {K::Plain, "PATH", "NIS ", 0, C::Data, decoders::motionPaths, "motion paths"},
+    // Detail sections.
+    {K::Plain, "DAMG", nullptr, 0, C::Data, decoders::damagePoints, "damage points"},
+    {K::Plain, "DOCK", nullptr, 0, C::Data, decoders::dockingPaths, "docking paths"},
+    {K::Plain, "BNDV", nullptr, 0, C::Data, decoders::boundingVolume, "bounding volume"},
+    {K::Form, "COLD", nullptr, 0, C::Data, decoders::collisionMesh, "collision mesh"},
+    {K::Plain, "BBOX", "COLD", 0, C::Data, decoders::box, "box"},
+    {K::Plain, "BSPH", "COLD", 0, C::Data, decoders::sphere, "sphere"},
+    {K::Plain, "TRIS", "COLD", 0, C::Data, decoders::collisionTriangles, "collision triangles"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

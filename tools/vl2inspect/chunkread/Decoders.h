@@ -127,6 +127,13 @@ void cinematicInfo(DecodeContext& ctx);
 void cinematicCurves(DecodeContext& ctx);
 void nurbsCurves(DecodeContext& ctx);
 void motionPaths(DecodeContext& ctx);
+void collisionMesh(DecodeContext& ctx);
+void box(DecodeContext& ctx);
+void sphere(DecodeContext& ctx);
+void collisionTriangles(DecodeContext& ctx);
+void boundingVolume(DecodeContext& ctx);
+void damagePoints(DecodeContext& ctx);
+void dockingPaths(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
