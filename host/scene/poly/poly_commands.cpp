@@ -348,9 +348,9 @@ struct ShapeState {
     }
 };
 
-// Makes `d` the shape's own geometry: history no longer drives it (it would
-// rebuild the mesh without the edit), and the tweaks are part of the points.
-bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
+}  // namespace
+
+bool bakeShapeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
     Scene& s = scene();
     Plug in = shape.plug("inMesh");
     Plug src = s.sourceOf(in);
@@ -362,6 +362,10 @@ bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
     geometryChanged(&shape);
     return true;
 }
+
+namespace {
+
+bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) { return bakeShapeGeometry(shape, std::move(d), err); }
 
 MelValue polySplitCmd(CommandContext& ctx) {
     ArgParser p("polySplit");
@@ -428,6 +432,7 @@ void registerPolyCommands(host::mel::Interpreter& in) {
     }
     in.registerCommand("polyEvaluate", polyEvaluateCmd);
     in.registerCommand("polySplit", polySplitCmd);
+    registerHistoryCommands(in);
 }
 
 }  // namespace host::scene
