@@ -482,13 +482,19 @@ MStatus computePolyColorPerVertex(Node& n, const Plug& p) {
             auto fit = perFace.find({v, f});
             const Corner* fc = fit == perFace.end() ? nullptr : &fit->second;
             const Corner* rgbFrom = fc && fc->hasRgb ? fc : vc && vc->hasRgb ? vc : nullptr;
-            if (!rgbFrom) {
+            const bool anyAlpha = (fc && fc->hasAlpha) || (vc && vc->hasAlpha);
+            if (!rgbFrom && !anyAlpha) {
                 ids.push_back(-1);
                 continue;
             }
+            // An alpha alone colours the corner too (alpha-only sets store
+            // nothing else); its RGB is white there, else the attribute's black.
+            const Corner none{};
+            const float white[3] = {1, 1, 1};
+            const float* rgb = rgbFrom ? rgbFrom->rgb : rep == 1 ? white : none.rgb;
             float a = fc && fc->hasAlpha ? fc->alpha : vc && vc->hasAlpha ? vc->alpha : 1.0f;
-            Rgba c{clamp01(rgbFrom->rgb[0]), clamp01(rgbFrom->rgb[1]), clamp01(rgbFrom->rgb[2]), clamp01(a)};
-            if (rgbFrom == vc && !(fc && fc->hasAlpha)) {
+            Rgba c{clamp01(rgb[0]), clamp01(rgb[1]), clamp01(rgb[2]), clamp01(a)};
+            if (rgbFrom && rgbFrom == vc && !(fc && fc->hasAlpha)) {
                 // Corners coloured by their vertex share one colour.
                 auto [it, fresh] = vertexId.emplace(v, int(colors.size()));
                 if (fresh) colors.push_back(c);

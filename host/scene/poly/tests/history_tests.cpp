@@ -432,6 +432,54 @@ TEST_F(History, UnknownNodeFeedingAMeshIsNamedWithItsType) {
     EXPECT_NE(r.error.find("polyBevel3"), std::string::npos) << r.error;
 }
 
+// ------------------------------------------------------------ real scenes
+
+// Two scenes whose meshes exist only as history: facts read off their text.
+TEST_F(History, RealScenesWithHistoryOnlyMeshesOpenSaveAndReopen) {
+    const std::string dir = std::string(VL2_SAMPLES_DIR) + "/ma2/";
+    const std::string saved = ::testing::TempDir() + "history_scene.ma";
+    auto check = [&](const std::string& stage) {
+        // colouredPlane: polyPlane -sw 1 -sh 1, three colour sets made by
+        // createColorSet and filled by polyColorPerVertex; cAlpha stores alpha
+        // 0, 0.5 and 0.8 at vertices 0, 2 and 3 of face 0.
+        Mesh m = mesh("pPlaneShape1");
+        ASSERT_EQ(m.numVertices(), 4) << stage;
+        ASSERT_EQ(m.numFaces(), 1) << stage;
+        ASSERT_EQ(m.numColorSets(), 3) << stage;
+        int alpha = m.findColorSet("cAlpha");
+        ASSERT_GE(alpha, 0) << stage;
+        EXPECT_EQ(m.colorSet(alpha).representation, 1);
+        EXPECT_EQ(m.findColorSet("cRGB") >= 0 && m.findColorSet("cRGBA") >= 0, true) << stage;
+        const double want[4] = {0, -1, 0.5, 0.8};
+        for (int v = 0; v < 4; ++v) {
+            int id = m.colorId(alpha, m.findCorner(0, v));
+            if (want[v] < 0) {
+                EXPECT_EQ(id, -1) << stage << " vertex " << v;
+                continue;
+            }
+            ASSERT_GE(id, 0) << stage << " vertex " << v;
+            EXPECT_NEAR(m.colorSet(alpha).colors[size_t(id)].a, want[v], 1e-6) << stage << " vertex " << v;
+        }
+    };
+    ok("file -f -o \"" + dir + "cortex_colouredPlane.ma\";");
+    check("opened");
+    ok("file -rename \"" + saved + "\"; file -f -save -type \"mayaAscii\"; file -f -new; file -f -o \"" + saved + "\";");
+    check("reopened");
+
+    // twoTrianglesWithSplitUVs: polyPlane -sw 1 -sh 1, polyTriangulate, then
+    // polyMapCut on e[0:4]: the diagonal's two ends get a UV per triangle.
+    for (const std::string& path : {dir + "cortex_twoTrianglesSplitUVs.ma", saved}) {
+        if (path == saved)
+            ok("file -rename \"" + saved + "\"; file -f -save -type \"mayaAscii\"; file -f -new;");
+        ok("file -f -o \"" + path + "\";");
+        Mesh m = mesh("pPlaneShape1");
+        EXPECT_EQ(m.numVertices(), 4) << path;
+        EXPECT_EQ(m.numFaces(), 2) << path;
+        EXPECT_EQ(m.numEdges(), 5) << path;
+        EXPECT_EQ(m.uvSet(0).u.size(), 6u) << path;
+    }
+}
+
 // ------------------------------------------------------------ commands
 
 TEST_F(History, CommandsScriptsUseOnHistory) {
