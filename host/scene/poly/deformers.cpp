@@ -257,7 +257,7 @@ bool latticeGrid(Node& lat, Grid& g, std::string& err) {
     g.s = int(num(lat, "sDivisions", 2));
     g.t = int(num(lat, "tDivisions", 5));
     g.u = int(num(lat, "uDivisions", 2));
-    if (g.s < 2 || g.t < 2 || g.u < 2 || g.s > 1000 || g.t > 1000 || g.u > 1000 || long(g.s) * g.t * g.u > 1000000) {
+    if (g.s < 2 || g.t < 2 || g.u < 2 || g.s > 100 || g.t > 100 || g.u > 100) {
         err = "lattice " + lat.name + " has a bad size";
         return false;
     }
@@ -304,11 +304,6 @@ bool latticeGrid(Node& lat, Grid& g, std::string& err) {
     return true;
 }
 
-double bernstein(int n, int i, double t) {
-    double c = 1;
-    for (int k = 1; k <= i; ++k) c = c * (n - i + k) / k;
-    return c * std::pow(t, i) * std::pow(1 - t, n - i);
-}
 
 // Weights of the lattice points along one direction with `count` points:
 // globally the Bernstein polynomials of degree count - 1 (free-form
@@ -320,8 +315,13 @@ void axisWeights(double x, int count, bool local, int influence, int& first, std
     int cell = int(std::floor(pos));
     first = std::max(0, std::min(count - k, cell - (k - 2) / 2));
     double t = (pos - first) / (k - 1);
+    // The Bernstein weights of degree k - 1 by repeated blending, which
+    // stays finite where binomials times powers would not.
     w.assign(size_t(k), 0);
-    for (int i = 0; i < k; ++i) w[size_t(i)] = bernstein(k - 1, i, t);
+    w[0] = 1;
+    for (int deg = 1; deg < k; ++deg)
+        for (int j = deg; j >= 0; --j)
+            w[size_t(j)] = (j < deg ? (1 - t) * w[size_t(j)] : 0) + (j > 0 ? t * w[size_t(j - 1)] : 0);
 }
 
 MStatus computeFfd(Node& n, const Plug& p) {
@@ -404,13 +404,13 @@ void installDeformerTypes(Scene& s) {
     }
     if (!s.findType("nonLinear")) {
         NodeType* t = s.registerType("nonLinear", "weightGeometryFilter", MFn::kNonLinear, 0x464e4c44);
-        t->addAttribute(makeGeneric("deformerData", "dd"));
+        t->addAttribute(makeTyped("deformerData", "dd", "deformData"));
         t->addAttribute(makeMatrix("matrix", "ma"));
         t->compute = computeNonLinear;
     }
     if (!s.findType("ffd")) {
         NodeType* t = s.registerType("ffd", "weightGeometryFilter", MFn::kFFD, 0x46464644);
-        for (AttrPtr a : {makeGeneric("deformedLatticePoints", "dpt"), makeMatrix("deformedLatticeMatrix", "dlm"),
+        for (AttrPtr a : {makeTyped("deformedLatticePoints", "dpt", "lattice"), makeMatrix("deformedLatticeMatrix", "dlm"),
                           makeMatrix("baseLatticeMatrix", "blm"), boolean("local", "lo"), lng("localInfluenceS", "lis", 2),
                           lng("localInfluenceT", "lit", 2), lng("localInfluenceU", "liu", 2),
                           makeEnum("outsideLattice", "ol", {{"Inside", 0}, {"All", 1}, {"Falloff", 2}}, 0),

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -463,14 +464,38 @@ bool mergeVertices(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     if (always && chosenIds.size() == 2) {
         rep[size_t(chosenIds[1])] = chosenIds[0];
     } else {
-        std::vector<int> heads;
+        // Kept vertices in a grid of cells as wide as the distance: a vertex
+        // looks in the 27 cells around it for the lowest-numbered kept vertex
+        // within reach, which is what a scan of all earlier ones would find.
+        const double cell = d > 0 ? d : 1e-9;
+        struct Key {
+            long long x, y, z;
+            bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+        };
+        struct Hash {
+            size_t operator()(const Key& k) const {
+                return size_t(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+            }
+        };
+        auto keyOf = [&](const Vec3& q) {
+            auto c = [&](double x) { return (long long)std::floor(std::max(-1e15, std::min(1e15, x / cell))); };
+            return Key{c(q.x), c(q.y), c(q.z)};
+        };
+        std::unordered_map<Key, std::vector<int>, Hash> grid;
         for (int v : chosenIds) {
-            for (int h : heads)
-                if ((P[size_t(v)].d() - P[size_t(h)].d()).length() <= d) {
-                    rep[size_t(v)] = h;
-                    break;
-                }
-            if (rep[size_t(v)] == v) heads.push_back(v);
+            const Vec3 q = P[size_t(v)].d();
+            const Key k = keyOf(q);
+            int best = -1;
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy)
+                    for (long long dz = -1; dz <= 1; ++dz) {
+                        auto it = grid.find(Key{k.x + dx, k.y + dy, k.z + dz});
+                        if (it == grid.end()) continue;
+                        for (int h : it->second)
+                            if ((best < 0 || h < best) && (q - P[size_t(h)].d()).length() <= d) best = h;
+                    }
+            if (best >= 0) rep[size_t(v)] = best;
+            else grid[k].push_back(v);
         }
     }
     std::map<int, std::pair<Vec3, int>> sum;

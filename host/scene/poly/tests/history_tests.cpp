@@ -410,6 +410,18 @@ TEST_F(History, LatticeMovesPointsByItsControlPoints) {
     // Points outside the lattice stay.
     ok("setAttr base.s 0.5 0.5 0.5;");
     expectNear(mesh("dShape").points()[3], 0.5, 0.5, 0.5, "outside");
+    // Three points along t: quadratic weights (1-t)^2, 2t(1-t), t^2. Point 9
+    // (s 1, t 1, u 1) weighs .75 * (2 * .75 * .25) * .75 at vertex 3.
+    reset();
+    ok(setup + "setAttr latShape.td 3; setAttr latShape.pt[9] 1 0 0;");
+    feed("ffd1", "d", "outputGeometry[0]");
+    expectNear(mesh("dShape").points()[3], 0.5 + 2 * 0.2109375, 0.5, 0.5, "quadratic lattice");
+    // Stored points that do not match the divisions name the deformer.
+    ok("setAttr latShape.cc -type \"lattice\" 2 2 2 8 0 0 0;");
+    warnings.clear();
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("dShape")), nullptr);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("ffd1"), std::string::npos) << warnings.back();
 }
 
 // ------------------------------------------------------------ unknown history
