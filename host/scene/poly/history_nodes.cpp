@@ -647,11 +647,16 @@ bool softEdge(Node& n, const Mesh& m, Mesh& out, std::string&) {
 
 // ------------------------------------------------------------ UVs
 
-int uvSetOf(Node& n, const Mesh& m, std::string& err) {
+// The UV set a node edits; -1 (with a warning) when the mesh lacks it, and
+// the node then hands the mesh on as it is: a UV edit is no reason to lose
+// the geometry.
+int uvSetOf(Node& n, const Mesh& m, std::string&) {
     std::string name = text(n, "uvSetName");
     int s = name.empty() ? (m.numUVSets() ? m.currentUVSet() : -1) : m.findUVSet(name);
-    if (s < 0) err = name.empty() ? "the mesh has no UV set" : "the mesh has no UV set " + name;
-    return s;
+    if (s < 0 || s >= m.numUVSets())
+        warnOnce(n, n.name + " (" + n.typeName() + "): the mesh has no UV set" + (name.empty() ? "" : " " + name) +
+                        "; the mesh is handed on unchanged");
+    return s < m.numUVSets() ? s : -1;
 }
 
 // The set with only the UVs some corner uses, in their order.
@@ -698,7 +703,7 @@ MStatus computeTweakUV(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
-        if (s < 0) return false;
+        if (s < 0) return true;
         std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
         Plug tk = n.plug("uvTweak");
         for (unsigned i : scene().logicalIndices(tk)) {
@@ -716,7 +721,7 @@ MStatus computeMapDel(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
-        if (s < 0) return false;
+        if (s < 0) return true;
         if (!clearFaceUVs(r, s, chosen(n, "f", r.numFaces()))) {
             err = "the UVs could not be rebuilt";
             return false;
@@ -731,7 +736,7 @@ MStatus computeFlipUV(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
-        if (s < 0) return false;
+        if (s < 0) return true;
         std::vector<char> faces = chosen(n, "f", r.numFaces());
         std::vector<char> hit(r.uvSet(s).u.size(), 0);
         for (int f = 0; f < r.numFaces(); ++f)
@@ -937,7 +942,7 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
-        if (s < 0) return false;
+        if (s < 0) return true;
         std::vector<char> sew = chosen(n, "e", r.numEdges());
         for (int e = 0; e < r.numEdges(); ++e) {
             if (!sew[size_t(e)] || r.edgeFaces(e).size() != 2) continue;

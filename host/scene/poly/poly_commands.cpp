@@ -46,6 +46,10 @@ const std::vector<PrimKind>& kinds() {
           {"sx", "subdivisionsX", "subdivisionsAxis", false}, {"sy", "subdivisionsY", "subdivisionsHeight", false},
           {"sz", "subdivisionsZ", "subdivisionsCaps", false}, {"sc", "subdivisionsCaps", "subdivisionsCaps", false},
           {"rcp", "roundCap", "roundCap", false}}},
+        {"polyCone", "polyCone", "pCone",
+         {{"r", "radius", "radius", true}, {"h", "height", "height", true},
+          {"sx", "subdivisionsX", "subdivisionsAxis", false}, {"sy", "subdivisionsY", "subdivisionsHeight", false},
+          {"sz", "subdivisionsZ", "subdivisionsCap", false}, {"sc", "subdivisionsCap", "subdivisionsCap", false}}},
     };
     return k;
 }

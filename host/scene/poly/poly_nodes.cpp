@@ -81,6 +81,10 @@ MStatus computePrimitive(Node& n, const Plug& p) {
         primitives::CylinderParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
                                      count(n, "subdivisionsHeight"), count(n, "subdivisionsCaps")};
         ok = primitives::makeCylinder(c, axisOf(n), uvsOn(n), m, &err);
+    } else if (type == "polyCone") {
+        primitives::ConeParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
+                                 count(n, "subdivisionsHeight"), count(n, "subdivisionsCap")};
+        ok = primitives::makeCone(c, axisOf(n), uvsOn(n), m, &err);
     } else {
         err = "no geometry for node type " + type;
     }
@@ -744,7 +748,16 @@ void installPolyTypes(Scene& s) {
             out->storable = false;
         }
     }
-    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder"}) {
+    if (!s.findType("polyCone")) {
+        NodeType* cone = s.registerType("polyCone", "polyPrimitive", MFn::kPolyCone, 0x50434f4e);
+        cone->addAttribute(makeUnit("radius", "r", UnitType::kDistance, 1));
+        cone->addAttribute(makeUnit("height", "h", UnitType::kDistance, 2));
+        cone->addAttribute(makeNumeric("subdivisionsAxis", "sa", NumericType::kLong, 20));
+        cone->addAttribute(makeNumeric("subdivisionsHeight", "sh", NumericType::kLong, 1));
+        cone->addAttribute(makeNumeric("subdivisionsCap", "sc", NumericType::kLong, 0));
+        cone->addAttribute(makeNumeric("roundCap", "rcp", NumericType::kBoolean, 0));
+    }
+    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone"}) {
         NodeType* t = s.findType(name);
         if (!t) continue;
         t->compute = computePrimitive;

@@ -444,6 +444,32 @@ TEST_F(History, UnknownNodeFeedingAMeshIsNamedWithItsType) {
     EXPECT_NE(r.error.find("polyBevel3"), std::string::npos) << r.error;
 }
 
+TEST_F(History, ConeIsClosedWithItsApexOnTop) {
+    // polyCone -sa 5 -h 4, as real scenes store it: 5 base points, the apex.
+    ok("createNode polyCone -n cone1; setAttr cone1.h 4; setAttr cone1.sa 5;");
+    feed("cone1", "cn");
+    Mesh m = mesh("cnShape");
+    ASSERT_EQ(m.numVertices(), 6);
+    EXPECT_EQ(m.numFaces(), 6);
+    EXPECT_EQ(m.numEdges(), 10);
+    expectNear(m.points()[5], 0, 2, 0, "apex");
+    for (int v = 0; v < 5; ++v) {
+        EXPECT_NEAR(std::hypot(m.points()[size_t(v)].x, m.points()[size_t(v)].z), 1, 1e-6);
+        EXPECT_NEAR(m.points()[size_t(v)].y, -2, 1e-6);
+    }
+    for (int f = 0; f < m.numFaces(); ++f) {
+        Vec3 c = m.faceCenter(f);
+        EXPECT_GT(m.faceNormal(f).dot(c - Vec3(0, -0.5, 0)), 0) << "face " << f << " faces outward";
+        EXPECT_TRUE(m.faceHasUVs(0, f));
+    }
+    // The base rim is hard, the sides soft.
+    for (int e = 0; e < m.numEdges(); ++e) {
+        bool rim = m.edge(e).v0 < 5 && m.edge(e).v1 < 5;
+        EXPECT_EQ(m.edge(e).smooth, !rim) << "edge " << e;
+    }
+    EXPECT_EQ(eval("polyCone -n c2 -sx 8 -sz 2; polyEvaluate -v -f c2"), "18 24");
+}
+
 // ------------------------------------------------------------ real scenes
 
 // Two scenes whose meshes exist only as history: facts read off their text.
