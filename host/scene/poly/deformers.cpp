@@ -427,14 +427,12 @@ void installDeformerTypes(Scene& s) {
         f->addAttribute(out(makeGeneric("deformerData", "dd")));
         f->addAttribute(makeNumeric("handleWidth", "hw", NumericType::kDouble, 1));
     }
-    AttrPtr lb = nullptr;
     auto bounds = [] { return std::vector<AttrPtr>{dbl("lowBound", "lb", -1), dbl("highBound", "hb", 1)}; };
     auto with = [&](std::vector<AttrPtr> a) {
         auto b = bounds();
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    (void)lb;
     shapeType(s, "deformBend", "deformFunc", MFn::kDeformBend, 0x46444244, with({dbl("curvature", "cur")}));
     shapeType(s, "deformTwist", "deformFunc", MFn::kDeformTwist, 0x46445457,
               with({angle("startAngle", "sa"), angle("endAngle", "ea")}));

@@ -31,15 +31,6 @@ std::vector<Plug> sourcesInOrder(Node* n) {
     return out;
 }
 
-std::vector<Node*> destinationsInOrder(Node* n) {
-    std::vector<Node*> out;
-    for (const auto& [path, dst] : n->outputs) {
-        (void)path;
-        if (dst.node && std::find(out.begin(), out.end(), dst.node) == out.end()) out.push_back(dst.node);
-    }
-    return out;
-}
-
 bool isMessage(const Plug& p) { return p.attr() && p.attr()->kind == AttrKind::Message; }
 
 // The shapes a transform stands for in history commands: its shapes, the
@@ -128,7 +119,6 @@ MelValue listHistoryCmd(CommandContext& ctx) {
         if (a.isSet("pdo") && a.flagBool("pdo") && n->isDag()) continue;
         names.push_back(nodeName(n));
     }
-    (void)destinationsInOrder;
     return MelValue(names);
 }
 

@@ -39,6 +39,7 @@ namespace host::scene {
 // modifiers, UV and colour nodes, transformGeometry, and the deformers with
 // their handles and lattices. Called from installPolyTypes.
 void installHistoryTypes(Scene& s);
+void installUVTypes(Scene& s);  // called by installHistoryTypes
 void installDeformerTypes(Scene& s);
 // Gives the named deformer types (when they have no compute of their own)
 // the rest-shape hand-on that warns once, naming the mesh.
