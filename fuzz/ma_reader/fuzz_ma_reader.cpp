@@ -10,6 +10,7 @@
 #include "plugins/host_init.h"
 #include "scene/commands/file_records.h"
 #include "scene/core/scene.h"
+#include "scene/mesh/mesh_data.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(r.error.rfind("file: fuzz.ma line ", 0) == 0, "error without file and line", r.error);
         return 0;
     }
+    // Every mesh's history is evaluated, as an export would.
+    for (host::scene::Node* n : host::scene::scene().nodes())
+        if (host::scene::isMeshShape(n)) (void)host::scene::shapeGeometry(n);
     host::files::MaWriteOptions o;
     o.fileName = "again.ma";
     std::string saved = host::files::mayaAsciiText(o);

@@ -6,6 +6,7 @@
 #include <maya/MFloatPointArray.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MFnNurbsSurface.h>
@@ -238,12 +239,46 @@ MObject shadingGroupOf(const MObject& shapeNode) {
     return MObject();
 }
 
+// The first node upstream of a mesh's history that the host could not run
+// (an unknown node type): "type node", or empty when none is found.
+static std::string unevaluatedCause(const MObject& meshNode) {
+    std::vector<MObject> todo{meshNode}, seen;
+    for (int guard = 0; guard < 512 && !todo.empty(); ++guard) {
+        MObject n = todo.back();
+        todo.pop_back();
+        bool known = false;
+        for (const MObject& o : seen) known = known || o == n;
+        if (known) continue;
+        seen.push_back(n);
+        MFnDependencyNode fn(n);
+        if (n.hasFn(MFn::kUnknown)) return fn.typeName().str() + " node " + fn.name().str();
+        MPlugArray plugs;
+        fn.getConnections(plugs);
+        for (unsigned i = 0; i < plugs.length(); ++i) {
+            MPlugArray sources;
+            if (!plugs[i].connectedTo(sources, true, false)) continue;
+            for (unsigned k = 0; k < sources.length(); ++k) {
+                MObject up = sources[k].node();
+                if (!up.hasFn(MFn::kDagNode) || up.hasFn(MFn::kMesh)) todo.push_back(up);
+            }
+        }
+    }
+    return std::string();
+}
+
 bool SceneExtraction::fillMesh(ShapeEntry& entry, const MObject& meshNode) {
     MDagPath path;
     MStatus st = MDagPath::getAPathTo(meshNode, path);
     if (!st) return false;
     MFnMesh mesh(path, &st);
     if (!st) return false;
+    MStatus counted;
+    const int polygons = mesh.numPolygons(&counted);
+    if (!counted || polygons <= 0) {
+        entry.noGeometry = true;
+        entry.noGeometryCause = unevaluatedCause(meshNode);
+        return true;
+    }
     std::vector<int> faceOffset;
     fillTables(entry, mesh, faceOffset);
 

@@ -55,6 +55,10 @@ struct ShapeEntry {
     std::vector<unsigned> colours;  // packed
     std::vector<ShapeGroup> groups;
     bool isGroup = false;  // joint or transform with transform children
+    // A mesh shape the host gave no polygons (its history could not be
+    // evaluated): kept for the hierarchy, never written as a mesh.
+    bool noGeometry = false;
+    std::string noGeometryCause;  // "polyBevel3 node bevel1" when the host's node is found
 };
 
 class SceneExtraction {

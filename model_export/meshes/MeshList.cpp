@@ -271,6 +271,16 @@ std::vector<OutputMeshPtr> buildMeshList(const SceneExtraction& scene, const Mes
             logMessage(0, "group \"%s\" %d\n", name.c_str(), i);
             continue;
         }
+        if (shape->noGeometry) {
+            // Writing it would give the game an empty mesh: say so instead.
+            if (shape->noGeometryCause.empty())
+                logMessage(2, "Mesh %s has no geometry (its construction history could not be evaluated); it is not written\n",
+                           name.c_str());
+            else
+                logMessage(2, "Mesh %s has no geometry: its history runs through %s, which the host cannot evaluate; it is not written\n",
+                           name.c_str(), shape->noGeometryCause.c_str());
+            continue;
+        }
         logMessage(0, "%s shape \"%s\" %d\n", settings.validation ? "validating" : "defining",
                    name.empty() ? "unnamed" : name.c_str(), i);
         const std::string type = objectTypeOf(shape->transform).str();

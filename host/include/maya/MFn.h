@@ -32,6 +32,11 @@
     X(kData) X(kNumericData) X(kStringData) X(kMatrixData) X(kStringArrayData) X(kDoubleArrayData) \
     X(kIntArrayData) X(kPointArrayData) X(kVectorArrayData) X(kComponentListData) X(kMeshData) \
     X(kNurbsCurveData) X(kNurbsSurfaceData) X(kPluginData) X(kGeometryData) X(kMeshGeom) \
+    X(kPolyUnite) X(kPolySeparate) X(kPolyTriangulate) X(kPolyMergeVert) X(kPolyNormal) X(kPolySoftEdge) \
+    X(kPolyTweakUV) X(kPolyMapDel) X(kPolyFlipUV) X(kPolyPlanProj) X(kPolyMapCut) X(kPolyMapSewMove) \
+    X(kCreateColorSet) X(kTransformGeometry) X(kPolyCone) X(kWeightGeometryFilt) X(kNonLinear) X(kFFD) \
+    X(kLattice) X(kBaseLattice) X(kDeformFunc) X(kDeformBend) X(kDeformFlare) X(kDeformSine) \
+    X(kDeformSquash) X(kDeformTwist) X(kDeformWave) X(kLatticeData) \
     X(kLast)
 
 class MFn {

@@ -1,6 +1,7 @@
 // Node commands: existence, types, creation, naming, deletion, the DAG,
 // duplication, selection and listing.
 #include "scene/commands/cmd_common.h"
+#include "scene/poly/poly_commands.h"
 #include "scene/core/components.h"
 
 #include <algorithm>
@@ -200,8 +201,11 @@ MelValue deleteCmd(CommandContext& ctx) {
         targets = objectsOrSelection(a);
         if (targets.empty()) fail("Not enough objects or values.");
     }
-    // Construction history is not kept by this host: the objects stay.
-    if (a.isSet("ch")) return MelValue();
+    // History goes; the objects stay with what it made of them.
+    if (a.isSet("ch")) {
+        deleteHistory(targets);
+        return MelValue();
+    }
     std::vector<NodePtr> hold;
     for (Node* n : targets) hold.push_back(S().ptr(n));
     for (const NodePtr& n : hold) {

@@ -1,5 +1,6 @@
 // Transforms and time: xform, currentUnit, currentTime, playbackOptions.
 #include "scene/commands/cmd_common.h"
+#include "scene/poly/poly_commands.h"
 
 #include "api/math/units.h"
 #include "api/math/xform.h"
@@ -120,6 +121,7 @@ MelValue xformCmd(CommandContext& ctx) {
                                    .flag("bb", "boundingBox");
     ParsedArgs a = p.parse(ctx);
     std::vector<std::string> words = objectWords(a);
+    if (MelValue r; componentXform(a, words, r)) return r;
     std::vector<Node*> objs;
     if (words.empty()) objs = selectedNodes();
     for (const std::string& w : words) objs.push_back(findNode(w));

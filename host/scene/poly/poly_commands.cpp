@@ -46,6 +46,10 @@ const std::vector<PrimKind>& kinds() {
           {"sx", "subdivisionsX", "subdivisionsAxis", false}, {"sy", "subdivisionsY", "subdivisionsHeight", false},
           {"sz", "subdivisionsZ", "subdivisionsCaps", false}, {"sc", "subdivisionsCaps", "subdivisionsCaps", false},
           {"rcp", "roundCap", "roundCap", false}}},
+        {"polyCone", "polyCone", "pCone",
+         {{"r", "radius", "radius", true}, {"h", "height", "height", true},
+          {"sx", "subdivisionsX", "subdivisionsAxis", false}, {"sy", "subdivisionsY", "subdivisionsHeight", false},
+          {"sz", "subdivisionsZ", "subdivisionsCap", false}, {"sc", "subdivisionsCap", "subdivisionsCap", false}}},
     };
     return k;
 }
@@ -348,9 +352,9 @@ struct ShapeState {
     }
 };
 
-// Makes `d` the shape's own geometry: history no longer drives it (it would
-// rebuild the mesh without the edit), and the tweaks are part of the points.
-bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
+}  // namespace
+
+bool bakeShapeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
     Scene& s = scene();
     Plug in = shape.plug("inMesh");
     Plug src = s.sourceOf(in);
@@ -362,6 +366,10 @@ bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) {
     geometryChanged(&shape);
     return true;
 }
+
+namespace {
+
+bool bakeGeometry(Node& shape, MeshDataPtr d, std::string* err) { return bakeShapeGeometry(shape, std::move(d), err); }
 
 MelValue polySplitCmd(CommandContext& ctx) {
     ArgParser p("polySplit");
@@ -428,6 +436,7 @@ void registerPolyCommands(host::mel::Interpreter& in) {
     }
     in.registerCommand("polyEvaluate", polyEvaluateCmd);
     in.registerCommand("polySplit", polySplitCmd);
+    registerHistoryCommands(in);
 }
 
 }  // namespace host::scene

@@ -2,6 +2,7 @@
 
 #include "mel/interpreter.h"
 #include "scene/poly/mesh_file.h"
+#include "scene/poly/poly_eval.h"
 #include "scene/poly/primitives.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using meshgeom::Rgba;
 using meshgeom::Vec3;
 using meshgeom::Vec3f;
 
-namespace {
+namespace polyeval {
 
 // Warnings about one node are given once, not on every evaluation.
 std::set<std::pair<const Node*, std::string>>& warned() {
@@ -36,6 +37,12 @@ MeshDataPtr meshOf(const Value& v) {
     if (auto d = std::get_if<DataPtr>(&v)) return std::dynamic_pointer_cast<MeshData>(*d);
     return nullptr;
 }
+
+}  // namespace polyeval
+
+using namespace polyeval;
+
+namespace {
 
 // ------------------------------------------------------------ creation nodes
 
@@ -74,6 +81,10 @@ MStatus computePrimitive(Node& n, const Plug& p) {
         primitives::CylinderParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
                                      count(n, "subdivisionsHeight"), count(n, "subdivisionsCaps")};
         ok = primitives::makeCylinder(c, axisOf(n), uvsOn(n), m, &err);
+    } else if (type == "polyCone") {
+        primitives::ConeParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
+                                 count(n, "subdivisionsHeight"), count(n, "subdivisionsCap")};
+        ok = primitives::makeCone(c, axisOf(n), uvsOn(n), m, &err);
     } else {
         err = "no geometry for node type " + type;
     }
@@ -123,14 +134,9 @@ MStatus computeTweak(Node& n, const Plug& p) {
 
 // ------------------------------------------------------------ poly modifiers
 
-// A face of a mesh being rebuilt: its loops (outline first, then holes),
-// each corner naming the old edge reference that leaves it and the old
-// face-vertex whose data (UVs, colours, locked normal) it keeps.
-struct CornerRef {
-    int edgeRef = 0;
-    int faceVertex = 0;
-};
-using FaceLoops = std::vector<std::vector<CornerRef>>;
+}  // namespace
+
+namespace polyeval {
 
 FaceLoops loopsOf(const Mesh& m, int f) {
     FaceLoops loops(size_t(m.faceLoopCount(f)));
@@ -142,8 +148,6 @@ FaceLoops loopsOf(const Mesh& m, int f) {
     return loops;
 }
 
-// The mesh made of `faces` (pieces of m). Vertices, edges and UVs that no
-// face uses go; everything else keeps its order.
 bool rebuildFaces(const Mesh& m, const std::vector<FaceLoops>& faces, Mesh& out, std::string* err) {
     std::vector<int> vmap(size_t(m.numVertices()), -1), emap(size_t(m.numEdges()), -1);
     for (const FaceLoops& face : faces)
@@ -229,13 +233,16 @@ bool rebuildFaces(const Mesh& m, const std::vector<FaceLoops>& faces, Mesh& out,
     return true;
 }
 
-// The mesh with only the faces marked in keep.
 bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::string* err) {
     std::vector<FaceLoops> faces;
     for (int f = 0; f < m.numFaces(); ++f)
         if (keep[size_t(f)]) faces.push_back(loopsOf(m, f));
     return rebuildFaces(m, faces, out, err);
 }
+
+}  // namespace polyeval
+
+namespace {
 
 // Deleting edges: an edge between two faces goes and the faces become one
 // (the first one's corners from the edge's end round to its start, then the
@@ -479,13 +486,19 @@ MStatus computePolyColorPerVertex(Node& n, const Plug& p) {
             auto fit = perFace.find({v, f});
             const Corner* fc = fit == perFace.end() ? nullptr : &fit->second;
             const Corner* rgbFrom = fc && fc->hasRgb ? fc : vc && vc->hasRgb ? vc : nullptr;
-            if (!rgbFrom) {
+            const bool anyAlpha = (fc && fc->hasAlpha) || (vc && vc->hasAlpha);
+            if (!rgbFrom && !anyAlpha) {
                 ids.push_back(-1);
                 continue;
             }
+            // An alpha alone colours the corner too (alpha-only sets store
+            // nothing else); its RGB is white there, else the attribute's black.
+            const Corner none{};
+            const float white[3] = {1, 1, 1};
+            const float* rgb = rgbFrom ? rgbFrom->rgb : rep == 1 ? white : none.rgb;
             float a = fc && fc->hasAlpha ? fc->alpha : vc && vc->hasAlpha ? vc->alpha : 1.0f;
-            Rgba c{clamp01(rgbFrom->rgb[0]), clamp01(rgbFrom->rgb[1]), clamp01(rgbFrom->rgb[2]), clamp01(a)};
-            if (rgbFrom == vc && !(fc && fc->hasAlpha)) {
+            Rgba c{clamp01(rgb[0]), clamp01(rgb[1]), clamp01(rgb[2]), clamp01(a)};
+            if (rgbFrom && rgbFrom == vc && !(fc && fc->hasAlpha)) {
                 // Corners coloured by their vertex share one colour.
                 auto [it, fresh] = vertexId.emplace(v, int(colors.size()));
                 if (fresh) colors.push_back(c);
@@ -566,7 +579,7 @@ void registerPolyModifiers(Scene& s) {
         t->addAttribute(makeCompound("colorPerVertex", "cpvx", {vertexColor}));
         t->addAttribute(makeTyped("colorSetName", "cn", "string"));
         t->addAttribute(makeNumeric("clamped", "clam", NumericType::kBoolean));
-        t->addAttribute(makeEnum("representation", "rpt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4));
+        t->addAttribute(makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4));
         t->compute = computePolyColorPerVertex;
         dependsOn(t, {"inputPolymesh", "colorPerVertex", "colorSetName", "clamped", "representation"}, "output");
     }
@@ -641,26 +654,30 @@ MeshDataPtr ownShapeMesh(Node& shape) {
     return own;
 }
 
-// The node that breaks a history chain: pass-through nodes are followed
-// upstream to the first node that delivers no mesh.
+// The node that breaks a history chain: from the node that delivered no
+// geometry, upstream along its geometry inputs that deliver none either,
+// to the first node whose own inputs are all there (or that has none).
 Node* unevaluatedSource(const Plug& from) {
     Scene& s = scene();
-    Plug at = from;
-    for (int guard = 0; guard < 256 && at.node; ++guard) {
-        Node* n = at.node;
-        if (!isGeometryPassThroughType(n->type)) return n;
-        Plug in;
-        if (n->type->isA("groupParts")) {
-            in = n->plug("inputGeometry");
-        } else {
-            int idx = !at.path.empty() && at.path[0].index >= 0 ? at.path[0].index : 0;
-            in = n->plug("input").element(unsigned(idx)).child(n->type->attribute("inputGeometry"));
+    Node* at = from.node;
+    for (int guard = 0; guard < 256 && at; ++guard) {
+        Node* next = nullptr;
+        for (const auto& [path, src] : at->inputs) {
+            Attribute* a = path.empty() ? nullptr : path.back().attr;
+            if (!a || src.node == at) continue;
+            bool geometry = a->kind == AttrKind::Generic || (a->kind == AttrKind::Typed && a->dataType == "mesh");
+            if (!geometry) continue;
+            Value v = s.get(src);
+            auto d = std::get_if<DataPtr>(&v);
+            if (!d || !*d) {
+                next = src.node;
+                break;
+            }
         }
-        Plug up = in.isNull() ? Plug{} : s.sourceOf(in);
-        if (up.isNull()) return n;
-        at = up;
+        if (!next) return at;
+        at = next;
     }
-    return at.node;
+    return at;
 }
 
 }  // namespace
@@ -701,6 +718,16 @@ Value meshShapeOutput(Node& shape) {
     return meshValue(std::move(m));
 }
 
+std::string unevaluatedHistory(Node& shape) {
+    Scene& s = scene();
+    Plug in = shape.plug("inMesh");
+    Plug src = in.isNull() ? Plug{} : s.sourceOf(in);
+    if (src.isNull() || storedMesh(shape, "cachedInMesh")) return std::string();
+    if (meshOf(s.get(in))) return std::string();
+    Node* culprit = unevaluatedSource(src);
+    return culprit ? culprit->name + " of type " + culprit->typeName() : std::string("an unknown node");
+}
+
 void installPolyTypes(Scene& s) {
     if (NodeType* mesh = s.findType("mesh")) {
         installMeshReadBack(mesh);
@@ -721,7 +748,16 @@ void installPolyTypes(Scene& s) {
             out->storable = false;
         }
     }
-    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder"}) {
+    if (!s.findType("polyCone")) {
+        NodeType* cone = s.registerType("polyCone", "polyPrimitive", MFn::kPolyCone, 0x50434f4e);
+        cone->addAttribute(makeUnit("radius", "r", UnitType::kDistance, 1));
+        cone->addAttribute(makeUnit("height", "h", UnitType::kDistance, 2));
+        cone->addAttribute(makeNumeric("subdivisionsAxis", "sa", NumericType::kLong, 20));
+        cone->addAttribute(makeNumeric("subdivisionsHeight", "sh", NumericType::kLong, 1));
+        cone->addAttribute(makeNumeric("subdivisionsCap", "sc", NumericType::kLong, 0));
+        cone->addAttribute(makeNumeric("roundCap", "rcp", NumericType::kBoolean, 0));
+    }
+    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone"}) {
         NodeType* t = s.findType(name);
         if (!t) continue;
         t->compute = computePrimitive;
@@ -738,8 +774,11 @@ void installPolyTypes(Scene& s) {
     }
     if (NodeType* tweak = s.findType("tweak")) tweak->compute = computeTweak;
     registerPolyModifiers(s);
+    installHistoryTypes(s);
+    installDeformerTypes(s);
     for (const char* name : kDeformerTypes)
         if (!s.findType(name)) s.registerType(name, "geometryFilter", MFn::kGeometryFilt, 0);
+    installRestPassThrough(s, std::vector<const char*>(std::begin(kDeformerTypes), std::end(kDeformerTypes)));
     s.onDelete.push_back([](Node& n) {
         auto& w = warned();
         for (auto it = w.begin(); it != w.end();) it = it->first == &n ? w.erase(it) : std::next(it);

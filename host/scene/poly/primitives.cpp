@@ -391,4 +391,90 @@ bool makeCylinder(const CylinderParams& p, const Vec3& axis, bool uvs, Mesh& out
     return b.build(axis, uvs, out, err);
 }
 
+// Side rings bottom to top (each narrower), the apex, then the inner rings
+// of the bottom cap (outside in) and its centre. Side faces are quads up to
+// the last band, which are triangles to the apex; the cap is one n-gon
+// without cap subdivisions. UVs: the side as a band, the cap as a disc.
+bool makeCone(const ConeParams& p, const Vec3& axis, bool uvs, Mesh& out, std::string* err) {
+    if (!checkSize(p.radius, "radius", err) || !checkSize(p.height, "height", err) ||
+        !checkCount(p.subdivAxis, 3, "subdivisionsAxis", err) || !checkCount(p.subdivHeight, 1, "subdivisionsHeight", err) ||
+        !checkCount(p.subdivCaps, 0, "subdivisionsCap", err) ||
+        !checkFaces(double(p.subdivAxis) * (p.subdivHeight + std::max(1, p.subdivCaps)), err))
+        return false;
+    const int sa = p.subdivAxis, sh = p.subdivHeight, sc = p.subdivCaps;
+    const double r = p.radius, h = p.height;
+    Builder b;
+    for (int j = 0; j < sh; ++j)
+        for (int i = 0; i < sa; ++i) {
+            double t = ringAngle(i, sa), rho = r * (1.0 - double(j) / sh);
+            b.point(Vec3(rho * std::cos(t), -h / 2 + h * j / sh, rho * std::sin(t)));
+        }
+    const int apex = b.point(Vec3(0, h / 2, 0));
+    auto side = [&](int j, int i) { return j == sh ? apex : j * sa + (i % sa); };
+    std::vector<std::vector<int>> capRing{std::vector<int>()};
+    for (int i = 0; i < sa; ++i) capRing[0].push_back(side(0, i));
+    for (int m = 1; m < sc; ++m) {
+        std::vector<int> ringIds;
+        double rho = r * (1.0 - double(m) / sc);
+        for (int i = 0; i < sa; ++i) {
+            double t = ringAngle(i, sa);
+            ringIds.push_back(b.point(Vec3(rho * std::cos(t), -h / 2, rho * std::sin(t))));
+        }
+        capRing.push_back(ringIds);
+    }
+    const int centre = sc > 0 ? b.point(Vec3(0, -h / 2, 0)) : -1;
+    for (int j = 0; j <= sh; ++j)
+        for (int i = 0; i <= sa; ++i) b.uv(double(i) / sa, 0.5 + 0.5 * j / sh);
+    auto sideUV = [&](int j, int i) { return j * (sa + 1) + i; };
+    std::vector<std::vector<int>> capUV;
+    const double cr = 0.25;
+    for (int m = 0; m < std::max(1, sc); ++m) {
+        std::vector<int> ids;
+        double rho = cr * (sc > 0 ? 1.0 - double(m) / sc : 1.0);
+        for (int i = 0; i < sa; ++i) {
+            double t = ringAngle(i, sa);
+            ids.push_back(b.uv(0.5 + rho * std::cos(t), 0.25 + rho * std::sin(t)));
+        }
+        capUV.push_back(ids);
+    }
+    const int centreUV = sc > 0 ? b.uv(0.5, 0.25) : -1;
+    for (int j = 0; j < sh; ++j)
+        for (int i = 0; i < sa; ++i) {
+            if (j + 1 < sh) {
+                b.faces.push_back({side(j, i), side(j, i + 1), side(j + 1, i + 1), side(j + 1, i)});
+                b.faceUVs.push_back({sideUV(j, i), sideUV(j, i + 1), sideUV(j + 1, i + 1), sideUV(j + 1, i)});
+            } else {
+                b.faces.push_back({side(j, i), side(j, i + 1), apex});
+                b.faceUVs.push_back({sideUV(j, i), sideUV(j, i + 1), sideUV(j + 1, i)});
+            }
+        }
+    auto nx = [&](int i) { return (i + 1) % sa; };
+    if (sc == 0) {
+        std::vector<int> f, fu;
+        for (int k = 0; k < sa; ++k) {
+            int i = (sa - k) % sa;
+            f.push_back(capRing[0][size_t(i)]);
+            fu.push_back(capUV[0][size_t(i)]);
+        }
+        b.faces.push_back(f);
+        b.faceUVs.push_back(fu);
+    } else {
+        for (int m = 0; m + 1 < sc; ++m)
+            for (int i = 0; i < sa; ++i) {
+                b.faces.push_back({capRing[size_t(m)][size_t(nx(i))], capRing[size_t(m)][size_t(i)],
+                                   capRing[size_t(m + 1)][size_t(i)], capRing[size_t(m + 1)][size_t(nx(i))]});
+                b.faceUVs.push_back({capUV[size_t(m)][size_t(nx(i))], capUV[size_t(m)][size_t(i)],
+                                     capUV[size_t(m + 1)][size_t(i)], capUV[size_t(m + 1)][size_t(nx(i))]});
+            }
+        const size_t m = size_t(sc - 1);
+        for (int i = 0; i < sa; ++i) {
+            b.faces.push_back({capRing[m][size_t(nx(i))], capRing[m][size_t(i)], centre});
+            b.faceUVs.push_back({capUV[m][size_t(nx(i))], capUV[m][size_t(i)], centreUV});
+        }
+    }
+    // The rim between side and cap is hard; everything else is smooth.
+    b.smooth = [sa](int a, int c) { return !(a < sa && c < sa); };
+    return b.build(axis, uvs, out, err);
+}
+
 }  // namespace host::scene::primitives

@@ -23,6 +23,10 @@ struct CylinderParams {
     double radius = 1, height = 2;
     int subdivAxis = 20, subdivHeight = 1, subdivCaps = 0;
 };
+struct ConeParams {
+    double radius = 1, height = 2;
+    int subdivAxis = 20, subdivHeight = 1, subdivCaps = 0;
+};
 
 // Upper bound on a primitive's face count, so a hostile subdivision count
 // fails instead of exhausting memory.
@@ -34,5 +38,7 @@ bool makeCube(const CubeParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& o
 bool makePlane(const PlaneParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 bool makeSphere(const SphereParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 bool makeCylinder(const CylinderParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
+// The cylinder's layout with the top ring drawn together into the apex.
+bool makeCone(const ConeParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 
 }  // namespace host::scene::primitives

@@ -9,6 +9,7 @@
 #include "MeshList.h"
 #include "SceneExtraction.h"
 
+#include "scene/commands/scene_commands.h"
 #include "scene/core/scene.h"
 
 #include <runlog/RunLog.h>
@@ -214,6 +215,31 @@ TEST_F(ExtractionWalk, FaceWithAHoleEntersAsTrianglesAroundIt) {
         tri.clear();
     }
     EXPECT_NEAR(area, 12.0, 1e-5);  // the frame, facing +z, without the hole's 4
+}
+
+// A mesh whose history the host cannot run has no polygons: the export
+// says so on the error channel and writes no mesh for it, while the other
+// meshes go out as usual.
+TEST_F(SceneExport, MeshWithUnevaluatedHistoryIsAnErrorNotAnEmptyMesh) {
+    host::scene::setCreateUnknownNodes(true);
+    mel("createNode polyBevel3 -n bevel1; addAttr -ln output -dt \"mesh\" bevel1;");
+    host::scene::setCreateUnknownNodes(false);
+    mel("select -cl; joint -n Root; select -cl;"
+        "createNode transform -n pod -p Root; createNode transform -n hull -p pod;"
+        "createNode mesh -n hullShape -p hull; connectAttr bevel1.output hullShape.inMesh;"
+        "sets -e -forceElement initialShadingGroup hull;"
+        "createNode transform -n wingGroup -p Root; createNode transform -n wing -p wingGroup;");
+    meshUnder("wing", quad());
+    ChunkFile f = exportScene("exportType=1");
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_NE(errorText(f).find("Mesh hull has no geometry: its history runs through polyBevel3 node bevel1"),
+              std::string::npos)
+        << errorText(f);
+    std::vector<std::string> meshes;
+    const Chunk* hvmd = f.find("HVMD");
+    ASSERT_NE(hvmd, nullptr);
+    for (const Chunk* m : hvmd->childrenWithId("MULT")) meshes.push_back(m->field("name")->asString());
+    EXPECT_EQ(meshes, std::vector<std::string>{"wingGroup_mesh"}) << log;
 }
 
 // ---- hierarchy

@@ -1,0 +1,111 @@
+#pragma once
+// Steps shared by the sources that evaluate modelling history nodes:
+// attribute builders, reading the node's settings and chosen components,
+// and the input-mesh-to-output-mesh shape of a modifier's compute.
+#include "scene/poly/poly_eval.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace host::scene::histeval {
+
+using meshgeom::Vec3;
+using polyeval::meshOf;
+using polyeval::meshValue;
+using polyeval::warnOnce;
+
+// ------------------------------------------------------------ attributes
+
+inline AttrPtr out(AttrPtr a) {
+    a->computed = true;
+    a->storable = false;
+    return a;
+}
+inline AttrPtr arr(AttrPtr a) {
+    a->array = true;
+    return a;
+}
+inline AttrPtr boolean(const char* l, const char* s, bool def = false) {
+    return makeNumeric(l, s, NumericType::kBoolean, def ? 1 : 0);
+}
+inline AttrPtr dbl(const char* l, const char* s, double def = 0) { return makeNumeric(l, s, NumericType::kDouble, def); }
+inline AttrPtr lng(const char* l, const char* s, double def = 0) { return makeNumeric(l, s, NumericType::kLong, def); }
+inline AttrPtr str(const char* l, const char* s) { return makeTyped(l, s, "string"); }
+inline AttrPtr angle(const char* l, const char* s, double def = 0) { return makeUnit(l, s, UnitType::kAngle, def); }
+inline AttrPtr dist(const char* l, const char* s, double def = 0) { return makeUnit(l, s, UnitType::kDistance, def); }
+inline AttrPtr double2(const char* l, const char* s, const char* c0, const char* s0, const char* c1, const char* s1,
+                       double d0, double d1) {
+    return makeNumericCompound(l, s, NumericType::k2Double,
+                               {makeNumeric(c0, s0, NumericType::kDouble, d0), makeNumeric(c1, s1, NumericType::kDouble, d1)});
+}
+
+inline NodeType* type(Scene& s, const char* name, const char* parent, MFn::Type api, unsigned id, ComputeFn fn,
+                      std::vector<AttrPtr> attrs) {
+    NodeType* t = s.findType(name);
+    if (t) return t;
+    t = s.registerType(name, parent, api, id);
+    for (auto& a : attrs) t->addAttribute(a);
+    t->compute = std::move(fn);
+    return t;
+}
+
+// ------------------------------------------------------------ common steps
+
+inline double num(Node& n, const char* a) {
+    Plug p = n.plug(a);
+    return p.isNull() ? 0.0 : scene().getDouble(p);
+}
+
+inline std::string text(Node& n, const char* a) {
+    Plug p = n.plug(a);
+    return p.isNull() ? std::string() : scene().getString(p);
+}
+
+// Which components of `kind` the node's inputComponents name; all of them
+// when the list is empty or missing, as the host treats a modifier applied
+// to a whole object.
+inline std::vector<char> chosen(Node& n, const char* kind, int count) {
+    std::vector<char> on(size_t(std::max(count, 0)), 0);
+    Plug ics = n.plug("inputComponents");
+    auto list = ics.isNull() ? nullptr : std::dynamic_pointer_cast<ComponentListData>(scene().getData(ics));
+    if (!list || list->items.empty()) {
+        std::fill(on.begin(), on.end(), 1);
+        return on;
+    }
+    for (int i : list->indices(kind, count))
+        if (i >= 0 && i < count) on[size_t(i)] = 1;
+    return on;
+}
+
+// The usual shape of a modifier's compute: the input mesh in, a mesh out,
+// a failure named on the node and handing on nothing.
+template <class Fn>
+MStatus modify(Node& n, const Plug& p, const char* inAttr, const char* outAttr, Fn&& fn) {
+    Scene& s = scene();
+    Plug o = n.plug(outAttr);
+    if (o.isNull() || p.attr() != o.attr()) return MStatus::kSuccess;
+    Value in = s.get(n.plug(inAttr));
+    MeshDataPtr src = meshOf(in);
+    if (!src) {
+        s.setComputed(o, Value());
+        return MStatus::kSuccess;
+    }
+    Mesh m;
+    std::string err;
+    if (!fn(src->mesh, m, err)) {
+        warnOnce(n, n.name + " (" + n.typeName() + "): " + err + "; it gives no geometry");
+        s.setComputed(o, Value());
+        return MStatus::kSuccess;
+    }
+    s.setComputed(o, meshValue(std::move(m)));
+    return MStatus::kSuccess;
+}
+
+inline Vec3 apply(const Matrix4& w, const Vec3& p, double h = 1.0) {
+    return Vec3(p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + h * w.m[3][0],
+                p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + h * w.m[3][1],
+                p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + h * w.m[3][2]);
+}
+
+}  // namespace host::scene::histeval
