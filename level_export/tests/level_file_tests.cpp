@@ -147,6 +147,20 @@ TEST_F(LevelTest, HiddenLayerNodeIsNeitherWrittenNorCountedButGivesPlayerAndGrou
     EXPECT_EQ(g.globals.back(), "player[2]={id=2,name=Kiith,resources=1500,raceID=2,startPos=0}");
 }
 
+TEST_F(LevelTest, GroupAroundOneObjectPlacesItOnce) {
+    // outer and inner both lead down to the one tagged shape; the object sits
+    // on a hidden layer, which the group must not get around.
+    mel("spaceLocator -n sq; lvTag sq Squadron Fleet; lvInt sq player 1; group -n inner sq; group -n outer inner;"
+        "spaceLocator -n pb; lvTag pb Pebble rock; group -n hideGroup pb;"
+        "createDisplayLayer -e -n off; editDisplayLayerMembers off pb; setAttr off.visibility 0;");
+    ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
+    const GameRun g = runGame();
+    ASSERT_EQ(g.status, 0) << g.error;
+    EXPECT_EQ(g.determ, Lines{"addSquadron(sq|Fleet|{0,0,0}|1|{0,0,0}|0|0)"});
+    EXPECT_EQ(g.nonDeterm, Lines{});
+    EXPECT_NE(text.find("\n--Pebbles: 0\n"), std::string::npos);
+}
+
 TEST_F(LevelTest, WorldBoundTypesByPrefixOnly) {
     mel("spaceLocator -n inner; lvTag inner WorldBoundInner in; move 1 2 3 inner; scale 100 200 300 inner;"
         "spaceLocator -n ring; lvTag ring WorldBoundOuterRing out; scale 5 5 5 ring;"

@@ -8,6 +8,7 @@
 #include <platform/platform.h>
 
 #include <maya/MDagPath.h>
+#include <maya/MFnDagNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDag.h>
 #include <maya/MStringArray.h>
@@ -59,6 +60,16 @@ void writeLevelHeader(ScriptFile& file, const MString& baseName) {
     file.printf("\n");
 }
 
+// A group around a single transform reads the same tagged shape as that
+// transform does; only the inner one (with its own layer) places the object,
+// so the object is not written twice.
+namespace {
+bool wrapsOneTransform(MObject node) {
+    MFnDagNode fn(node);
+    return fn.childCount() == 1 && fn.child(0).hasFn(MFn::kTransform);
+}
+}  // namespace
+
 void walkLevelScene(LevelObjectRegistry& registry, LevelScene& scene) {
     for (MItDag it; !it.isDone(); it.next()) {
         MDagPath path;
@@ -91,6 +102,7 @@ void walkLevelScene(LevelObjectRegistry& registry, LevelScene& scene) {
         }
 
         if (!isLayerVisible(displayLayerName(node)) || !node.hasFn(MFn::kTransform)) continue;
+        if (wrapsOneTransform(node)) continue;
         MString objectType;
         if (getAttrString(node, "objectType", objectType, true).error() || objectType.length() == 0) continue;
         std::printf("Writing: %s.\n", path.fullPathName().asChar());
