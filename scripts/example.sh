@@ -33,3 +33,10 @@ echo "== vl2inspect $OUT/small_ship.vlm"
     -export vlm -options "exportType=5" -o "$OUT/radar_wireframe.vlm" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
 "$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"
+
+# A level: players, squadrons, resources, a camera, sound and level settings,
+# written as the level script the game runs.
+"$B/bin/vl2batch" -file examples/small_level.mel -export level -o "$OUT/small_level.level" >/dev/null
+echo
+echo "== $OUT/small_level.level"
+cat "$OUT/small_level.level"
