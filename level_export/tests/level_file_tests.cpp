@@ -3,6 +3,7 @@
 #include "level_fixture.h"
 
 #include <LevelKinds.h>
+#include <LevelState.h>
 #include <platform/platform.h>
 
 namespace leveltest {
@@ -33,6 +34,9 @@ TEST_F(LevelTest, EmptySceneGivesTheSkeletonWithOnePlayerAndZeroCounts) {
     EXPECT_EQ(text, expected);
     EXPECT_EQ(rule.size(), 80u);
     EXPECT_EQ(out.find("Level exporter v1.10.  Exporting to " + dir + "/test.level.\n"), 0u) << out;
+    EXPECT_NE(out.find("Warning: no single node named vl2levelDataNode; the level settings and description are left out.\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(dialogs, "");
 
     const GameRun g = runGame();
@@ -68,6 +72,18 @@ TEST_F(LevelTest, OutputNameAndNameLine) {
     while (ls && fgets(buf, sizeof buf, ls)) listing += buf;
     if (ls) pclose(ls);
     EXPECT_EQ(listing, "") << listing;
+}
+
+TEST_F(LevelTest, NoSourceOptionTurnsScriptSourcingOffForOneExport) {
+    struct Case {
+        const char* options;
+        bool sourcing;
+    };
+    for (const Case& c : {Case{"", true}, Case{"verbose=1;noSource", false}, Case{"noSource;x", false},
+                          Case{"nosource", true}, Case{"noSource=1", true}, Case{"", true}}) {
+        ASSERT_EQ(exportLevel(c.options), MStatus::kSuccess);
+        EXPECT_EQ(vl2::levelSession().scriptSourcing, c.sourcing) << c.options;
+    }
 }
 
 TEST_F(LevelTest, ObjectBlocksGoByKindIntoTheirChunkFunctionWithShipGroupsAfter) {
@@ -284,6 +300,7 @@ TEST_F(LevelTest, SettingsLinesAndDescriptionAsWritten) {
               std::string::npos)
         << text;
     EXPECT_NE(out.find("\tsetGlareIntensity(0.500000)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("vl2levelDataNode"), std::string::npos) << out;
     const GameRun g = runGame();
     ASSERT_EQ(g.status, 0) << g.error;
     EXPECT_EQ(g.globals[1], "levelDesc=Two fleets meet.");

@@ -154,6 +154,8 @@ MStatus exportLevel(const MFileObject& fileObject, const MString& options) {
     writeLevelHeader(file, out.baseName);
 
     const MObject dataNode = objectByName("vl2levelDataNode");
+    if (dataNode.isNull())
+        std::printf("Warning: no single node named vl2levelDataNode; the level settings and description are left out.\n");
 
     file.printf("function DetermChunk()\n");
     LevelScene scene;
