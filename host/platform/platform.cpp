@@ -103,18 +103,15 @@ std::string resolvePath(const std::string& path) {
     return cur;
 }
 
-std::string writePath(const std::string& path) {
-    std::string native = toNativeSeparators(path);
-    auto slash = native.rfind('/');
-    if (slash == std::string::npos) return native;
-    std::string dir = slash == 0 ? "/" : resolvePath(native.substr(0, slash));
-    return (dir == "/" ? dir : dir + "/") + native.substr(slash + 1);
-}
-
 std::FILE* openFile(const std::string& path, const char* mode) {
+    std::string native = toNativeSeparators(path);
     const bool writing = mode && (mode[0] == 'w' || mode[0] == 'a');
-    if (!writing) return std::fopen(resolvePath(path).c_str(), mode);
-    return std::fopen(writePath(path).c_str(), mode);
+    if (!writing) return std::fopen(resolvePath(native).c_str(), mode);
+    auto slash = native.rfind('/');
+    if (slash == std::string::npos) return std::fopen(native.c_str(), mode);
+    std::string dir = slash == 0 ? "/" : resolvePath(native.substr(0, slash));
+    std::string full = (dir == "/" ? dir : dir + "/") + native.substr(slash + 1);
+    return std::fopen(full.c_str(), mode);
 }
 
 }  // namespace vl2platform

@@ -39,6 +39,14 @@ TEST_F(LevelTest, ScriptFileAppearsOnlyWhenComplete) {
     EXPECT_EQ(slurp(sub + "/a.level"), "");  // nothing under the name yet
     ASSERT_TRUE(f.commit()) << f.error();
     EXPECT_EQ(slurp(sub + "/a.level"), "line 1\n");
+    // The folder is found whatever its case, as artists' Windows paths need.
+    vl2::ScriptFile h;
+    ASSERT_TRUE(h.open(dir + "\\SUB/c.level"));
+    EXPECT_EQ(h.target(), sub + "/c.level");
+    ASSERT_TRUE(h.commit());
+    EXPECT_EQ(slurp(sub + "/c.level"), "");
+    struct stat cst;
+    EXPECT_EQ(stat((sub + "/c.level").c_str(), &cst), 0);
 
     // The folder goes away before the text is put in place: a failure, and
     // the old file is not replaced by a partial one.

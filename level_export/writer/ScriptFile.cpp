@@ -31,6 +31,16 @@ void appendFormatted(std::string& out, const char* format, va_list args) {
     }
     va_end(again);
 }
+
+// The file a write lands in: the folder found as the platform finds it (any
+// case), the file name kept as given.
+std::string writeTarget(const std::string& path) {
+    const std::string native = vl2platform::toNativeSeparators(path);
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return native;
+    const std::string folder = slash == 0 ? "/" : vl2platform::resolvePath(native.substr(0, slash));
+    return (folder == "/" ? folder : folder + "/") + native.substr(slash + 1);
+}
 }  // namespace
 
 ScriptFile::~ScriptFile() { discard(); }
@@ -50,7 +60,7 @@ bool ScriptFile::open(const std::string& path) {
     discard();
     text_.clear();
     error_.clear();
-    target_ = vl2platform::writePath(path);
+    target_ = writeTarget(path);
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
         // Replacing by rename would get past a write-protected file.

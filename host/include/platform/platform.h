@@ -27,10 +27,6 @@ std::string resolvePath(const std::string& path);
 
 bool fileExists(const std::string& path);
 
-// The file a write to the path lands in: the folder part resolved, the file
-// name kept as given.
-std::string writePath(const std::string& path);
-
 // fopen through resolvePath. For writing, the folder part is resolved and the
 // file name kept as given.
 std::FILE* openFile(const std::string& path, const char* mode);
