@@ -15,6 +15,8 @@ struct KindCase {
     const char* printed; // expected in standard output ("" for nothing to check)
 };
 
+inline void PrintTo(const KindCase& c, std::ostream* os) { *os << c.what; }
+
 class LevelKinds : public LevelTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(LevelKinds, LineAndGameCall) {
