@@ -46,3 +46,10 @@ VL2_ROOT="$PWD/$OUT/game" "$B/bin/vl2batch" -file examples/scene_tools.mel
 "$B/bin/vl2batch" -file examples/flyby_cinematic.mel -export nis -o "$OUT/flyby_cinematic.nis" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/walk_cycle.mad"
 "$B/bin/vl2inspect" --check "$OUT/flyby_cinematic.nis"
+
+# A level: players, squadrons, resources, a camera, sound and level settings,
+# written as the level script the game runs.
+"$B/bin/vl2batch" -file examples/small_level.mel -export level -o "$OUT/small_level.level" >/dev/null
+echo
+echo "== $OUT/small_level.level"
+cat "$OUT/small_level.level"

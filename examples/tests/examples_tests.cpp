@@ -437,4 +437,31 @@ TEST_F(Examples, FlybyCinematicCarriesThePathAndItsSpanLengths) {
     EXPECT_GT(total, std::sqrt(100.0 * 100.0 + 10.0 * 10.0 + 40.0 * 40.0));  // the chord from end to end
 }
 
+TEST_F(Examples, SmallLevelScriptRunsInLua) {
+    file = dir + "/small_level.level";
+    const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                 shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/small_level.mel") +
+                                 " -export level -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
+                                 shellQuote(dir + "/err"))
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
+    const std::string text = slurp(file);
+    EXPECT_EQ(text.rfind("--  vl2 level exporter generated file\n", 0), 0u);
+    EXPECT_NE(text.find("\n--Pebbles: 0\n--Asteroids: 3\n--Dustclouds: 1\n"), std::string::npos) << text;
+
+    // The game's view: the script run by Lua with recording game functions.
+    const int lua = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/level_export/tests/level_game.lua") +
+                                 " " + shellQuote(file) + " >" + shellQuote(dir + "/calls") + " 2>&1")
+                                    .c_str());
+    const std::string calls = slurp(dir + "/calls");
+    ASSERT_TRUE(WIFEXITED(lua) && WEXITSTATUS(lua) == 0) << calls;
+    for (const char* call : {"addSquadron(Raiders|Rdr_Interceptor|{4000,0,0}|1|{0,-90,0}|5|0)\n",
+                             "addCamera(IntroCam|{0,500,1500}|{0,500,3500})\n",
+                             "addAsteroid(Asteroid_3|Belt|{1200,0,1500}|300|",
+                             "addToSOBGroup(Hgn_Scouts|HomeFleet)\n== NonDetermChunk\nsetSfxPath(Data:Sound\\SFX\\Level01)\n",
+                             "fogSetColour(0.125|0.1875|0.25|1)\n", "maxPlayers=2\nlevelDesc=Two fleets meet at the belt.\n",
+                             "player[1]={id=1,name=Raider,resources=2500,raceID=2,startPos=1}\n"})
+        EXPECT_NE(calls.find(call), std::string::npos) << call << "\n" << calls;
+}
+
 }  // namespace

@@ -88,6 +88,7 @@ Environment:
 Examples:
   vl2batch -command 'polyCube -n box; print(`xform -q -ws -t box`)'
   vl2batch ship.ma -export vlm -options "exportType=1" -o ship.vlm
+  vl2batch level.ma -export level -o MyLevel        (writes MyLevel.level)
   vl2batch -file build_scene.mel -save scene.ma
 )";
 }
