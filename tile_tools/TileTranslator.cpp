@@ -95,8 +95,7 @@ MStatus buildGoblin(const GoblinBlock& block, const GoblinRecord& g, const MMatr
 
 // "psdFileName" on the tile's shape: created when missing, unlocked,
 // rewritten and locked again.
-MStatus recordImage(const MObject& tile, const MString& path) {
-    const MObject shape = vl2::followSingleChild(tile);
+MStatus recordImage(const MObject& shape, const MString& path) {
     const MString s = vl2::dagPathName(shape);
     if (!vl2::attributeExists(shape, "psdFileName"))
         MGlobal::executeCommand("addAttr -ln \"psdFileName\" -dt \"string\" " + s, false, false);
@@ -238,7 +237,6 @@ MStatus TileTranslator::reader(const MFileObject& file, const MString&, FileAcce
     // damaged file leaves no half-built goblin behind.
     const bool hasLayer = image.findLayer(kLayerName) >= 0;
     GoblinBlock block;
-    std::vector<MDagPath> meshes;
     if (hasLayer) {
         const auto data = image.loadLayerData(kLayerName);
         if (!data || data->empty()) {
@@ -257,15 +255,19 @@ MStatus TileTranslator::reader(const MFileObject& file, const MString&, FileAcce
             }
             return MStatus::kFailure;
         }
-        meshes = meshesBelow(tile);
-        if (meshes.empty()) {
-            say("Error: %s has no mesh to place the goblins on.\n", tile.fullPathName().asChar());
-            return MStatus::kFailure;
-        }
+    }
+    const std::vector<MDagPath> meshes = meshesBelow(tile);
+    if (hasLayer && meshes.empty()) {
+        say("Error: %s has no mesh to place the goblins on.\n", tile.fullPathName().asChar());
+        return MStatus::kFailure;
     }
 
-    assignLayeredTexture(path, node);
-    MStatus status = recordImage(node, path);
+    // The tile's shape is its base mesh, the node followSingleChild reaches on
+    // a fresh tile; taken by the walk, it stays the same node once goblins
+    // sit beside it, so a second import finds its material and attribute.
+    const MObject shape = meshes.empty() ? vl2::followSingleChild(node) : meshes[0].node();
+    assignLayeredTexture(path, shape);
+    MStatus status = recordImage(shape, path);
     if (!status) return status;
     if (!hasLayer) {
         say("Warning: no GoblinGeometry layer found.\n");
