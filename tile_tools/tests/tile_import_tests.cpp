@@ -134,6 +134,19 @@ TEST_F(TileImport, SharedVerticesByFirstUseAndIndicesAbove255) {
         EXPECT_NEAR(pts[std::size_t(k)].x, order[k] / 300.0 * 10 - 5, 1e-4) << k;
         EXPECT_NEAR(pts[std::size_t(k)].z, 0.25 * 10 - 5, 1e-4) << k;
     }
+    // UVs as stored with v negated; normals as stored.
+    MSelectionList list;
+    MDagPath path;
+    list.add(goblin.c_str());
+    list.getDagPath(0, path);
+    MFnMesh fn(path);
+    float u = 0, v = 0;
+    ASSERT_TRUE(bool(fn.getPolygonUV(0, 0, u, v)));
+    EXPECT_NEAR(u, 299 / 300.0, 1e-6);
+    EXPECT_NEAR(v, -0.25, 1e-6);
+    MVector n;
+    fn.getFaceVertexNormal(0, 0, n);
+    EXPECT_NEAR(n.y, 1.0, 1e-6);
     // Triangles (299, 256, 5) and (5, 256, 7) in local numbers.
     const std::vector<std::vector<int>> want = {{0, 1, 2}, {2, 1, 3}};
     EXPECT_EQ(polygons(goblin), want);
