@@ -222,4 +222,56 @@ TEST_F(TileExport, TranslatorRefusesWithoutExactlyOneSelectedTile) {
     }
 }
 
+TEST_F(TileExport, TranslatorRefusesBlocksPastTheLayersCapacity) {
+    struct Case {
+        const char* what;
+        int importedSize;  // 0: no import, the 256 x 256 document
+        const char* goblin;
+    };
+    const Case cases[] = {
+        // 10201 vertices of 32 bytes: past the 262144-byte limit.
+        {"fixed limit", 0, "polyPlane -n big -w 1 -h 1 -sx 100 -sy 100"},
+        // An imported 8 x 8 image holds 256 bytes: one small goblin is too much.
+        {"imported image's capacity", 8, "polyPlane -n big -w 1 -h 1 -sx 2 -sy 2"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        ok("polyPlane -n base -w 10 -h 10; group -n tile base; select -r tile;");
+        if (c.importedSize) {
+            const std::string small = dir + "/small.psd";
+            writePsd(small, c.importedSize, c.importedSize);
+            printed("file -i -type \"psd\" " + melString(small));
+        }
+        ok(std::string(c.goblin) + "; parent big tile; select -r tile;");
+        const std::string out = dir + "/big.psd";
+        const std::string text = printed("file -f -type \"psd\" -es " + melString(out), false);
+        EXPECT_NE(text.find("Error: .psd data layer size limit exceeded!\n"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_FALSE(vl2platform::fileExists(out)) << c.what;
+    }
+}
+
+TEST_F(TileExport, GoblinWithTwoMaterialsIsWarnedAboutAndStillExported) {
+    const std::string psd = dir + "/two.psd";
+    writePsd(psd, 32, 32);
+    makeTile("tile", psd);
+    makeStrip("strip", "tile");
+    ok("sets -e -forceElement tile_SG strip.f[0]; sets -e -forceElement initialShadingGroup strip.f[1]; select -r tile;");
+    const std::string text = printed("exportTile");
+    EXPECT_NE(text.find("Warning: more than one material on the goblin!\n"), std::string::npos) << text;
+    EXPECT_EQ(readLayoutA(hiddenBlock(psd)).vertices.size(), 6u);
+}
+
+TEST_F(TileExport, PluginNeedsTheBlindDataScriptAndUnloadsCleanly) {
+    const std::string batch = vl2test::shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch");
+    // Without the game's script library the plug-in refuses to load.
+    std::string text = runTool("MAYA_SCRIPT_PATH=" + vl2test::shellQuote(dir) + " " + batch +
+                               " -noautoload -plugin TileTools; echo status $?");
+    EXPECT_NE(text.find("Could not initialise blind data."), std::string::npos) << text;
+    EXPECT_NE(text.find("status 1"), std::string::npos) << text;
+    text = runTool(batch + " -noautoload -plugin TileTools -command 'unloadPlugin TileTools; exportTile'; echo status $?");
+    EXPECT_NE(text.find("exportTile"), std::string::npos) << text;
+    EXPECT_NE(text.find("status 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("deregister"), std::string::npos) << text;
+}
+
 }  // namespace

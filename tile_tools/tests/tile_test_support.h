@@ -104,7 +104,7 @@ inline std::vector<std::string> magickLayers(const std::string& path) {
 
 inline std::string runTool(const std::string& cmd) {
     std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+    if (FILE* p = popen(("(" + cmd + ") 2>&1").c_str(), "r")) {
         char buf[4096];
         std::size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
