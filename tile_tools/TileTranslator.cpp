@@ -226,12 +226,13 @@ MStatus TileTranslator::reader(const MFileObject& file, const MString&, FileAcce
     }
     say("Tile: %s\n", tile.fullPathName().asChar());
     const MString path = file.fullName();
-    importedPath_ = path;
     vl2::LayeredImage image;
     if (!image.load(vl2platform::resolvePath(path.asChar()))) {
         say("Error: couldn't load %s: %s\n", path.asChar(), image.lastError().c_str());
         return MStatus::kFailure;
     }
+    // Remembered once it loads: the export starts from this file.
+    importedPath_ = path;
 
     // The whole block is read and checked before the scene changes, so a
     // damaged file leaves no half-built goblin behind.

@@ -1,9 +1,12 @@
-// libFuzzer target: the tile import's goblin block decoder. Whatever the
-// bytes, it either refuses them or gives goblins whose every index names a
-// vertex, and encoding the result gives back exactly the input.
+// libFuzzer target: the tile import's goblin block decoder and vl2inspect's
+// summary of the same bytes. Whatever the bytes, the decoder either refuses
+// them or gives goblins whose every index names a vertex, and encoding the
+// result gives back exactly the input; the summary then agrees with it.
 #include "GoblinLayout.h"
+#include "goblin_geometry_view.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     std::size_t consumed = 0;
     const bool ok = vl2tile::decodeLayoutB(bytes.data(), bytes.size(), block, error, &consumed);
+    std::ostringstream summary;
+    vl2::inspect::describeGoblinGeometry(bytes, "", summary);
     if (consumed > size) std::abort();
     if (!ok) {
         if (error.empty() || !block.vertices.empty() || !block.goblins.empty()) std::abort();
@@ -26,5 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (i >= block.vertices.size()) std::abort();
         }
     if (vl2tile::encodeLayoutB(block) != bytes) std::abort();
+    const std::string head = "goblin geometry (translator layout): " + std::to_string(block.vertices.size()) +
+                             " vertices, " + std::to_string(block.goblins.size()) + " goblins\n";
+    if (summary.str().compare(0, head.size(), head) != 0) std::abort();
     return 0;
 }

@@ -64,6 +64,10 @@ TEST_F(TileExport, CommandWritesGoblinsIntoTheTilesOwnImageReplacingTheOldLayer)
     const std::string inspect = runTool(std::string(VL2_BIN_DIR) + "/vl2inspect " + vl2test::shellQuote(psd));
     EXPECT_NE(inspect.find("\"GoblinGeometry\""), std::string::npos) << inspect;
     EXPECT_NE(inspect.find("(hidden)"), std::string::npos) << inspect;
+    EXPECT_NE(inspect.find("goblin geometry (exportTile layout): 6 vertices, 1 goblins\n"
+                           "          goblin 0: 4 triangles\n"),
+              std::string::npos)
+        << inspect;
 
     const LayoutA a = readLayoutA(hiddenBlock(psd));
     ASSERT_TRUE(a.ok);
