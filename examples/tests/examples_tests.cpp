@@ -325,12 +325,13 @@ TEST_F(Examples, TileGoblinsExportedAndImportedOntoAFreshTile) {
         const std::string inspect = slurp(dir + "/inspect");
         EXPECT_NE(inspect.find("\"GoblinGeometry\": bounds (0, 0, 256, 256), flags 10 (hidden)"), std::string::npos) << inspect;
         EXPECT_NE(inspect.find("hidden data: "), std::string::npos) << inspect;
-        if (std::string(name) == "/tile_goblins.psd")
+        if (std::string(name) == "/tile_goblins.psd") {
             EXPECT_NE(inspect.find("goblin geometry (translator layout): 50 vertices, 2 goblins\n"
                                    "          goblin 0 \"rock\" texture \"\": 12 triangles\n"
                                    "          goblin 1 \"fence post\" texture \"\": 20 triangles\n"),
                       std::string::npos)
                 << inspect;
+        }
     }
     ASSERT_EQ(runBatch(dir, "", "-command " + shellQuote("file -o \"" + out_dir + "/imported.ma\"; print(size(`ls -type mesh`))"),
                        out, err),
