@@ -53,3 +53,9 @@ VL2_ROOT="$PWD/$OUT/game" "$B/bin/vl2batch" -file examples/scene_tools.mel
 echo
 echo "== $OUT/small_level.level"
 cat "$OUT/small_level.level"
+
+# Tile tools: a tile's goblins exported into layered images and imported
+# onto a fresh tile; the hidden layer as vl2inspect shows it.
+VL2_TILE_OUT="$PWD/$OUT/tile" "$B/bin/vl2batch" -file examples/tile_scene.mel -file examples/tile_goblins.mel \
+    | grep -E '^(goblin|tile image)'
+"$B/bin/vl2inspect" "$OUT/tile/tile_goblins.psd" | grep -E 'GoblinGeometry|hidden data'

@@ -464,4 +464,43 @@ TEST_F(Examples, SmallLevelScriptRunsInLua) {
         EXPECT_NE(calls.find(call), std::string::npos) << call << "\n" << calls;
 }
 
+TEST_F(Examples, TileGoblinsExportedAndImportedOntoAFreshTile) {
+    const std::string out_dir = dir + "/tile";
+    ASSERT_EQ(runBatch(dir, "VL2_TILE_OUT=" + shellQuote(out_dir),
+                       "-file " + example("tile_scene.mel") + " -file " + example("tile_goblins.mel"), out, err),
+              0)
+        << err << out;
+    EXPECT_EQ(out.find("*** Error"), std::string::npos) << out;
+    // The same goblins come back: the cube's 24 corners, the six-sided post's 26.
+    EXPECT_NE(out.find("goblin \"fence post\": 26 vertices, 20 triangles\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("goblin \"rock\": 24 vertices, 12 triangles\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("tile image: " + out_dir + "/tile_goblins.psd\n"), std::string::npos) << out;
+    // Both images carry the hidden layer; ImageMagick and vl2inspect read them.
+    for (const char* name : {"/ground.psd", "/tile_goblins.psd"}) {
+        const std::string psd = out_dir + name;
+        ASSERT_EQ(std::system(("identify -format '[%l]' " + shellQuote(psd) + " >" + shellQuote(dir + "/layers")).c_str()), 0);
+        EXPECT_EQ(slurp(dir + "/layers"), "[][][GoblinGeometry]") << name;
+        ASSERT_EQ(std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2inspect") + " " + shellQuote(psd) + " >" +
+                               shellQuote(dir + "/inspect"))
+                                  .c_str()),
+                  0)
+            << slurp(dir + "/inspect");
+        const std::string inspect = slurp(dir + "/inspect");
+        EXPECT_NE(inspect.find("\"GoblinGeometry\": bounds (0, 0, 256, 256), flags 10 (hidden)"), std::string::npos) << inspect;
+        EXPECT_NE(inspect.find("hidden data: "), std::string::npos) << inspect;
+        if (std::string(name) == "/tile_goblins.psd") {
+            EXPECT_NE(inspect.find("goblin geometry (translator layout): 50 vertices, 2 goblins\n"
+                                   "          goblin 0 \"rock\" texture \"\": 12 triangles\n"
+                                   "          goblin 1 \"fence post\" texture \"\": 20 triangles\n"),
+                      std::string::npos)
+                << inspect;
+        }
+    }
+    ASSERT_EQ(runBatch(dir, "", "-command " + shellQuote("file -o \"" + out_dir + "/imported.ma\"; print(size(`ls -type mesh`))"),
+                       out, err),
+              0)
+        << err;
+    EXPECT_NE(out.find("3"), std::string::npos) << out;
+}
+
 }  // namespace

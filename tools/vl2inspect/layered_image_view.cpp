@@ -1,6 +1,7 @@
 // vl2inspect's view of layered images (".psd"): header, image resources,
 // layers and the hidden data layers; optionally one layer or the composite
 // written to PNG with --png (and --layer).
+#include "goblin_geometry_view.h"
 #include "layered_hook.h"
 #include "png_file.h"
 
@@ -85,8 +86,19 @@ int inspectLayeredImage(const std::string& path, const InspectOptions& opts, std
             const auto head = d.decodeChannel(k, 0);
             if (head.size() >= 4) {
                 const std::uint32_t n = head[0] | head[1] << 8 | head[2] << 16 | std::uint32_t(head[3]) << 24;
-                if (std::uint64_t(n) + 4 <= 4 * std::uint64_t(head.size()))
+                if (std::uint64_t(n) + 4 <= 4 * std::uint64_t(head.size())) {
                     out << "      hidden data: " << n << " bytes\n";
+                    if (r.name == "GoblinGeometry") {
+                        // The block runs on through the channels after the count.
+                        std::vector<std::uint8_t> block(head.begin() + 4, head.end());
+                        for (int ch = 1; ch < 4 && block.size() < n; ++ch) {
+                            const auto more = d.decodeChannel(k, ch);
+                            block.insert(block.end(), more.begin(), more.end());
+                        }
+                        block.resize(n);
+                        describeGoblinGeometry(block, "        ", out);
+                    }
+                }
             }
         }
     }

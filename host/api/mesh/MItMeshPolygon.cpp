@@ -262,6 +262,21 @@ MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, float& u, float& v, c
     return MStatus::kSuccess;
 }
 
+MStatus MItMeshPolygon::getUVAtPoint(MPoint& pt, float2& uvPoint, MSpace::Space space, const MString* uvSet) {
+    ITER_OR(MStatus::kFailure)
+    int s = uvSetIndex(m, uvSet);
+    if (s < 0) return MStatus::kInvalidParameter;
+    MMatrix w;
+    MPoint local = worldMatrix(walk_.pathOrNull(), space, w) ? pt * w.inverse() : pt;
+    scene::MeshHit hit;
+    if (!m.closestPointOnFace(toVec(local), f, hit)) return MStatus::kFailure;
+    float u = 0, v = 0;
+    if (!m.uvAtHit(s, hit, u, v)) return MStatus::kFailure;  // the face is not mapped
+    uvPoint[0] = u;
+    uvPoint[1] = v;
+    return MStatus::kSuccess;
+}
+
 bool MItMeshPolygon::hasColor(MStatus* status) {
     ITER_OR_FAIL(false)
     int s = m.currentColorSet();

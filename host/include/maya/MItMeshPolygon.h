@@ -59,6 +59,10 @@ public:
     MStatus getUVIndex(int vertex, int& index, const MString* uvSet = nullptr);
     MStatus getUVIndex(int vertex, int& index, float& u, float& v, const MString* uvSet = nullptr);
 
+    // UV of the point of this face closest to pt (interpolated in that triangle).
+    MStatus getUVAtPoint(MPoint& pt, float2& uvPoint, MSpace::Space space = MSpace::kObject,
+                         const MString* uvSet = nullptr);
+
     bool hasColor(MStatus* status = nullptr);
     bool hasColor(int localVertexIndex, MStatus* status = nullptr);
     // Average colour of the face's assigned corners.

@@ -950,6 +950,28 @@ bool Mesh::closestPoint(const Vec3& p, MeshHit& hit) const {
     return found;
 }
 
+bool Mesh::closestPointOnFace(const Vec3& p, int f, MeshHit& hit) const {
+    if (f < 0 || f >= numFaces()) return false;
+    bool found = false;
+    const auto& tri = faceTriangles(f);
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        int c[3] = {offsets_[f] + tri[t], offsets_[f] + tri[t + 1], offsets_[f] + tri[t + 2]};
+        double bary[3];
+        Vec3 q = closestOnTriangle(p, points_[fvVerts_[c[0]]].d(), points_[fvVerts_[c[1]]].d(),
+                                   points_[fvVerts_[c[2]]].d(), bary);
+        double d = (q - p).length();
+        if (!found || d < hit.distance) {
+            found = true;
+            hit.point = q;
+            hit.face = f;
+            hit.triangle = int(t / 3);
+            for (int k = 0; k < 3; ++k) { hit.corners[k] = c[k]; hit.bary[k] = bary[k]; }
+            hit.distance = d;
+        }
+    }
+    return found;
+}
+
 Vec3 Mesh::normalAtHit(const MeshHit& hit) const {
     Vec3 n;
     for (int k = 0; k < 3; ++k) n += faceVertexNormal(hit.corners[k]) * hit.bary[k];

@@ -240,6 +240,8 @@ public:
     // --- Queries --------------------------------------------------------------------
     // Closest point on the surface; false for a mesh without faces.
     bool closestPoint(const Vec3& p, MeshHit& hit) const;
+    // Closest point on one face; false for a face index out of range.
+    bool closestPointOnFace(const Vec3& p, int f, MeshHit& hit) const;
     // Interpolated shading normal at a hit.
     Vec3 normalAtHit(const MeshHit& hit) const;
     // UV at a hit through set s; false when the face has no UVs.

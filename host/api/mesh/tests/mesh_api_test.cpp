@@ -487,3 +487,36 @@ TEST_F(MeshInScene, UpstreamGeometryAndEditsDoNotAlias) {
     EXPECT_EQ(e.numVertices(&st), 0);
     EXPECT_EQ(st, MStatus::kInvalidParameter);
 }
+
+TEST_F(MeshInScene, PolygonUVAtPointStaysOnTheIteratorsFace) {
+    MFnMesh fn;
+    MStatus st;
+    MObject xform = fn.create(8, 6, cubePoints(), kCounts, kConnects, MObject::kNullObj, &st);
+    ASSERT_EQ(st, MStatus::kSuccess);
+    MFloatArray u = {0, 1, 1, 0}, v = {0, 0, 1, 1};
+    ASSERT_EQ(fn.setUVs(u, v), MStatus::kSuccess);
+    ASSERT_EQ(fn.assignUVs(MIntArray({4, 0, 0, 0, 0, 0}), MIntArray({0, 1, 3, 2})), MStatus::kSuccess);
+    auto node = std::dynamic_pointer_cast<host::scene::Node>(xform.object());
+    ASSERT_EQ(host::scene::scene().setDouble(node->plug("translateX"), 10.0), MStatus::kSuccess);
+    MDagPath path;
+    ASSERT_EQ(MDagPath::getAPathTo(xform, path), MStatus::kSuccess);
+    MItMeshPolygon it(path);
+    int previous = 0;
+    ASSERT_EQ(it.setIndex(0, previous), MStatus::kSuccess);
+    // The front face (z = 0.5) maps u = x + 0.5, v = y + 0.5 in object space.
+    float2 uv = {-1, -1};
+    MPoint world(10.25, -0.1, 3.0);  // off the face: its closest point on the face counts
+    ASSERT_EQ(it.getUVAtPoint(world, uv, MSpace::kWorld), MStatus::kSuccess);
+    EXPECT_NEAR(uv[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(uv[1], 0.4f, 1e-5f);
+    MPoint object(0.25, -0.1, 0.5);
+    ASSERT_EQ(it.getUVAtPoint(object, uv, MSpace::kObject), MStatus::kSuccess);
+    EXPECT_NEAR(uv[0], 0.75f, 1e-5f);
+    // A point nearer another face still reads this face, clamped to its edge.
+    MPoint beside(0.25, 3.0, 0.5);
+    ASSERT_EQ(it.getUVAtPoint(beside, uv, MSpace::kObject), MStatus::kSuccess);
+    EXPECT_NEAR(uv[1], 1.0f, 1e-5f);
+    // A face without UVs fails.
+    ASSERT_EQ(it.setIndex(1, previous), MStatus::kSuccess);
+    EXPECT_EQ(it.getUVAtPoint(object, uv, MSpace::kObject), MStatus::kFailure);
+}
