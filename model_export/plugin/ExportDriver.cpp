@@ -9,6 +9,7 @@
 #include "MeshDispatch.h"
 #include "MeshList.h"
 #include "SceneExtraction.h"
+#include "StarFieldWriter.h"
 
 #include <chunk/ChunkWriter.h>
 #include <chunk/StandardChunks.h>
@@ -159,6 +160,7 @@ void runExportDriver() {
                     // Engine shapes, glows and burns; navigation lights; damage
                     // points; docking paths; markers; star fields; bounding
                     // volume; collision meshes; per-mesh bounds follow here.
+                    if (opt.exportType == Background) writeStarFields(writer);
                 }
                 writer.endChunk();
 

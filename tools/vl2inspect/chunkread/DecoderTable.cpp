@@ -32,6 +32,8 @@ const DecoderEntry kTable[] = {
     {K::Nrml, "STAT", nullptr, 1001, C::Data, decoders::material, "material"},
     {K::Plain, "LITE", nullptr, 0, C::Data, decoders::lights, "lights"},
     {K::Plain, "LMIP", nullptr, 0, C::Data, decoders::texture, "texture"},
+    // Background details.
+    {K::Nrml, "STRF", nullptr, 1000, C::Data, decoders::starField, "star field"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

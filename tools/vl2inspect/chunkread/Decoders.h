@@ -116,6 +116,7 @@ void multiMesh(DecodeContext& ctx);
 void material(DecodeContext& ctx);
 void lights(DecodeContext& ctx);
 void texture(DecodeContext& ctx);
+void starField(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
