@@ -142,7 +142,9 @@ const double kSizes[3] = {1.0, 2.0, 3.0};
 const float kColorWeights[4] = {0.4f, 0.2f, 0.1f, 0.2f};
 const float kSizeWeights[3] = {0.6f, 0.3f, 0.1f};
 
-double unitRand() { return static_cast<double>(std::rand()) / 32767.0; }
+// The C library's generator, unseeded here; its range is 0 ... RAND_MAX
+// (32767 on the original platform, far more elsewhere).
+double unitRand() { return static_cast<double>(std::rand()) / RAND_MAX; }
 }  // namespace
 
 StarFieldMayaObj::StarFieldMayaObj() {
