@@ -251,7 +251,14 @@ StarFieldMayaObj* StarFieldMayaObj::asStarFieldMayaObj(const MObject& node) {
 
 void StarFieldMayaObj::postConstructor() {
     MFnDependencyNode fn(thisMObject());
-    fn.setName("StarFieldMayaObjShape#");
+    // Only the host's automatic name is replaced: a name given at creation
+    // (a scene file naming its nodes) must stay, or the file's later
+    // statements would miss the node.
+    const std::string current = fn.name().str();
+    const std::string typeName = fn.typeName().str();
+    const bool automatic = current.compare(0, typeName.size(), typeName) == 0 &&
+                           current.find_first_not_of("0123456789", typeName.size()) == std::string::npos;
+    if (automatic) fn.setName("StarFieldMayaObjShape#");
     setRenderable(true);
 }
 

@@ -297,6 +297,12 @@ TEST_F(StarFieldNode, SavedSceneReopensWithItsStars) {
     EXPECT_EQ(after.getBBox().Max().x, before.getBBox().Max().x);
     EXPECT_EQ(text("getAttr " + n + ".color3;"), "0.10, 0.90, 0.30");
     EXPECT_EQ(text("getAttr " + n + ".density;"), "0.5");
+
+    // A node renamed by the user keeps its name and its stars.
+    ok("rename " + n + " myStars; file -force -save -type \"mayaAscii\"; file -force -new;");
+    ok("file -force -open \"" + file + "\";");
+    ASSERT_NE(node("myStars"), nullptr) << vl2test::slurp(file).substr(0, 3000);
+    EXPECT_EQ(node("myStars")->geometry().getStarList().size(), before.getStarList().size());
     std::remove(file.c_str());
 }
 

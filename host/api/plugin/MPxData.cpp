@@ -24,9 +24,10 @@ struct DataEntry {
     int live = 0;  // values of the type in existence
 };
 
+// Never destroyed: scene values may outlive static destruction order.
 std::map<std::string, DataEntry>& entries() {
-    static std::map<std::string, DataEntry> e;
-    return e;
+    static auto* e = new std::map<std::string, DataEntry>();
+    return *e;
 }
 
 DataEntry* findByName(const std::string& name) {
