@@ -262,6 +262,31 @@ TEST_F(Examples, SparkParticleMergesCardCorners) {
     EXPECT_NE(out.find("generating simple mesh sparkFx_mesh ...\n"), std::string::npos) << out;
 }
 
+TEST_F(Examples, StarBackgroundWritesItsStarField) {
+    ASSERT_EQ(exportExample("star_background", "exportType=3"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    const auto strf = f.findAll("DTRM/STRF");
+    ASSERT_EQ(strf.size(), 1u) << out;
+    // 24 triangles of area 1838 at mean red 0.467 and 24 at 0.133, 0.05 per unit.
+    const std::int64_t count = strf[0]->field("count")->asInt();
+    EXPECT_GT(count, 1200);
+    EXPECT_LT(count, 1450);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(numbers(strf[0]->field("min"))[k], -100.0);
+        EXPECT_LE(numbers(strf[0]->field("max"))[k], 100.0);
+    }
+    // The changed second colour is among the four drawn.
+    bool orange = false;
+    for (std::size_t i = 0; i < strf[0]->field("colours")->size(); ++i)
+        orange |= numbers(strf[0]->field("colours." + std::to_string(i) + ".colour")) ==
+                  std::vector<double>{double(0.9f), double(0.6f), double(0.3f)};
+    EXPECT_TRUE(orange);
+    EXPECT_EQ(strf[0]->field("colours")->size(), 4u);
+    EXPECT_EQ(strf[0]->field("sizes")->size(), 3u);
+}
+
 TEST_F(Examples, RadarWireframeWritesEveryHardEdgeInWorldSpace) {
     ASSERT_EQ(exportExample("radar_wireframe", "exportType=5"), 0) << err << out;
     const ChunkFile f = vl2::chunkread::readChunkFile(file);

@@ -440,7 +440,16 @@ bool Writer::nodeBody(Node* n, std::vector<std::string>& body) {
     for (std::size_t i = 0; i < n->attributeCount(); ++i) {
         Attribute* a = n->attributeAt(i);
         if (!a || skip.count(a->name) || !a->storable) continue;
-        if (i < n->slots.size()) values(n, a, n->slots[i], "." + a->shortName, body);
+        if (a->internal && n->user && !a->isCompound() && !a->array) {
+            // A plug-in node keeps such values itself: what it answers is saved.
+            Slot current;
+            current.value = host::scene::scene().get(n->plug(a));
+            current.hasValue = current.value.index() != 0;
+            if (i < n->slots.size()) current.locked = n->slots[i].locked;
+            values(n, a, current, "." + a->shortName, body);
+        } else if (i < n->slots.size()) {
+            values(n, a, n->slots[i], "." + a->shortName, body);
+        }
         flagLines(n, a, "." + a->shortName, body);
     }
     for (const std::string& s : records::nodeStatements(n)) body.push_back("\t" + s + ";");

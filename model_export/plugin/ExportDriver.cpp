@@ -12,6 +12,7 @@
 #include "MeshDispatch.h"
 #include "MeshList.h"
 #include "SceneExtraction.h"
+#include "StarFieldWriter.h"
 
 #include <chunk/ChunkWriter.h>
 #include <chunk/StandardChunks.h>
@@ -164,7 +165,7 @@ void runExportDriver() {
                     if (opt.vl2_damagepoints) writeDamagePoints(writer);
                     if (opt.vl2_joints) writeDockingPaths(writer);
                     // Effect markers (vl2_markers) go here.
-                    // Star fields (Background exports) go here.
+                    if (opt.exportType == Background) writeStarFields(writer);
                     if (opt.vl2_bounding) writeBoundingVolume(writer, state.sceneBounds);
                     writeCollisionMeshes(scene, writer);
                     // Per-mesh bounds and goblin bounds (Multi format) go here.

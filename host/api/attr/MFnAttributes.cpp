@@ -10,6 +10,7 @@
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MTime.h>
 
+#include "api/plugin/plugin_data.h"
 #include "scene/core/scene.h"
 
 using host::scene::AttrPtr;
@@ -334,9 +335,18 @@ MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefN
     return r;
 }
 
-MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, const MTypeId&,
+MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, const MTypeId& id,
                                   const MObject& defaultData, MStatus* status) {
-    return create(fullName, briefName, MFnData::kPlugin, defaultData, status);
+    // Attributes of a plug-in data type hold only values of that type.
+    std::string name = host::plugins::pluginDataName(id.id());
+    if (name.empty()) {
+        if (status) *status = MStatus::kInvalidParameter;
+        return MObject();
+    }
+    AttrPtr a = host::scene::makeTyped(fullName.str(), briefName.str(), name);
+    MObject r = finish(obj_, a, status);
+    if (a && !defaultData.isNull()) setDefault(defaultData);
+    return r;
 }
 
 MFnData::Type MFnTypedAttribute::attrType(MStatus* s) const {

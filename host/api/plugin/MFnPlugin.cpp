@@ -1,8 +1,11 @@
 #include <maya/MFnPlugin.h>
 
+#include "api/plugin/plugin_data.h"
 #include "plugins/plugin_object.h"
 #include "plugins/registry.h"
 #include "scene/core/scene.h"
+
+#include <cstdio>
 
 using host::plugins::Plugin;
 using host::plugins::Registry;
@@ -129,5 +132,22 @@ MStatus MFnPlugin::deregisterNode(const MTypeId& typeId) {
             }
         }
     }
+    return st;
+}
+
+MStatus MFnPlugin::registerData(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
+                                MPxData::Type) {
+    if (!plugin_ || !creatorFunction) return MStatus::kInvalidParameter;
+    std::string error;
+    MStatus st = host::plugins::registerPluginData(typeName.str(), typeId.id(), creatorFunction, &error);
+    if (st.error()) std::fprintf(stderr, "// Error: registerData: %s\n", error.c_str());
+    return st;
+}
+
+MStatus MFnPlugin::deregisterData(const MTypeId& typeId) {
+    std::string name = host::plugins::pluginDataName(typeId.id());
+    std::string error;
+    MStatus st = host::plugins::deregisterPluginData(name, &error);
+    if (st.error()) std::fprintf(stderr, "// Error: deregisterData: %s\n", error.c_str());
     return st;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MObject.h>
+#include <maya/MPxData.h>
 #include <maya/MPxNode.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
@@ -48,6 +49,11 @@ public:
                           MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction,
                           const MString* classification = nullptr);
     MStatus deregisterNode(const MTypeId& typeId);
+
+    // A plug-in data type (an MPxData subclass made by creatorFunction).
+    MStatus registerData(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
+                         MPxData::Type type = MPxData::kData);
+    MStatus deregisterData(const MTypeId& typeId);
 
 private:
     struct Impl;

@@ -17,4 +17,12 @@ public:
     // The geometry this shape hands to downstream nodes (null: none).
     virtual MObject localShapeOutAttr() const { return MObject(); }
     virtual MObject localShapeInAttr() const { return MObject(); }
+
+    // Whether renders include the shape (the host's renderer does not draw
+    // plug-in shapes; the flag is kept for those who ask).
+    void setRenderable(bool on) { renderable_ = on; }
+    bool renderable() const { return renderable_; }
+
+private:
+    bool renderable_ = false;
 };

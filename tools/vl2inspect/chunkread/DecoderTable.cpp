@@ -56,6 +56,8 @@ const DecoderEntry kTable[] = {
     {K::Plain, "BBOX", "COLD", 0, C::Data, decoders::box, "box"},
     {K::Plain, "BSPH", "COLD", 0, C::Data, decoders::sphere, "sphere"},
     {K::Plain, "TRIS", "COLD", 0, C::Data, decoders::collisionTriangles, "collision triangles"},
+    // Background details.
+    {K::Nrml, "STRF", nullptr, 1000, C::Data, decoders::starField, "star field"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

@@ -134,6 +134,7 @@ void collisionTriangles(DecodeContext& ctx);
 void boundingVolume(DecodeContext& ctx);
 void damagePoints(DecodeContext& ctx);
 void dockingPaths(DecodeContext& ctx);
+void starField(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
