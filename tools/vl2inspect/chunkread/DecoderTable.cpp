@@ -48,6 +48,9 @@ const DecoderEntry kTable[] = {
     {K::Plain, "ANIM", "NIS ", 0, C::Data, decoders::cinematicCurves, "animation curves"},
     {K::Plain, "NURB", "NIS ", 0, C::Data, decoders::nurbsCurves, "NURBS curves"},
     {K::Plain, "PATH", "NIS ", 0, C::Data, decoders::motionPaths, "motion paths"},
+    {K::Plain, "LEAD", "NIS ", 0, C::Data, decoders::leaders, "leaders"},
+    {K::Plain, "FOLW", "NIS ", 0, C::Data, decoders::followers, "followers"},
+    {K::Plain, "CMRA", "NIS ", 0, C::Data, decoders::cameras, "cameras"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

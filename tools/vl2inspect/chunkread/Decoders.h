@@ -127,6 +127,9 @@ void cinematicInfo(DecodeContext& ctx);
 void cinematicCurves(DecodeContext& ctx);
 void nurbsCurves(DecodeContext& ctx);
 void motionPaths(DecodeContext& ctx);
+void leaders(DecodeContext& ctx);
+void followers(DecodeContext& ctx);
+void cameras(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
