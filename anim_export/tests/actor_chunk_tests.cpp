@@ -46,7 +46,6 @@ TEST_F(Actors, LeaderMotionPathFoundThroughRotateOrderAddersOrNotAtAll) {
     run("pathAnimation -c flightPath byOrder;");
     run("pathAnimation -c flightPath byAdder; disconnectAttr motionPath2.rotateOrder byAdder.rotateOrder;");
     run("createNode motionPath -n loosePath; connectAttr loosePath.xCoordinate direct.translateX;");
-    run("setAttr byOrder.rotateOrder 0; move -r 0 0 0 byOrder;");
     const ChunkFile f = exportNis();
     ASSERT_TRUE(f.ok()) << f.problemText();
     const Chunk* lead = f.find("NIS /LEAD");
