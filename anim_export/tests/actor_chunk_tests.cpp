@@ -222,6 +222,28 @@ TEST_F(Actors, AimTargetFollowerIsACameraTarget) {
     EXPECT_EQ(record(f, "FOLW", "followers", "|shotAim")->field("sobType")->asString(), "camera_target");
 }
 
+TEST_F(Actors, RotationFedThroughUnitConversionsHasNoAim) {
+    // Lengths feeding angles pass through one conversion node each, as the
+    // host inserts them: three different drivers, so no aim node.
+    run("camera -n dolly; spaceLocator -n knob;"
+        "connectAttr knob.tx dolly.rx; connectAttr knob.ty dolly.ry; connectAttr knob.tz dolly.rz;"
+        "setAttr knob.tx 90;");
+    EXPECT_EQ(intResult("objExists unitConversion3"), 1);
+    double rx = 0;
+    ASSERT_TRUE(MGlobal::executeCommand("getAttr dolly.rx", rx));
+    EXPECT_NEAR(rx, 90.0, 1e-9);  // 90 units shown as 90 degrees
+    run(tag("dolly", "objectType", "AnimFollower"));
+    const ChunkFile f = exportNis();
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Value* cam = record(f, "CMRA", "cameras", "dollyShape", "shape");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->field("target")->asString(), "");
+    EXPECT_EQ(cam->field("twistDriver")->asString(), "");
+    EXPECT_EQ(texts(record(f, "FOLW", "followers", "|dolly")->field("drivers")),
+              (std::vector<std::string>{"", "", "", "unitConversion1", "unitConversion2", "unitConversion3"}));
+    EXPECT_NEAR(numbers(record(f, "FOLW", "followers", "|dolly")->field("rotation"))[0], M_PI / 2, 1e-9);
+}
+
 TEST_F(Actors, BadInputIsReportedAndTheRestExported) {
     run(kPath);
     run("createNode transform -n lost;" + tag("lost", "objectType", "AnimLeader") +
