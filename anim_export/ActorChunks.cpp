@@ -11,6 +11,7 @@
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnTransform.h>
+#include <maya/MFnTypedAttribute.h>
 #include <maya/MItDag.h>
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
@@ -29,10 +30,29 @@ void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 
 const char* const kChannels[] = {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ"};
 
-bool hasObjectType(const MObject& node, const char* type) {
+// A tag read as text only from a text attribute: a number in its place
+// (say a numeric "sobType") would otherwise pass for a name like "7".
+bool readText(const MObject& node, const char* attribute, MString& value, bool warn = true) {
     if (node.isNull()) return false;
+    MStatus found;
+    const MObject attr = MFnDependencyNode(node).attribute(attribute, &found);
+    if (!found || attr.isNull()) return false;
+    MStatus typed;
+    MFnTypedAttribute fn(attr, &typed);
+    if (!typed || fn.attrType() != MFnData::kString) {
+        if (warn)
+            logMessage(1, "Warning: '%s.%s' is not a text attribute; ignored.\n", nodeName(node).asChar(), attribute);
+        return false;
+    }
+    MString text;
+    if (!getAttrString(node, attribute, text, false)) return false;
+    value = text;
+    return true;
+}
+
+bool hasObjectType(const MObject& node, const char* type) {
     MString value;
-    if (!getAttrString(node, "objectType", value, false)) return false;
+    if (!readText(node, "objectType", value, false)) return false;
     return value == type;
 }
 
@@ -306,13 +326,9 @@ bool isCameraTarget(const MObject& node) {
 
 MString sobTypeOf(const MObject& follower) {
     MString type = "UNKNOWN";
-    if (!getAttrString(follower, "sobType", type, false)) {
-        type = "UNKNOWN";
+    if (!readText(follower, "sobType", type)) {
         const MObject joint = firstJointBelow(follower);
-        if (!joint.isNull()) {
-            MString fromJoint;
-            if (getAttrString(joint, "sobType", fromJoint, false)) type = fromJoint;
-        }
+        if (!joint.isNull()) readText(joint, "sobType", type);
     }
     if (type != "UNKNOWN") return type;
     if (follower.hasFn(MFn::kCamera) || hasFn(followSingleChild(follower), MFn::kCamera)) return "camera";
@@ -327,10 +343,9 @@ MString sobTypeOf(const MObject& follower) {
 
 MString sobNameOf(const MObject& follower) {
     MString name;
-    if (getAttrString(follower, "sobName", name, false)) return name;
-    name = MString();
+    if (readText(follower, "sobName", name)) return name;
     const MObject joint = firstJointBelow(follower);
-    if (!joint.isNull() && !getAttrString(joint, "sobName", name, false)) name = MString();
+    if (!joint.isNull()) readText(joint, "sobName", name);
     return name;
 }
 

@@ -29,6 +29,8 @@ protected:
 };
 
 TEST_F(Actors, EmptySceneLogsNoLeadersFollowersOrCameras) {
+    // The scene holds the four default cameras, none of which is written.
+    EXPECT_EQ(intResult("size(`ls -type camera`)"), 4);
     const ChunkFile f = exportNis();
     ASSERT_TRUE(f.ok()) << f.problemText();
     EXPECT_EQ(childNames(f.chunks[0]), (std::vector<std::string>{"NAME", "VERS", "INFO"}));
@@ -262,6 +264,9 @@ TEST_F(Actors, BadInputIsReportedAndTheRestExported) {
     const Value* odd = record(f, "FOLW", "followers", "|lost|odd");
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->field("leader")->asString(), "|lost");
+    // The numeric ship type is not taken for a name.
+    EXPECT_EQ(odd->field("sobType")->asString(), "UNKNOWN");
+    EXPECT_TRUE(logged(1, "Warning: 'odd.sobType' is not a text attribute; ignored.\n")) << logText(1);
     EXPECT_EQ(f.find("NIS /FOLW")->field("count")->asInt(), 1);
     EXPECT_EQ(texts(f.find("NIS /CMRA")->field("cameras"), "shape"), std::vector<std::string>{"keepShape"});
 }

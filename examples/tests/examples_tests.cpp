@@ -378,4 +378,26 @@ TEST_F(Examples, FlybyCinematicCarriesThePathAndItsSpanLengths) {
     EXPECT_GT(total, std::sqrt(100.0 * 100.0 + 10.0 * 10.0 + 40.0 * 40.0));  // the chord from end to end
 }
 
+TEST_F(Examples, FlybyCinematicCarriesItsLeaderFollowersAndCameras) {
+    ASSERT_EQ(exportAnimation("flyby_cinematic", "nis"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Value* lead = f.find("NIS /LEAD")->field("leaders.0");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->field("name")->asString(), "|ship");
+    EXPECT_EQ(lead->field("motionPath")->asString(), "motionPath1");
+    EXPECT_EQ(lead->field("rotationOrderName")->asString(), "XYZ");
+    const Value* followers = f.find("NIS /FOLW")->field("followers");
+    ASSERT_EQ(followers->size(), 2u);
+    EXPECT_EQ(texts(followers, "name"), (std::vector<std::string>{"|ship|wingman", "|ship|chaseCam"}));
+    EXPECT_EQ(texts(followers, "leader"), (std::vector<std::string>{"|ship", "|ship"}));
+    EXPECT_EQ(texts(followers, "sobType"), (std::vector<std::string>{"fighter", "camera"}));
+    EXPECT_EQ(texts(followers, "sobName"), (std::vector<std::string>{"Red Two", ""}));
+    EXPECT_EQ(numbers((*followers)[0].field("translation")), (std::vector<double>{-8, 0, -6}));
+    const Value* cameras = f.find("NIS /CMRA")->field("cameras");
+    EXPECT_EQ(texts(cameras, "shape"), (std::vector<std::string>{"shotCamShape", "chaseCamShape"}));
+    EXPECT_EQ(texts(cameras, "transform"), (std::vector<std::string>{"|shotCam", "|ship|chaseCam"}));
+    EXPECT_DOUBLE_EQ((*cameras)[1].field("focalLength")->asDouble(), 28.0);
+}
+
 }  // namespace
