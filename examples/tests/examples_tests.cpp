@@ -31,6 +31,14 @@ std::vector<double> numbers(const Value* v) {
     return r;
 }
 
+// One text field of every record in a list.
+std::vector<std::string> texts(const Value* v, const char* field) {
+    std::vector<std::string> r;
+    if (v)
+        for (const Value& item : v->items()) r.push_back(item.field(field)->asString());
+    return r;
+}
+
 std::int64_t trianglesOf(const Chunk& bmsh) {
     std::int64_t n = 0;
     for (const Value& part : bmsh.field("parts")->items())
@@ -395,9 +403,10 @@ TEST_F(Examples, FlybyCinematicCarriesItsLeaderFollowersAndCameras) {
     EXPECT_EQ(texts(followers, "sobName"), (std::vector<std::string>{"Red Two", ""}));
     EXPECT_EQ(numbers((*followers)[0].field("translation")), (std::vector<double>{-8, 0, -6}));
     const Value* cameras = f.find("NIS /CMRA")->field("cameras");
-    EXPECT_EQ(texts(cameras, "shape"), (std::vector<std::string>{"shotCamShape", "chaseCamShape"}));
-    EXPECT_EQ(texts(cameras, "transform"), (std::vector<std::string>{"|shotCam", "|ship|chaseCam"}));
-    EXPECT_DOUBLE_EQ((*cameras)[1].field("focalLength")->asDouble(), 28.0);
+    // Depth first: the ship, made before the shot camera, comes first.
+    EXPECT_EQ(texts(cameras, "shape"), (std::vector<std::string>{"chaseCamShape", "shotCamShape"}));
+    EXPECT_EQ(texts(cameras, "transform"), (std::vector<std::string>{"|ship|chaseCam", "|shotCam"}));
+    EXPECT_DOUBLE_EQ((*cameras)[0].field("focalLength")->asDouble(), 28.0);
 }
 
 }  // namespace
