@@ -1,5 +1,5 @@
 // The cinematic file: FORM "NIS " with NAME, VERS, INFO and the curve,
-// NURBS curve and motion path chunks.
+// NURBS curve, motion path, leader, follower and camera chunks.
 #include "AnimCurves.h"
 #include "AnimTranslators.h"
 #include "CinematicChunks.h"
@@ -59,6 +59,9 @@ bool writeCinematicFile(const MString& path) {
     writeCurveChunk(w, fourCC("ANIM"), -1);
     writeNurbsChunk(w);
     writePathChunk(w);
+    writeLeaderChunk(w);
+    writeFollowerChunk(w);
+    writeCameraChunk(w);
     w.endChunk();
 
     if (!w.closeFile()) {

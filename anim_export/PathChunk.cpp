@@ -21,6 +21,11 @@ void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 
 MStatus run(const MString& command) { return MGlobal::executeCommand(command, false, false); }
 
+// A node's plug as one quoted MEL word, whatever the node's name holds.
+MString quotedPlug(const MString& node, const char* attribute) {
+    return "\"" + melQuoted(node + "." + attribute) + "\"";
+}
+
 // Knot intervals of non-zero length: repeated knots make none.
 unsigned int countIntervals(const MDoubleArray& knots) {
     unsigned int n = 0;
@@ -61,7 +66,7 @@ void writePathRecord(ChunkWriter& w, const MObject& node) {
 
     // The attribute the API reads serves when the query cannot run.
     int fraction = fn.isFractionMode() ? 1 : 0;
-    MGlobal::executeCommand("getAttr " + name + ".fractionMode", fraction, false, false);
+    MGlobal::executeCommand("getAttr " + quotedPlug(name, "fractionMode"), fraction, false, false);
     w.writeUInt8(fraction == 0 ? 1 : 0);
     logMessage(0, "ParamLen(%s) ", fraction == 0 ? "on" : "off");
 
@@ -90,21 +95,21 @@ std::vector<double> measureSpanLengths(const MString& curveName, const MDoubleAr
     const bool made = MGlobal::executeCommand("createNode -n tmpAnimWriterSubCurve subCurve", sub, false, false) &&
                       MGlobal::executeCommand("createNode -n tmpAnimWriterSubCurveI curveInfo", info, false, false);
     if (made) {
-        run("connectAttr " + curveName + ".local " + sub + ".inputCurve");
-        run("connectAttr " + sub + ".outputCurve " + info + ".inputCurve");
+        run("connectAttr " + quotedPlug(curveName, "local") + " " + quotedPlug(sub, "inputCurve"));
+        run("connectAttr " + quotedPlug(sub, "outputCurve") + " " + quotedPlug(info, "inputCurve"));
     }
     for (unsigned int i = 1; i < knots.length() && lengths.size() < intervals; ++i) {
         if (knots[i - 1] == knots[i]) continue;
         double length = 0.0;
         bool measured = false;
         if (made) {
-            MString setMin = "setAttr " + sub + ".minValue ";
+            MString setMin = "setAttr " + quotedPlug(sub, "minValue") + " ";
             setMin += knots[i - 1];
-            MString setMax = "setAttr " + sub + ".maxValue ";
+            MString setMax = "setAttr " + quotedPlug(sub, "maxValue") + " ";
             setMax += knots[i];
             run(setMin);
             run(setMax);
-            measured = static_cast<bool>(MGlobal::executeCommand("getAttr " + info + ".arcLength", length, false, false));
+            measured = static_cast<bool>(MGlobal::executeCommand("getAttr " + quotedPlug(info, "arcLength"), length, false, false));
         }
         if (!measured) {
             logMessage(1, "Error writing PATH chunk: no arc length for '%s' from %f to %f.\n", curveName.asChar(),
@@ -113,8 +118,8 @@ std::vector<double> measureSpanLengths(const MString& curveName, const MDoubleAr
         }
         lengths.push_back(length);
     }
-    if (sub.length()) run("delete " + sub);
-    if (info.length()) run("delete " + info);
+    if (sub.length()) run("delete \"" + melQuoted(sub) + "\"");
+    if (info.length()) run("delete \"" + melQuoted(info) + "\"");
     return lengths;
 }
 

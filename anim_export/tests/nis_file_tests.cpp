@@ -82,7 +82,8 @@ TEST_F(Nis, EmptySceneHoldsNameVersionAndInfoOnly) {
     EXPECT_EQ(nis.child("INFO")->field("endFrame")->asInt(), 120);
     EXPECT_EQ(logText(0),
               "--- ANIM chunk ---\nNo AnimCurves defined.\n--- NURB chunk ---\nNo NURBS curves defined.\n"
-              "--- PATH chunk ---\nNo motion paths defined.\n");
+              "--- PATH chunk ---\nNo motion paths defined.\n--- LEAD chunk ---\nNo leaders defined.\n"
+              "--- FOLW chunk ---\nNo followers defined.\n--- CMRA chunk ---\nNo cameras defined.\n");
     EXPECT_EQ(logText(1), "");
 }
 

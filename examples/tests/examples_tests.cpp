@@ -31,6 +31,14 @@ std::vector<double> numbers(const Value* v) {
     return r;
 }
 
+// One text field of every record in a list.
+std::vector<std::string> texts(const Value* v, const char* field) {
+    std::vector<std::string> r;
+    if (v)
+        for (const Value& item : v->items()) r.push_back(item.field(field)->asString());
+    return r;
+}
+
 std::int64_t trianglesOf(const Chunk& bmsh) {
     std::int64_t n = 0;
     for (const Value& part : bmsh.field("parts")->items())
@@ -526,6 +534,29 @@ TEST_F(Examples, TileGoblinsExportedAndImportedOntoAFreshTile) {
               0)
         << err;
     EXPECT_NE(out.find("3"), std::string::npos) << out;
+}
+
+TEST_F(Examples, FlybyCinematicCarriesItsLeaderFollowersAndCameras) {
+    ASSERT_EQ(exportAnimation("flyby_cinematic", "nis"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Value* lead = f.find("NIS /LEAD")->field("leaders.0");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->field("name")->asString(), "|ship");
+    EXPECT_EQ(lead->field("motionPath")->asString(), "motionPath1");
+    EXPECT_EQ(lead->field("rotationOrderName")->asString(), "XYZ");
+    const Value* followers = f.find("NIS /FOLW")->field("followers");
+    ASSERT_EQ(followers->size(), 2u);
+    EXPECT_EQ(texts(followers, "name"), (std::vector<std::string>{"|ship|wingman", "|ship|chaseCam"}));
+    EXPECT_EQ(texts(followers, "leader"), (std::vector<std::string>{"|ship", "|ship"}));
+    EXPECT_EQ(texts(followers, "sobType"), (std::vector<std::string>{"fighter", "camera"}));
+    EXPECT_EQ(texts(followers, "sobName"), (std::vector<std::string>{"Red Two", ""}));
+    EXPECT_EQ(numbers((*followers)[0].field("translation")), (std::vector<double>{-8, 0, -6}));
+    const Value* cameras = f.find("NIS /CMRA")->field("cameras");
+    // Depth first: the ship, made before the shot camera, comes first.
+    EXPECT_EQ(texts(cameras, "shape"), (std::vector<std::string>{"chaseCamShape", "shotCamShape"}));
+    EXPECT_EQ(texts(cameras, "transform"), (std::vector<std::string>{"|ship|chaseCam", "|shotCam"}));
+    EXPECT_DOUBLE_EQ((*cameras)[0].field("focalLength")->asDouble(), 28.0);
 }
 
 }  // namespace

@@ -99,10 +99,10 @@ MString dagPathName(MObject node) {
 bool attributeExists(MObject node, MString attribute) {
     MString path = dagPathName(node);
     int exists = 0;
-    MGlobal::executeCommand(MString("objExists \"") + path + "\";", exists, false, false);
+    MGlobal::executeCommand(MString("objExists \"") + melQuoted(path) + "\";", exists, false, false);
     if (!exists) return false;
     exists = 0;
-    MGlobal::executeCommand(MString("attributeQuery -n \"") + path + "\" -ex " + attribute + ";", exists, false,
+    MGlobal::executeCommand(MString("attributeQuery -n \"") + melQuoted(path) + "\" -ex \"" + melQuoted(attribute) + "\";", exists, false,
                             false);
     if (!exists) return false;
     if (!node.hasFn(MFn::kDagNode)) return false;
@@ -117,7 +117,9 @@ static MStatus getAttrAs(MObject node, const MString& attribute, T& value, bool 
     MObject t = target(node, followChild);
     if (t.isNull()) return MStatus::kFailure;
     if (!attributeExists(t, attribute)) return MStatus::kFailure;
-    return MGlobal::executeCommand(MString("getAttr ") + dagPathName(t) + "." + attribute + ";", value, false, false);
+    // Quoted: the path and attribute name arrive as one word whatever they hold.
+    return MGlobal::executeCommand(MString("getAttr \"") + melQuoted(dagPathName(t) + "." + attribute) + "\";", value,
+                                   false, false);
 }
 
 MStatus getAttrString(MObject node, MString attribute, MString& value, bool followChild) {

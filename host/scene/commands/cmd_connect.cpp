@@ -100,6 +100,21 @@ Node* unknownAttributeNode(const std::vector<std::string>& words) {
     return tryFindNode(words[1].substr(0, words[1].find('.')));
 }
 
+// The unit of a single-valued number plug; plain numbers have none.
+bool scalarUnit(const Plug& p, UnitType& unit) {
+    const Attribute* a = p.attr();
+    if (!a || !a->children.empty() || (p.isArray())) return false;
+    if (a->kind == AttrKind::Unit) {
+        unit = a->unit;
+        return true;
+    }
+    if (a->kind == AttrKind::Numeric && a->numeric != NumericType::kBoolean) {
+        unit = UnitType::kInvalid;
+        return true;
+    }
+    return false;
+}
+
 MelValue connectAttrCmd(CommandContext& ctx) {
     static const ArgParser p = ArgParser()
                                    .flag("f", "force")
@@ -183,6 +198,22 @@ MelValue connectAttrCmd(CommandContext& ctx) {
     // A file connects attributes it locked before (driven, locked channels of rigs).
     const bool relock = createUnknownNodes() && S().isLocked(dst);
     if (relock) S().setLocked(dst, false);
+    // Angles meeting lengths or plain numbers pass through a conversion
+    // node that keeps the value as shown in the UI units.
+    UnitType srcUnit, dstUnit;
+    if (!createUnknownNodes() && scalarUnit(src, srcUnit) && scalarUnit(dst, dstUnit) && srcUnit != dstUnit &&
+        (srcUnit == UnitType::kAngle || dstUnit == UnitType::kAngle) && srcUnit != UnitType::kTime &&
+        dstUnit != UnitType::kTime) {
+        Node* uc = S().createNode("unitConversion", "unitConversion#", nullptr, &err);
+        if (!uc) fail(err);
+        setNumber(uc->plug("conversionFactor"), fromUiUnits(dstUnit, toUiUnits(srcUnit, 1.0)));
+        if (!S().connect(src, uc->plug("input"), false, &err) || !S().connect(uc->plug("output"), dst, a.isSet("f"), &err)) {
+            S().deleteNode(uc);
+            fail(err.empty() ? "The attribute '" + plugLabel(src) + "' cannot be connected to '" + plugLabel(dst) + "'." : err);
+        }
+        if (a.isSet("l") && a.flagBool("l")) S().setLocked(dst, true);
+        return MelValue("Connected " + plugLabel(src) + " to " + plugLabel(dst) + ".");
+    }
     const bool made = static_cast<bool>(S().connect(src, dst, a.isSet("f"), &err));
     if (relock) S().setLocked(dst, true);
     if (!made) {

@@ -1319,7 +1319,21 @@ bool Scene::parseAttrPath(Node* n, const std::string& text, Plug& out, std::stri
             }
         } else {
             a = cur->child(part);
-            if (a) out.path.push_back(PlugElem{a, -1});
+            if (a) {
+                out.path.push_back(PlugElem{a, -1});
+            } else {
+                // A grandchild named past its non-array parent, as in
+                // "target[0].targetTranslateX".
+                for (const auto& c : cur->children) {
+                    if (c->array) continue;
+                    if (Attribute* g = c->child(part)) {
+                        out.path.push_back(PlugElem{c.get(), -1});
+                        out.path.push_back(PlugElem{g, -1});
+                        a = g;
+                        break;
+                    }
+                }
+            }
         }
         if (!a) return fail("No object matches name: " + n->name + "." + text);
         cur = a;

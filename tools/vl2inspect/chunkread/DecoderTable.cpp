@@ -58,6 +58,9 @@ const DecoderEntry kTable[] = {
     {K::Plain, "TRIS", "COLD", 0, C::Data, decoders::collisionTriangles, "collision triangles"},
     // Background details.
     {K::Nrml, "STRF", nullptr, 1000, C::Data, decoders::starField, "star field"},
+    {K::Plain, "LEAD", "NIS ", 0, C::Data, decoders::leaders, "leaders"},
+    {K::Plain, "FOLW", "NIS ", 0, C::Data, decoders::followers, "followers"},
+    {K::Plain, "CMRA", "NIS ", 0, C::Data, decoders::cameras, "cameras"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

@@ -135,6 +135,9 @@ void boundingVolume(DecodeContext& ctx);
 void damagePoints(DecodeContext& ctx);
 void dockingPaths(DecodeContext& ctx);
 void starField(DecodeContext& ctx);
+void leaders(DecodeContext& ctx);
+void followers(DecodeContext& ctx);
+void cameras(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread

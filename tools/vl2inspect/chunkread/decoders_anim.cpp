@@ -362,4 +362,109 @@ void motionPaths(DecodeContext& ctx)
     }
 }
 
+namespace {
+
+// Rotation order stored as its letters from the most significant byte down,
+// then a space; 0 when the host's order had no letters.
+std::string rotationOrderName(std::uint32_t code)
+{
+    if (code == 0)
+        return "none";
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>((code >> shift) & 0xff);
+    static const char* const known[] = {"XYZ ", "YZX ", "ZXY ", "XZY ", "YXZ ", "ZYX "};
+    for (const char* k : known)
+        if (text == k)
+            return text.substr(0, 3);
+    return "unknown";
+}
+
+void channelDrivers(ByteCursor& in, Value& record)
+{
+    Value& drivers = record.add("drivers", Value::list());
+    for (const char* what : {"translateX driver", "translateY driver", "translateZ driver", "rotateX driver",
+                             "rotateY driver", "rotateZ driver"})
+        drivers.push(Value::string(in.string(what)));
+}
+
+void placement(ByteCursor& in, Value& record)
+{
+    Value& t = record.add("translation", Value::list());
+    for (const char* what : {"translation x", "translation y", "translation z"})
+        t.push(Value::real(in.f64(what)));
+    Value& r = record.add("rotation", Value::list());
+    for (const char* what : {"rotation x", "rotation y", "rotation z"})
+        r.push(Value::real(in.f64(what)));
+    const std::uint32_t order = in.u32("rotation order");
+    record.add("rotationOrder", Value::integer(order));
+    record.add("rotationOrderName", Value::string(rotationOrderName(order)));
+}
+
+} // namespace
+
+// LEAD: count, then per leader its path, motion path, drivers and placement.
+void leaders(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    const std::uint32_t count = in.u32("leader count");
+    // Smallest record: eight empty texts, six doubles, the order.
+    in.needItems(count, 8 * 4 + 6 * 8 + 4, "leaders");
+    ctx.fields().add("count", Value::integer(count));
+    Value& list = ctx.fields().add("leaders", Value::list());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Value l = Value::record();
+        l.add("name", Value::string(in.string("leader name")));
+        l.add("motionPath", Value::string(in.string("motion path")));
+        channelDrivers(in, l);
+        placement(in, l);
+        list.push(std::move(l));
+    }
+}
+
+// FOLW: count, then per follower its path, leader, ship type and name,
+// drivers and placement.
+void followers(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    const std::uint32_t count = in.u32("follower count");
+    in.needItems(count, 10 * 4 + 6 * 8 + 4, "followers");
+    ctx.fields().add("count", Value::integer(count));
+    Value& list = ctx.fields().add("followers", Value::list());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Value f = Value::record();
+        f.add("name", Value::string(in.string("follower name")));
+        f.add("leader", Value::string(in.string("leader")));
+        f.add("sobType", Value::string(in.string("ship type")));
+        f.add("sobName", Value::string(in.string("ship name")));
+        channelDrivers(in, f);
+        placement(in, f);
+        list.push(std::move(f));
+    }
+}
+
+// CMRA: count, then per camera its shape, transform, aim set-up and optics.
+void cameras(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    const std::uint32_t count = in.u32("camera count");
+    in.needItems(count, 5 * 4 + 5 * 8, "cameras");
+    ctx.fields().add("count", Value::integer(count));
+    Value& list = ctx.fields().add("cameras", Value::list());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Value c = Value::record();
+        c.add("shape", Value::string(in.string("camera shape")));
+        c.add("transform", Value::string(in.string("camera transform")));
+        c.add("target", Value::string(in.string("aim target")));
+        c.add("twistDriver", Value::string(in.string("twist driver")));
+        c.add("focalLengthDriver", Value::string(in.string("focal-length driver")));
+        c.add("focalLength", Value::real(in.f64("focal length")));
+        c.add("horizontalSize", Value::real(in.f64("horizontal size")));
+        c.add("verticalSize", Value::real(in.f64("vertical size")));
+        c.add("near", Value::real(in.f64("near plane")));
+        c.add("far", Value::real(in.f64("far plane")));
+        list.push(std::move(c));
+    }
+}
+
 } // namespace vl2::chunkread::decoders

@@ -167,4 +167,46 @@ TEST(AnimChunks, CinematicFileDecodes)
     EXPECT_NE(g.problemText().find("span lengths: count 9"), std::string::npos) << g.problemText();
 }
 
+TEST(AnimChunks, CinematicActorsDecode)
+{
+    const Bytes placement = cat({le64(1), le64(2), le64(3), le64(0.5), le64(0), le64(0)});
+    const Bytes drivers = cat({lestr("a1"), lestr(""), lestr(""), lestr(""), lestr(""), lestr("rz")});
+    const Bytes lead = cat({le(1), lestr("|ship"), lestr("motionPath1"), drivers, placement, Bytes{0x20, 0x5A, 0x59, 0x58}});
+    const Bytes folw = cat({le(2),                                                                            //
+                            lestr("|ship|wing"), lestr("|ship"), lestr("fighter"), lestr("Red"), drivers, placement,
+                            Bytes{0x20, 0x58, 0x59, 0x5A},                                                    //
+                            lestr("|drone"), lestr(""), lestr("UNKNOWN"), lestr(""), drivers, placement, le(0)});
+    const Bytes cmra = cat({le(1), lestr("perspShape1"), lestr("|persp1"), lestr("|aim"), lestr("look_twist"), lestr(""),
+                            le64(35), le64(36), le64(24), le64(0.1), le64(1000)});
+    const Bytes file = form("NIS ", cat({plain("NAME", str("Velmora2 NIS File")), plain("VERS", le(256)),
+                                         plain("INFO", cat({le(24), le(1), le(10)})), plain("LEAD", lead),
+                                         plain("FOLW", folw), plain("CMRA", cmra)}));
+    const cr::ChunkFile f = cr::parseChunkBytes(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const cr::Chunk* l = f.find("NIS /LEAD");
+    EXPECT_EQ(l->field("leaders.0.name")->asString(), "|ship");
+    EXPECT_EQ(l->field("leaders.0.motionPath")->asString(), "motionPath1");
+    EXPECT_EQ(l->field("leaders.0.drivers.5")->asString(), "rz");
+    EXPECT_DOUBLE_EQ(l->field("leaders.0.rotation.0")->asDouble(), 0.5);
+    EXPECT_EQ(l->field("leaders.0.rotationOrderName")->asString(), "XYZ");
+    const cr::Chunk* fw = f.find("NIS /FOLW");
+    EXPECT_EQ(fw->field("followers.0.sobType")->asString(), "fighter");
+    EXPECT_EQ(fw->field("followers.0.rotationOrderName")->asString(), "ZYX");
+    EXPECT_EQ(fw->field("followers.1.leader")->asString(), "");
+    EXPECT_EQ(fw->field("followers.1.rotationOrderName")->asString(), "none");
+    const cr::Chunk* c = f.find("NIS /CMRA");
+    EXPECT_EQ(c->field("cameras.0.transform")->asString(), "|persp1");
+    EXPECT_EQ(c->field("cameras.0.twistDriver")->asString(), "look_twist");
+    EXPECT_DOUBLE_EQ(c->field("cameras.0.verticalSize")->asDouble(), 24.0);
+    EXPECT_DOUBLE_EQ(c->field("cameras.0.far")->asDouble(), 1000.0);
+
+    // A follower count the chunk cannot hold, and a record cut short.
+    Bytes lying = folw;
+    lying[0] = 40;
+    EXPECT_NE(cr::parseChunkBytes(form("NIS ", plain("FOLW", lying))).problemText().find("followers: count 40"),
+              std::string::npos);
+    const Bytes cut(cmra.begin(), cmra.end() - 8);
+    EXPECT_FALSE(cr::parseChunkBytes(form("NIS ", plain("CMRA", cut))).ok());
+}
+
 }  // namespace
