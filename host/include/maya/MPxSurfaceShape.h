@@ -17,4 +17,11 @@ public:
     // The geometry this shape hands to downstream nodes (null: none).
     virtual MObject localShapeOutAttr() const { return MObject(); }
     virtual MObject localShapeInAttr() const { return MObject(); }
+
+    // Whether renderers take the shape (kept; the headless host renders none).
+    void setRenderable(bool on) { renderable_ = on; }
+    bool isRenderable() const { return renderable_; }
+
+private:
+    bool renderable_ = false;
 };
