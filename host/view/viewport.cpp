@@ -21,6 +21,7 @@
 
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -147,10 +148,15 @@ void drawPluginShape(const MDagPath& path, M3dView& view, M3dView::DisplayStyle 
     MDrawInfo info(path, view, style, status);
     MDrawRequestQueue queue;
     ui->getDrawRequests(info, false, queue);
-    while (!queue.isEmpty()) {
-        MDrawRequest request = queue.remove();
-        const bool shaded = request.displayStyle() == M3dView::kFlatShaded ||
-                            request.displayStyle() == M3dView::kGouraudShaded;
+    // Shaded requests first, so that wireframe drawn on shaded shows on top.
+    std::vector<MDrawRequest> requests;
+    while (!queue.isEmpty()) requests.push_back(queue.remove());
+    auto isShaded = [](const MDrawRequest& r) {
+        return r.displayStyle() == M3dView::kFlatShaded || r.displayStyle() == M3dView::kGouraudShaded;
+    };
+    std::stable_partition(requests.begin(), requests.end(), isShaded);
+    for (const MDrawRequest& request : requests) {
+        const bool shaded = isShaded(request);
         MMaterial material = request.material();
         if (shaded && request.hasMaterial() && !material.setMaterial(path, request.isTransparent()).error()) {
         } else {
