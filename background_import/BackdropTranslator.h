@@ -1,10 +1,8 @@
 #pragma once
-#include "BackgroundFile.h"
+#include "BackdropMesh.h"
 
 #include <maya/MPxFileTranslator.h>
 
-#include <array>
-#include <vector>
 
 namespace vl2::backdrop {
 
@@ -23,19 +21,6 @@ public:
     MFileKind identifyFile(const MFileObject& file, const char* buffer, short size) const override;
 };
 
-// The mesh a background file becomes: points on the sky sphere, one colour
-// per vertex, three corners per triangle.
-struct BackdropMesh {
-    std::vector<std::array<double, 3>> points;
-    std::vector<std::array<float, 4>> colours;
-    std::vector<int> connects;
-    double rotationRadians = 0;
-};
 
-constexpr double kSkyRadius = 1e7;
-
-// The "brightnessMultiplier" of an option string (1.0 when absent).
-float brightnessMultiplier(const MString& options);
-BackdropMesh buildBackdropMesh(const BackgroundFile& file, float multiplier);
 
 }  // namespace vl2::backdrop

@@ -1,5 +1,6 @@
 #include "BackgroundFile.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vl2::backdrop {
@@ -91,6 +92,9 @@ bool parseBackground(const std::uint8_t* data, std::size_t size, BackgroundFile&
         v.blue = in.i32();
         v.alpha = in.i32();
         v.brightness = in.u32();
+        if (!std::isfinite(v.column) || !std::isfinite(v.row))
+            return fail(error, "vertex " + std::to_string(&v - out.vertices.data()) +
+                                   " has a grid position that is not a finite number");
     }
 
     if (!in.has(std::uint64_t(out.extraRecords) * kExtraRecordSize))

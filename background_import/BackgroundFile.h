@@ -41,7 +41,8 @@ constexpr std::size_t kTriangleSize = 16;
 
 // Reads the whole layout from memory. Never reads past `size`; a file whose
 // counts need more bytes than it has, whose triangles name missing vertices,
-// or whose grid is empty is refused with a message in *error.
+// whose grid is empty or whose grid positions are not finite numbers is
+// refused with a message in *error.
 bool parseBackground(const std::uint8_t* data, std::size_t size, BackgroundFile& out, std::string* error);
 
 }  // namespace vl2::backdrop

@@ -221,6 +221,7 @@ TEST_F(BackdropImport, DamagedFilesAreRefusedBeforeAnyNodeIsMade) {
         {"huge triangle count", with([](BtgFile& f) { f.triangleCountField = 0x10000000LL; }), "triangles"},
         {"missing vertex", with([](BtgFile& f) { f.triangles[1].c = 4; }), "vertex 4 of 4"},
         {"empty grid", with([](BtgFile& f) { f.rows = 0; }), "grid"},
+        {"grid position not a number", with([](BtgFile& f) { f.vertices[2].row = std::nan(""); }), "vertex 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,10 @@ BtgSummary readBtg(const std::uint8_t* data, std::size_t size) {
         const std::uint8_t* v = data + at;
         const bool first = i == 0;
         const double c = f64(v + 4), r = f64(v + 12);
+        if (!std::isfinite(c) || !std::isfinite(r)) {
+            s.problems.push_back("vertex " + std::to_string(i) + " has a grid position that is not a finite number");
+            return s;
+        }
         s.columnMin = first ? c : std::min(s.columnMin, c);
         s.columnMax = first ? c : std::max(s.columnMax, c);
         s.rowMin = first ? r : std::min(s.rowMin, r);
