@@ -107,6 +107,25 @@ TEST_F(ShipProxyTest, SizesBelowZeroOrZeroBecomeATenthAndShapeTheBounds) {
     EXPECT_NEAR(box.max().z, 3, 1e-9);
 }
 
+// The node keeps its values itself; a saved scene must still carry them.
+TEST_F(ShipProxyTest, SizesAndFlagsSurviveSavingTheScene) {
+    char tmpl[] = "/tmp/vl2proxyma.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/level.ma";
+    ASSERT_TRUE(run("createNode transform -n ULM_miner; createNode ShipProxy -p ULM_miner;"
+                    "setAttr ShipProxyShape1.width 7.5; setAttr ShipProxyShape1.depth -2;"
+                    "setAttr ShipProxyShape1.displayText 0;"
+                    "file -rename \"" + file + "\"; file -f -save -type \"mayaAscii\";").ok)
+        << errors;
+    ASSERT_TRUE(run("file -f -new; file -f -o \"" + file + "\";").ok) << errors;
+    EXPECT_EQ(eval("getAttr ShipProxyShape1.width"), "7.5");
+    EXPECT_EQ(eval("getAttr ShipProxyShape1.height"), "1");
+    EXPECT_EQ(eval("getAttr ShipProxyShape1.depth"), "0.1");
+    EXPECT_EQ(eval("getAttr ShipProxyShape1.displayText"), "0");
+    EXPECT_EQ(eval("listRelatives -p ShipProxyShape1"), "ULM_miner");
+    std::system(("rm -rf " + vl2test::shellQuote(tmpl)).c_str());
+}
+
 TEST_F(ShipProxyTest, ShowMeshRunsTheVisibilityProcedureDeferredWithTheParentsName) {
     ASSERT_TRUE(run("global proc vl2UpdateObjVisibility(string $t) { global string $vl2Calls[];"
                     " $vl2Calls[size($vl2Calls)] = $t; }").ok);
