@@ -89,6 +89,7 @@ Examples:
   vl2batch -command 'polyCube -n box; print(`xform -q -ws -t box`)'
   vl2batch ship.ma -export vlm -options "exportType=1" -o ship.vlm
   vl2batch -file build_scene.mel -save scene.ma
+  vl2batch level.ma -command 'viewSnapshot -camera top -width 800 -height 600 "level.png"'
 )";
 }
 
