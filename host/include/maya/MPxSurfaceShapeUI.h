@@ -3,6 +3,7 @@
 #include <maya/MDrawData.h>
 #include <maya/MDrawInfo.h>
 #include <maya/MDrawRequest.h>
+#include <maya/MDrawRequestQueue.h>
 #include <maya/MMaterial.h>
 #include <maya/MPointArray.h>
 #include <maya/MSelectInfo.h>
