@@ -36,6 +36,8 @@ constexpr double kPi = 3.14159265358979323846;
 class BackdropImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { host::initialize(); }
+    // Plug-in nodes go while their modules are still loaded.
+    static void TearDownTestSuite() { host::shutdown(); }
     void SetUp() override {
         char tmpl[] = "/tmp/vl2btg.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -21,6 +21,17 @@
 
 #include <GL/osmesa.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VL2_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VL2_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VL2_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -169,13 +180,31 @@ void drawPluginShape(const MDagPath& path, M3dView& view, M3dView::DisplayStyle 
     }
 }
 
+// Mesa keeps a small record per offscreen buffer for the life of the
+// process; the leak checker is told not to count what OSMesa allocates.
+struct MesaAllocations {
+#ifdef VL2_LEAK_CHECKED
+    MesaAllocations() { __lsan_disable(); }
+    ~MesaAllocations() { __lsan_enable(); }
+#else
+    MesaAllocations() {}
+    ~MesaAllocations() {}
+#endif
+};
+
 struct ContextGuard {
     OSMesaContext ctx = nullptr;
     ~ContextGuard() {
         DrawState& s = drawState();
         s.active = false;
         s.viewId = 0;
-        if (ctx) OSMesaDestroyContext(ctx);
+        if (ctx) {
+            // Unbound first: Mesa releases the buffer it made for the
+            // context only when the context stops being current.
+            MesaAllocations mesa;
+            OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+            OSMesaDestroyContext(ctx);
+        }
     }
 };
 
@@ -200,12 +229,15 @@ bool renderView(const SnapshotOptions& options, Image& out, std::string* error) 
     out.height = options.height;
     out.rgba.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
     ContextGuard guard;
-    guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, out.rgba.data(), GL_UNSIGNED_BYTE, out.width, out.height)) {
-        *error = "No offscreen OpenGL context could be made.";
-        return false;
+    {
+        MesaAllocations mesa;
+        guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, out.rgba.data(), GL_UNSIGNED_BYTE, out.width, out.height)) {
+            *error = "No offscreen OpenGL context could be made.";
+            return false;
+        }
+        OSMesaPixelStore(OSMESA_Y_UP, 0);
     }
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
 
     static int nextViewId = 0;
     DrawState& state = drawState();

@@ -32,6 +32,8 @@ constexpr unsigned kProxyId = 0x33333;
 class ShipProxyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { host::initialize(); }
+    // Plug-in nodes go while their modules are still loaded.
+    static void TearDownTestSuite() { host::shutdown(); }
     void SetUp() override {
         host::mel::interpreter().setErrorSink([this](const std::string& e) { errors += e + "\n"; });
         ASSERT_TRUE(run("file -f -new; loadPlugin \"ShipProxy\"; currentUnit -l cm -a deg;").ok) << errors;

@@ -31,6 +31,8 @@ TEST(ViewOutsideADraw, HandlesRefuseToDraw) {
 class MeshSnapshot : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { host::initialize(); }
+    // Plug-in nodes go while their modules are still loaded.
+    static void TearDownTestSuite() { host::shutdown(); }
     void SetUp() override {
         char tmpl[] = "/tmp/vl2view.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
