@@ -17,7 +17,7 @@ MObject ShipProxy::width, ShipProxy::height, ShipProxy::depth, ShipProxy::showMe
 void* ShipProxy::creator() { return new ShipProxy; }
 
 MStatus ShipProxy::initialize() {
-    struct Spec {
+    struct AttrDef {
         MObject* attr;
         const char* longName;
         const char* shortName;
@@ -26,7 +26,7 @@ MStatus ShipProxy::initialize() {
         bool hidden;
         bool keyable;
     };
-    const Spec specs[] = {
+    const AttrDef defs[] = {
         {&width, "width", "wd", MFnNumericData::kDouble, 1.0, true, false},
         {&height, "height", "hi", MFnNumericData::kDouble, 1.0, true, false},
         {&depth, "depth", "dp", MFnNumericData::kDouble, 1.0, true, false},
@@ -34,7 +34,7 @@ MStatus ShipProxy::initialize() {
         {&displayText, "displayText", "dt", MFnNumericData::kBoolean, 1.0, false, true},
     };
     MFnNumericAttribute fn;
-    for (const Spec& s : specs) {
+    for (const AttrDef& s : defs) {
         MStatus st;
         *s.attr = fn.create(s.longName, s.shortName, s.type, s.value, &st);
         if (st.error()) {
