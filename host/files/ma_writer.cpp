@@ -104,6 +104,7 @@ private:
     void values(Node* n, Attribute* a, const Slot& slot, const std::string& path, std::vector<std::string>& body);
     void arrayValues(Node* n, Attribute* a, const Slot& slot, const std::string& path, std::vector<std::string>& body);
     bool leafWords(Attribute* a, const Slot& slot, std::string& words, bool& differs, std::string& typeFlag);
+    bool internalValue(Node* n, Attribute* a, std::vector<std::string>& body);
     bool dataWords(const DataPtr& d, std::string& words, std::string& typeFlag);
     void flagLines(Node* n, Attribute* a, const std::string& path, std::vector<std::string>& body);
     // Full DAG paths: short names may repeat in the hierarchy.
@@ -431,6 +432,21 @@ void Writer::flagLines(Node* n, Attribute* a, const std::string& path, std::vect
         for (const AttrPtr& c : a->children) flagLines(n, c.get(), path + "." + c->shortName, body);
 }
 
+// A plug-in node keeps its internal values itself (nothing is stored in the
+// scene's slots), so they are asked of the node. False: not such a value.
+bool Writer::internalValue(Node* n, Attribute* a, std::vector<std::string>& body) {
+    if (!a->internal || !n->user || a->array || a->isCompound()) return false;
+    Plug p;
+    std::string err;
+    if (!host::scene::scene().parseAttrPath(n, a->shortName, p, &err) || n->inputs.count(p.path)) return false;
+    Slot own;
+    own.value = host::scene::scene().get(p);
+    own.hasValue = own.value.index() != 0;
+    if (const Slot* stored = host::scene::scene().slot(p, false)) own.locked = stored->locked;
+    values(n, a, own, "." + a->shortName, body);
+    return true;
+}
+
 // Everything below the node's createNode line; false when there is nothing.
 bool Writer::nodeBody(Node* n, std::vector<std::string>& body) {
     const NodeSaveHook* hook = findNodeSaveHook(*n);
@@ -440,13 +456,7 @@ bool Writer::nodeBody(Node* n, std::vector<std::string>& body) {
     for (std::size_t i = 0; i < n->attributeCount(); ++i) {
         Attribute* a = n->attributeAt(i);
         if (!a || skip.count(a->name) || !a->storable) continue;
-        if (a->internal && n->user && !a->isCompound() && !a->array) {
-            // A plug-in node keeps such values itself: what it answers is saved.
-            Slot current;
-            current.value = host::scene::scene().get(n->plug(a));
-            current.hasValue = current.value.index() != 0;
-            if (i < n->slots.size()) current.locked = n->slots[i].locked;
-            values(n, a, current, "." + a->shortName, body);
+        if (internalValue(n, a, body)) {
         } else if (i < n->slots.size()) {
             values(n, a, n->slots[i], "." + a->shortName, body);
         }

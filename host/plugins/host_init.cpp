@@ -6,6 +6,7 @@
 #include "plugins/registry.h"
 #include "scene/commands/scene_commands.h"
 #include "scene/core/scene.h"
+#include "view/viewport.h"
 
 #include <cstdlib>
 
@@ -24,6 +25,7 @@ void initialize() {
     host::scene::registerSceneCommands(interp);
     host::plugins::registerPluginCommands(interp);
     host::files::registerFileCommands(interp);
+    host::view::registerViewCommands(interp);
     vl2game::registerGameNodeTypes(host::scene::scene());
 }
 

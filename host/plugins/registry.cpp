@@ -136,6 +136,7 @@ static void dropNodeTypes(Plugin* p) {
             for (const auto& n : doomed)
                 if (!n->deleted) sc.deleteNode(n.get());
             sc.deregisterPluginType(t->id);
+            Registry::instance().setShapeUiCreator(t->id, nullptr);
         }
     p->nodeTypes.clear();
     p->nodeTypeNames.clear();
@@ -354,6 +355,18 @@ MStatus redoLast(std::string* error) {
     if (st.error() && error && error->empty()) *error = "Redo of " + cmd->commandString().str() + " failed.";
     undoQueue().push_back(std::move(cmd));
     return st;
+}
+
+void Registry::setShapeUiCreator(unsigned typeId, CreatorFn creator) {
+    if (creator)
+        shapeUis_[typeId] = creator;
+    else
+        shapeUis_.erase(typeId);
+}
+
+CreatorFn Registry::shapeUiCreator(unsigned typeId) const {
+    auto it = shapeUis_.find(typeId);
+    return it == shapeUis_.end() ? nullptr : it->second;
 }
 
 }  // namespace host::plugins

@@ -5,6 +5,7 @@
 #include <maya/MStatus.h>
 #include <maya/MSyntax.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,11 +77,16 @@ public:
     // Built-in translators (e.g. the scene file formats) join the same table.
     MStatus addBuiltinTranslator(TranslatorEntry e);
 
+    // The UI creators of plug-in shapes, by node type id (registerShape).
+    void setShapeUiCreator(unsigned typeId, CreatorFn creator);
+    CreatorFn shapeUiCreator(unsigned typeId) const;
+
 private:
     Registry() = default;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     std::vector<std::unique_ptr<TranslatorEntry>> translators_;
     std::vector<CommandEntry> commands_;
+    std::map<unsigned, CreatorFn> shapeUis_;
 };
 
 // The access mode of the file operation in progress (MPxFileTranslator::fileAccessMode).

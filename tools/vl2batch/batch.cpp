@@ -90,6 +90,7 @@ Examples:
   vl2batch ship.ma -export vlm -options "exportType=1" -o ship.vlm
   vl2batch level.ma -export level -o MyLevel        (writes MyLevel.level)
   vl2batch -file build_scene.mel -save scene.ma
+  vl2batch level.ma -command 'viewSnapshot -camera top -width 800 -height 600 "level.png"'
 )";
 }
 

@@ -1,5 +1,6 @@
 #include "inspect.h"
 
+#include "btg_view.h"
 #include "chunkread/ChunkReader.h"
 #include "chunkread/Render.h"
 #include "layered_hook.h"
@@ -50,6 +51,9 @@ int inspectFile(const std::string& path, const InspectOptions& opts, std::ostrea
         got = std::fread(head, 1, sizeof head, f);
         std::fclose(f);
     }
+    // Background files have no magic number; their extension tells them.
+    if (isBtgName(path))
+        return inspectBtgFile(path, opts, out, err);
     // Unopenable files go to the chunk reader, which words the error.
     if (detectFileType(head, got) == FileType::LayeredImage) {
 #ifdef VL2_HAVE_LAYERED_IMAGE_VIEW

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     vl2::inspect::InspectOptions opts;
     std::string path;
     CLI::App app{"Show the chunk tree of a model, animation or cinematic file (or a layered image) "
-                 "and check its structure."};
+                 "or a background file (.btg) and check its structure."};
     app.add_option("file", path, "File to inspect")->required();
     app.add_flag("--json", opts.json, "Print the tree with its decoded fields as JSON");
     app.add_flag("--check", opts.check, "Only verify the structure; non-zero exit status on failure");

@@ -115,13 +115,17 @@ MStatus MFnPlugin::registerNode(const MString& typeName, const MTypeId& typeId, 
 }
 
 MStatus MFnPlugin::registerShape(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
-                                 MInitializeFunction initFunction, MCreatorFunction, const MString* classification) {
-    return registerNode(typeName, typeId, creatorFunction, initFunction, MPxNode::kSurfaceShape, classification);
+                                 MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction,
+                                 const MString* classification) {
+    MStatus st = registerNode(typeName, typeId, creatorFunction, initFunction, MPxNode::kSurfaceShape, classification);
+    if (!st.error()) Registry::instance().setShapeUiCreator(typeId.id(), uiCreatorFunction);
+    return st;
 }
 
 MStatus MFnPlugin::deregisterNode(const MTypeId& typeId) {
     std::string error;
     MStatus st = host::scene::scene().deregisterPluginType(typeId.id(), &error);
+    if (!st.error()) Registry::instance().setShapeUiCreator(typeId.id(), nullptr);
     if (plugin_ && !st.error()) {
         auto& ids = self(plugin_)->nodeTypes;
         for (size_t i = 0; i < ids.size(); ++i) {

@@ -18,9 +18,9 @@ public:
     virtual MObject localShapeOutAttr() const { return MObject(); }
     virtual MObject localShapeInAttr() const { return MObject(); }
 
-    // Whether renders include the shape (the host's renderer does not draw
-    // plug-in shapes; the flag is kept for those who ask).
+    // Whether renderers take the shape (kept; the headless host renders none).
     void setRenderable(bool on) { renderable_ = on; }
+    bool isRenderable() const { return renderable_; }
     bool renderable() const { return renderable_; }
 
 private:

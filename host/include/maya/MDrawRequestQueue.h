@@ -1,0 +1,3 @@
+#pragma once
+// The queue of draw requests lives beside MDrawRequest.
+#include <maya/MDrawRequest.h>
