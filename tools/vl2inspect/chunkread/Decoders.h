@@ -134,6 +134,14 @@ void collisionTriangles(DecodeContext& ctx);
 void boundingVolume(DecodeContext& ctx);
 void damagePoints(DecodeContext& ctx);
 void dockingPaths(DecodeContext& ctx);
+void marker(DecodeContext& ctx);
+void markerHead(DecodeContext& ctx);
+void markerCurve(DecodeContext& ctx);
+void navLights(DecodeContext& ctx);
+void engineShape(DecodeContext& ctx);
+void engineBurn(DecodeContext& ctx);
+void engineGlow(DecodeContext& ctx);
+void engineGlowInfo(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
