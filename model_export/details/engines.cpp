@@ -125,7 +125,8 @@ void writeEngineBurn(const SceneExtraction& scene, ChunkWriter& out, EngineConte
     std::string parentName;
     if (!jointParent(scene, index, "EngineBurn", name, parentName)) return;
     const MObject burn = scene.shape(index)->transform;
-    MFnDagNode burnFn(burn);
+    MFnDagNode burnFn;
+    if (!burn.isNull()) burnFn.setObject(burn);
     if (burn.isNull() || burnFn.childCount() == 0) {
         logMessage(0, "EngineBurn '%s' has no children attached.  Ignoring.\n", name.c_str());
         return;

@@ -266,8 +266,9 @@ TEST_F(ShipDetails, EngineShapesTurnedByTheParentJointOrientation) {
     expectNear(numbers(free.field("faces.0.1")), {1, 0, 0});
     expectNear(numbers(free.field("faces.1.1")), {2, 1, 0});
 
-    // Other letter case: an ordinary mesh.
-    EXPECT_NE(log.find("engineshapeLower"), std::string::npos);
+    // Other letter case: an ordinary mesh, and engine shapes are none.
+    EXPECT_NE(log.find("defining shape \"engineshapeLower\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("defining shape \"EngineShapeA\""), std::string::npos) << log;
 }
 
 TEST_F(ShipDetails, EngineShapeFacesRaiseTheFaceCounter) {
@@ -275,7 +276,6 @@ TEST_F(ShipDetails, EngineShapeFacesRaiseTheFaceCounter) {
     meshUnder("EngineShapeA", {{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0}, {3, 4}, {0, 1, 2, 1, 4, 3, 2}});
     exportScene("exportType=1");
     EXPECT_NE(log.find("exported 3 faces."), std::string::npos) << log;
-    // With the switch off, the same shape is an ordinary mesh of three faces.
 }
 
 // Two flames of a straight degree-1 curve from (0,0,0) to (1,0,0), domain [0, 1].
