@@ -235,6 +235,7 @@ void writeEngineGlow(const SceneExtraction& scene, ChunkWriter& out, EngineConte
     logMessage(0, "Wrting EngineGlow '%s' LOD %d.\n", name.c_str(), lod);
     // Built before anything is written: a glow whose mesh fails leaves no
     // GLOW form without its mesh behind.
+    logMessage(0, "generating basic mesh %s ...\n", name.c_str());
     if (!buildBasicMesh(mesh, context.meshes, render)) {
         logMessage(2, "Error computing basic mesh %s\n", name.c_str());
         return;
