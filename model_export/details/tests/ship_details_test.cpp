@@ -325,7 +325,7 @@ TEST_F(ShipDetails, EngineBurnEdgeCasesWriteNothingForTheBurn) {
          "curve -d 1 -p 0 0 0 -p 1 0 0 -n f1; parent f1 EngineBurnX;",
          "Error - EngineBurn 'EngineBurnX' parent isn't a joint.  Ignoring."},
         {"select -cl; joint -n Root; select -cl; group -em -n EngineBurnX; parent EngineBurnX Root;"
-         "group -em -n f1; parent f1 EngineBurnX; group -em -n f2; parent f2 f1;",
+         "polyCube -n f1; parent f1 EngineBurnX; group -em -n f2; parent f2 EngineBurnX; group -em -n f3; parent f3 f2;",
          "EngineBurn 'EngineBurnX' has no NURBS curves attached.  Ignoring."},
         // A curve shape without geometry has no span to sample.
         {"select -cl; joint -n Root; select -cl; group -em -n EngineBurnX; parent EngineBurnX Root;"
