@@ -103,7 +103,7 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
 
     const Chunk* hier = f.find("DTRM/HIER");
     ASSERT_NE(hier, nullptr) << out;
-    ASSERT_EQ(hier->field("count")->asInt(), 4);  // with the two damage joints
+    ASSERT_EQ(hier->field("count")->asInt(), 6);  // with the damage and navigation light joints
     EXPECT_EQ(hier->field("joints.0.name")->asString(), "Root");
     EXPECT_EQ(hier->field("joints.0.parent")->asString(), "");
     EXPECT_EQ(hier->field("joints.1.name")->asString(), "EngineNozzle");
@@ -148,7 +148,7 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
     for (const Value& v : engine.children.at(0).field("parts.0.vertices")->items())
         EXPECT_LE(std::fabs(numbers(v.field("position"))[2]), 0.5 + 1e-5);
 
-    EXPECT_EQ(f.findDeep("BMSH").size(), 4u);
+    EXPECT_EQ(f.findDeep("BMSH").size(), 6u);  // with the two engine glows
 
     // Materials in first-use order of the shader list (engine lambert, hull
     // phong), the hull's four layers as textures, and every index resolving.
@@ -187,7 +187,8 @@ TEST_F(Examples, SmallShipDetailSections) {
     EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
     std::vector<std::string> sections;
     for (const Chunk& c : f.find("DTRM")->children) sections.push_back(c.name);
-    EXPECT_EQ(sections, (std::vector<std::string>{"HIER", "DAMG", "DOCK", "BNDV", "COLD", "COLD"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"HIER", "ETSH", "GLOW", "GLOW", "BURN", "NAVL", "DAMG", "DOCK",
+                                                  "MRKR", "BNDV", "COLD", "COLD"}));
 
     const Chunk* damg = f.find("DTRM/DAMG");
     ASSERT_EQ(damg->field("count")->asInt(), 2);
@@ -235,6 +236,53 @@ TEST_F(Examples, SmallShipDetailSections) {
     EXPECT_EQ(colds[1]->child("TRIS")->field("vertexCount")->asInt(), 8);
     EXPECT_EQ(numbers(colds[1]->child("BBOX")->field("max")), (std::vector<double>{1.1f, 0.5f, 3.2f}));
     EXPECT_NE(out.find("No warnings or errors.\n"), std::string::npos) << out;
+}
+
+// The small ship's engine decorations, navigation lights and effect marker.
+TEST_F(Examples, SmallShipEnginesLightsAndMarker) {
+    ASSERT_EQ(exportExample("small_ship", "exportType=1;textureFormat=3"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+
+    const Chunk* etsh = f.find("DTRM/ETSH");
+    ASSERT_NE(etsh, nullptr) << out;
+    EXPECT_EQ(etsh->field("name")->asString(), "EngineShapeMain");
+    EXPECT_EQ(etsh->field("parent")->asString(), "EngineNozzle");
+    ASSERT_EQ(etsh->field("faceCount")->asInt(), 1);
+    EXPECT_EQ(etsh->field("faces.0")->items().size(), 4u);
+
+    const auto glows = f.findAll("DTRM/GLOW");
+    ASSERT_EQ(glows.size(), 2u);
+    EXPECT_EQ(glows[0]->child("INFO")->field("lod")->asInt(), 0);
+    EXPECT_EQ(glows[1]->child("INFO")->field("name")->asString(), "EngineGlowMain_lod1");
+    EXPECT_EQ(glows[1]->child("INFO")->field("lod")->asInt(), 1);
+    EXPECT_EQ(glows[1]->child("BMSH")->field("parts.0.format")->asInt(), 11);
+    EXPECT_EQ(trianglesOf(*glows[1]->child("BMSH")), 2);
+
+    const Chunk* burn = f.find("DTRM/BURN");
+    ASSERT_NE(burn, nullptr);
+    ASSERT_EQ(burn->field("flameCount")->asInt(), 2);
+    ASSERT_EQ(burn->field("samples")->items().size(), 10u);
+    // Both flames start at their curve's first point and run backwards.
+    EXPECT_EQ(numbers(burn->field("samples.0")), (std::vector<double>{0, 0, 0}));
+    EXPECT_LT(numbers(burn->field("samples.4"))[2], -1.0);
+
+    const Chunk* navl = f.find("DTRM/NAVL");
+    ASSERT_NE(navl, nullptr);
+    ASSERT_EQ(navl->field("count")->asInt(), 2);
+    EXPECT_EQ(numbers(navl->field("lights.0.colour")), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(navl->field("lights.0.style")->asString(), "blink");
+    EXPECT_EQ(numbers(navl->field("lights.1.colour")), (std::vector<double>{0, 1, 0, 1}));
+    EXPECT_EQ(navl->field("lights.1.onlyCastLightOnFastVideoCards")->asInt(), 1);
+
+    const Chunk* marker = f.find("DTRM/MRKR");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->child("HEAD")->field("name")->asString(), "exhaustFx");
+    EXPECT_EQ(marker->child("HEAD")->field("parent")->asString(), "EngineNozzle");
+    EXPECT_NEAR(marker->child("HEAD")->field("start")->asDouble(), 0.5, 1e-6);
+    EXPECT_NEAR(marker->child("HEAD")->field("end")->asDouble(), 1.0, 1e-6);
+    ASSERT_EQ(marker->child("KEYF")->children.size(), 1u);
+    EXPECT_EQ(marker->child("KEYF")->children[0].field("keyCount")->asInt(), 3);
 }
 
 TEST_F(Examples, SparkParticleMergesCardCorners) {

@@ -116,6 +116,11 @@ bool writeBmsh(ChunkWriter& out, const RenderMesh& mesh, std::uint32_t levelInde
     return ok && !corrupt;
 }
 
+bool buildBasicMesh(const OutputMesh& mesh, const MeshWriteSettings& settings, RenderMesh& render)
+{
+    return !mesh.levels.empty() && buildAndOptimise(mesh.levels[0].get(), mesh.name, mesh, settings, render);
+}
+
 bool writeBasicMesh(ChunkWriter& out, const OutputMesh& mesh, const MeshWriteSettings& settings)
 {
     if (mesh.levels.empty()) {

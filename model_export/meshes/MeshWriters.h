@@ -29,6 +29,10 @@ struct MeshWriteSettings {
 // had a kind without a type code (logged, written as 0) or a write failed.
 bool writeBmsh(ChunkWriter& out, const RenderMesh& mesh, std::uint32_t levelIndex);
 
+// Level 0 built and optimised without writing anything, for sections that
+// must know the mesh can be written before they open their own chunks.
+bool buildBasicMesh(const OutputMesh& mesh, const MeshWriteSettings& settings, RenderMesh& render);
+
 // Level 0 as a BMSH. Returns whether a chunk was written.
 bool writeBasicMesh(ChunkWriter& out, const OutputMesh& mesh, const MeshWriteSettings& settings);
 

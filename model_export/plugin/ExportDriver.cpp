@@ -4,6 +4,9 @@
 #include "collision.h"
 #include "damage.h"
 #include "docking.h"
+#include "engines.h"
+#include "markers.h"
+#include "navlights.h"
 #include "ExportOptions.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
@@ -89,6 +92,22 @@ void writeMeshes(const ExportOptions& opt, SceneExtraction& scene, ExportState& 
         if (mesh) writeMeshForFormat(state.writer, *mesh, settings);
 }
 
+// Shapes, glows and burns in this order; their faces and bad-data texts go
+// to the export's counters.
+void writeEngines(const ExportOptions& opt, SceneExtraction& scene, ExportState& state, ChunkWriter& writer) {
+    EngineContext context;
+    context.validation = opt.meshFormat == Validate;
+    context.meshes.mergeVertices = opt.mergeVertices;
+    context.meshes.strips = opt.primitiveKind == PrimitiveKind::Strips;
+    context.meshes.normalMapping = opt.normalMapping;
+    context.meshes.materials = state.materials;
+    writeEngineShapes(scene, writer, context);
+    writeEngineGlows(scene, writer, context);
+    writeEngineBurns(scene, writer, context);
+    state.faceCount += context.faceCount;
+    for (const std::string& text : context.badData) badData().report("%s", text.c_str());
+}
+
 }  // namespace
 
 std::string errorLogCommand(const std::string& fileName, const std::string& warnings, const std::string& errors) {
@@ -160,11 +179,11 @@ void runExportDriver() {
                 writer.beginForm(fourCC("DTRM"));
                 if (withMeshes) {
                     if (opt.vl2_joints) writeHierarchy(writer);
-                    // Engine shapes, glows and burns (vl2_enginetrails) go here.
-                    // Navigation lights (vl2_navlights) go here.
+                    if (opt.vl2_enginetrails) writeEngines(opt, scene, state, writer);
+                    if (opt.vl2_navlights) writeNavLights(writer);
                     if (opt.vl2_damagepoints) writeDamagePoints(writer);
                     if (opt.vl2_joints) writeDockingPaths(writer);
-                    // Effect markers (vl2_markers) go here.
+                    if (opt.vl2_markers) writeEffectMarkers(writer);
                     if (opt.exportType == Background) writeStarFields(writer);
                     if (opt.vl2_bounding) writeBoundingVolume(writer, state.sceneBounds);
                     writeCollisionMeshes(scene, writer);

@@ -61,6 +61,15 @@ const DecoderEntry kTable[] = {
     {K::Plain, "LEAD", "NIS ", 0, C::Data, decoders::leaders, "leaders"},
     {K::Plain, "FOLW", "NIS ", 0, C::Data, decoders::followers, "followers"},
     {K::Plain, "CMRA", "NIS ", 0, C::Data, decoders::cameras, "cameras"},
+    {K::Form, "MRKR", nullptr, 0, C::Chunks, decoders::marker, "effect marker"},
+    {K::Nrml, "HEAD", "MRKR", 1, C::Data, decoders::markerHead, "marker header"},
+    {K::Form, "KEYF", "MRKR", 0, C::Chunks, nullptr, "marker curves"},
+    {K::Nrml, "ANIM", "KEYF", 1, C::Data, decoders::markerCurve, "marker curve"},
+    {K::Nrml, "NAVL", nullptr, 3, C::Data, decoders::navLights, "navigation lights"},
+    {K::Plain, "ETSH", nullptr, 0, C::Data, decoders::engineShape, "engine shape"},
+    {K::Plain, "BURN", nullptr, 0, C::Data, decoders::engineBurn, "engine burn"},
+    {K::Form, "GLOW", nullptr, 0, C::Chunks, decoders::engineGlow, "engine glow"},
+    {K::Nrml, "INFO", "GLOW", 1000, C::Data, decoders::engineGlowInfo, "engine glow information"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

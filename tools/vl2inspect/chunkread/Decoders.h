@@ -138,6 +138,14 @@ void starField(DecodeContext& ctx);
 void leaders(DecodeContext& ctx);
 void followers(DecodeContext& ctx);
 void cameras(DecodeContext& ctx);
+void marker(DecodeContext& ctx);
+void markerHead(DecodeContext& ctx);
+void markerCurve(DecodeContext& ctx);
+void navLights(DecodeContext& ctx);
+void engineShape(DecodeContext& ctx);
+void engineBurn(DecodeContext& ctx);
+void engineGlow(DecodeContext& ctx);
+void engineGlowInfo(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread

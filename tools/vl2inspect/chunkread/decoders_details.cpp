@@ -198,3 +198,147 @@ void dockingPaths(DecodeContext& ctx)
 }
 
 } // namespace vl2::chunkread::decoders
+
+// Effect markers, navigation lights and engine decorations.
+namespace vl2::chunkread::decoders {
+
+namespace {
+
+Value doubles(ByteCursor& in, int count, const char* what)
+{
+    Value list = Value::list();
+    for (int i = 0; i < count; ++i)
+        list.push(Value::real(in.f64(what)));
+    return list;
+}
+
+std::int32_t count32(ByteCursor& in, const char* what)
+{
+    const std::uint64_t at = in.fileOffset();
+    const std::int32_t n = static_cast<std::int32_t>(in.u32(what));
+    if (n < 0)
+        throw DecodeError(at, std::string(what) + " " + std::to_string(n) + " is negative");
+    return n;
+}
+
+} // namespace
+
+// HEAD of a marker: names, key time range, rest translation and rotation.
+void markerHead(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    ctx.fields().add("name", Value::string(in.string("marker name")));
+    ctx.fields().add("parent", Value::string(in.string("parent name")));
+    ctx.fields().add("start", Value::real(in.f32("start time")));
+    ctx.fields().add("end", Value::real(in.f32("end time")));
+    ctx.fields().add("translation", doubles(in, 3, "translation"));
+    ctx.fields().add("rotation", doubles(in, 3, "rotation"));
+}
+
+// ANIM of a marker's KEYF: one curve with its keys in seconds.
+void markerCurve(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    ctx.fields().add("name", Value::string(in.string("curve name")));
+    const std::int32_t count = count32(in, "key count");
+    in.needItems(std::uint64_t(count), 2 * 8 + 4 * 4, "keys");
+    ctx.fields().add("keyCount", Value::integer(count));
+    Value& keys = ctx.fields().add("keys", Value::list());
+    for (std::int32_t k = 0; k < count; ++k) {
+        Value key = Value::record();
+        key.add("time", Value::real(in.f64("key time")));
+        key.add("value", Value::real(in.f64("key value")));
+        key.add("in", floats(in, 2, "in-tangent"));
+        key.add("out", floats(in, 2, "out-tangent"));
+        keys.push(std::move(key));
+    }
+    ctx.fields().add("preInfinity", Value::integer(i32(in, "pre-infinity")));
+    ctx.fields().add("postInfinity", Value::integer(i32(in, "post-infinity")));
+}
+
+// MRKR: HEAD, then the KEYF form of its curves.
+void marker(DecodeContext& ctx)
+{
+    const std::vector<Chunk>& children = ctx.chunk.children;
+    if (children.size() != 2 || children[0].name != "HEAD" || children[1].name != "KEYF" ||
+        children[1].kind != ChunkKind::Form)
+        throw DecodeError(ctx.chunk.dataOffset, "a marker holds HEAD and the form KEYF");
+    ctx.fields().add("curveCount", Value::integer(children[1].children.size()));
+}
+
+void navLights(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    const std::int32_t count = count32(in, "light count");
+    // Smallest record: two empty strings, nine 32-bit fields and two bytes.
+    in.needItems(std::uint64_t(count), 4 + 4 * 4 + 4 * 4 + 4 * 5 + 2, "lights");
+    ctx.fields().add("count", Value::integer(count));
+    Value& lights = ctx.fields().add("lights", Value::list());
+    for (std::int32_t i = 0; i < count; ++i) {
+        Value l = Value::record();
+        l.add("name", Value::string(in.string("light name")));
+        l.add("section", Value::integer(i32(in, "section")));
+        l.add("size", Value::real(in.f32("size")));
+        l.add("phase", Value::real(in.f32("phase")));
+        l.add("frequency", Value::real(in.f32("frequency")));
+        l.add("style", Value::string(in.string("style")));
+        l.add("colour", floats(in, 4, "colour"));
+        l.add("distance", Value::real(in.f32("distance")));
+        l.add("visibleSprite", Value::integer(in.u8("visibleSprite")));
+        l.add("onlyCastLightOnFastVideoCards", Value::integer(in.u8("onlyCastLightOnFastVideoCards")));
+        lights.push(std::move(l));
+    }
+}
+
+// ETSH: names, then faces until the chunk ends.
+void engineShape(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    ctx.fields().add("name", Value::string(in.string("shape name")));
+    ctx.fields().add("parent", Value::string(in.string("parent name")));
+    Value faces = Value::list();
+    while (!in.atEnd()) {
+        const std::int32_t corners = count32(in, "face vertex count");
+        in.needItems(std::uint64_t(corners), 12, "face points");
+        Value face = Value::list();
+        for (std::int32_t k = 0; k < corners; ++k)
+            face.push(floats(in, 3, "face point"));
+        faces.push(std::move(face));
+    }
+    ctx.fields().add("faceCount", Value::integer(faces.items().size()));
+    ctx.fields().add("faces", std::move(faces));
+}
+
+void engineBurn(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    ctx.fields().add("name", Value::string(in.string("burn name")));
+    ctx.fields().add("parent", Value::string(in.string("parent name")));
+    const std::int32_t perFlame = count32(in, "samples per flame");
+    const std::int32_t flames = count32(in, "flame count");
+    const std::uint64_t total = std::uint64_t(perFlame) * std::uint64_t(flames);
+    in.needItems(total, 12, "samples");
+    ctx.fields().add("samplesPerFlame", Value::integer(perFlame));
+    ctx.fields().add("flameCount", Value::integer(flames));
+    Value& samples = ctx.fields().add("samples", Value::list());
+    for (std::uint64_t i = 0; i < total; ++i)
+        samples.push(floats(in, 3, "sample"));
+}
+
+// GLOW: INFO, then the glow's basic mesh.
+void engineGlow(DecodeContext& ctx)
+{
+    const std::vector<Chunk>& children = ctx.chunk.children;
+    if (children.size() != 2 || children[0].name != "INFO" || children[1].name != "BMSH")
+        throw DecodeError(ctx.chunk.dataOffset, "a glow holds INFO and BMSH");
+}
+
+void engineGlowInfo(DecodeContext& ctx)
+{
+    ByteCursor& in = ctx.in;
+    ctx.fields().add("name", Value::string(in.string("glow name")));
+    ctx.fields().add("parent", Value::string(in.string("parent name")));
+    ctx.fields().add("lod", Value::integer(i32(in, "lod")));
+}
+
+} // namespace vl2::chunkread::decoders

@@ -159,6 +159,37 @@ TEST(DetailChunks, BrokenChunksAreProblemsNotCrashes)
     }
 }
 
+// Engine, light and marker sections: counts beyond the chunk and forms
+// without their parts are problems, not crashes or guesses.
+TEST(DetailChunks, BrokenShipSectionsAreProblems)
+{
+    struct Case {
+        const char* what;
+        Bytes chunk;
+        const char* problem;
+    };
+    const Bytes head = nrml("HEAD", 1, cat({lestr("m"), lestr(""), floats({0, 0}), Bytes(48, 0)}));
+    const Case cases[] = {
+        {"light count beyond the chunk", nrml("NAVL", 3, le(1000)), "lights"},
+        {"negative light count", nrml("NAVL", 3, le(0xffffffffu)), "negative"},
+        {"engine face with more points than the chunk", plain("ETSH", cat({lestr("e"), lestr("j"), le(5), floats({1, 2, 3})})),
+         "face points"},
+        {"engine face count cut short", plain("ETSH", cat({lestr("e"), lestr("j"), Bytes(2, 0)})), "face vertex count"},
+        {"burn samples beyond the chunk", plain("BURN", cat({lestr("b"), lestr("j"), le(5), le(0x10000000u)})), "samples"},
+        {"marker without its curves", form("MRKR", head), "HEAD and the form KEYF"},
+        {"marker curve keys beyond the chunk",
+         form("MRKR", cat({head, form("KEYF", nrml("ANIM", 1, cat({lestr("c"), le(4), Bytes(8, 0)})))})), "keys"},
+        {"glow without its mesh", form("GLOW", nrml("INFO", 1000, cat({lestr("g"), lestr("j"), le(0)}))),
+         "INFO and BMSH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cr::ChunkFile f = cr::parseChunkBytes(dtrm(c.chunk));
+        ASSERT_FALSE(f.ok());
+        EXPECT_NE(f.problemText().find(c.problem), std::string::npos) << f.problemText();
+    }
+}
+
 int checkStatus(const Bytes& bytes, std::string& output)
 {
     const std::string base = testing::TempDir() + "detail_check_" + std::to_string(getpid());
