@@ -495,7 +495,7 @@ TEST_F(MeshInScene, PolygonUVAtPointStaysOnTheIteratorsFace) {
     ASSERT_EQ(st, MStatus::kSuccess);
     MFloatArray u = {0, 1, 1, 0}, v = {0, 0, 1, 1};
     ASSERT_EQ(fn.setUVs(u, v), MStatus::kSuccess);
-    ASSERT_EQ(fn.assignUVs(MIntArray({4, 0, 0, 0, 0, 0}), MIntArray({0, 1, 3, 2})), MStatus::kSuccess);
+    ASSERT_EQ(fn.assignUVs(MIntArray({4, 0, 0, 0, 0, 0}), MIntArray({0, 1, 2, 3})), MStatus::kSuccess);
     auto node = std::dynamic_pointer_cast<host::scene::Node>(xform.object());
     ASSERT_EQ(host::scene::scene().setDouble(node->plug("translateX"), 10.0), MStatus::kSuccess);
     MDagPath path;
