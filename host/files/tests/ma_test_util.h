@@ -104,6 +104,7 @@ inline std::string fingerprint() {
     for (Node* n : S.nodes()) {
         std::ostringstream o;
         o << (n->isDag() ? n->fullPath() : n->name) << " : " << n->typeName() << (n->locked ? " locked" : "") << '\n';
+        for (const Node* p : n->instanceParents) o << "  +instance under " << (p->isWorld() ? "|" : p->fullPath()) << '\n';
         std::vector<std::string> generic;
         for (const AttrPtr& a : n->dynamicAttrs)
             if (a->kind == AttrKind::Generic) generic.push_back("  +attr " + a->name + " generic" + (a->array ? " multi" : "") + "\n");

@@ -504,6 +504,26 @@ bool& unloadedReferences() {
     return on;
 }
 
+std::set<std::string, std::less<>>& dagParentNames() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+
+bool isDagParentName(std::string_view name) {
+    const auto& names = dagParentNames();
+    return !names.empty() && names.count(name) > 0;
+}
+
+std::vector<std::string>& keptStatements() {
+    static std::vector<std::string> v;
+    return v;
+}
+
+std::vector<std::string>& referenceDepthStatements() {
+    static std::vector<std::string> v;
+    return v;
+}
+
 void clearAll() {
     unloadedReferences() = false;
     implicitDefaults().clear();
@@ -512,6 +532,8 @@ void clearAll() {
     relationships().clear();
     dataStructures().clear();
     keptConnections().clear();
+    keptStatements().clear();
+    referenceDepthStatements().clear();
 }
 }  // namespace host::scene::records
 

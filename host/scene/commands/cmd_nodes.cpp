@@ -1,6 +1,7 @@
 // Node commands: existence, types, creation, naming, deletion, the DAG,
 // duplication, selection and listing.
 #include "scene/commands/cmd_common.h"
+#include "scene/commands/file_records.h"
 #include "scene/core/components.h"
 
 #include <algorithm>
@@ -173,7 +174,17 @@ MelValue createNodeCmd(CommandContext& ctx) {
     std::string err;
     bool unknown = !S().findType(type);
     if (unknown && !createUnknownNodes()) fail("Unknown object type: " + type);
-    Node* n = S().createNode(type, name, parent, &err, createUnknownNodes());
+    Node* n = nullptr;
+    if (unknown) {
+        // A type from a missing plug-in: a DAG stand-in when the file places
+        // it in the hierarchy (below a parent, or holding children), as the
+        // host keeps such nodes; else a plain dependency node.
+        const char* standIn = records::isDagParentName(name) ? "unknownTransform" : parent ? "unknownDag" : "unknown";
+        n = S().createNode(standIn, name.empty() ? type + "#" : name, parent, &err);
+        if (n) n->unknownType = type;
+    } else {
+        n = S().createNode(type, name, parent, &err, createUnknownNodes());
+    }
     if (!n) fail(err.empty() ? "Unknown object type: " + type : err);
     if (unknown)
         ctx.warning("Unrecognized node type '" + type + "'; preserving node information during this session.");
@@ -273,9 +284,29 @@ MelValue parentCmd(CommandContext& ctx) {
                                    .flag("nc", "noConnections")
                                    .flag("nis", "noInvScale");
     ParsedArgs a = p.parse(ctx);
-    if (a.isSet("add") || a.isSet("rm")) fail("Instancing (parent -add/-removeObject) is not supported.");
     std::vector<Node*> objs;
     std::vector<std::string> words = objectWords(a);
+    if (a.isSet("rm")) {
+        // Each path names the instance to take away: its last node below the
+        // one before it (a bare name: the node's first parent).
+        if (words.empty()) fail("Not enough objects or values.");
+        std::vector<std::pair<NodePtr, Node*>> gone;
+        for (const std::string& w : words) {
+            Node* n = findNode(w);
+            if (!n->isDag()) fail("Object '" + nodeName(n) + "' is not a DAG node.");
+            std::size_t bar = w.rfind('|');
+            Node* from = n->parent;
+            if (bar == 0) from = nullptr;
+            else if (bar != std::string::npos) from = findNode(w.substr(0, bar));
+            gone.emplace_back(S().ptr(n), from);
+        }
+        for (const auto& g : gone) {
+            if (g.first->deleted) continue;
+            std::string err;
+            if (!S().removeInstance(g.first.get(), g.second, &err)) fail(err);
+        }
+        return MelValue();
+    }
     if (words.empty()) objs = selectedNodes();
     else
         for (const std::string& w : words) objs.push_back(findNode(w));
@@ -290,6 +321,16 @@ MelValue parentCmd(CommandContext& ctx) {
     }
     bool relative = a.isSet("r");
     std::vector<std::string> result;
+    if (a.isSet("add")) {
+        // A further instance, placed relative to its new parent.
+        for (Node* c : objs) {
+            if (!c->isDag()) fail("Object '" + nodeName(c) + "' is not a DAG node.");
+            std::string err;
+            if (!S().addInstance(c, newParent, &err)) fail(err);
+            result.push_back((newParent ? newParent->fullPath() : std::string()) + "|" + c->name);
+        }
+        return strings(result);
+    }
     for (Node* c : objs) {
         if (!c->isDag()) fail("Object '" + nodeName(c) + "' is not a DAG node.");
         Node* cur = c->parent && !c->parent->isWorld() ? c->parent : nullptr;

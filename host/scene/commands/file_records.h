@@ -5,7 +5,9 @@
 // (unknown attributes with element or child paths).
 #include "scene/core/scene.h"
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::scene::records {
@@ -40,6 +42,19 @@ struct AttrFileFlags {
 void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags);
 // Null when the attribute has none.
 const AttrFileFlags* attrFileFlags(const Attribute* a);
+
+// Names a scene file being read gives as DAG parents (-p): a node of a
+// missing plug-in type with such a name becomes a stand-in that can hold
+// children. Set by the reader for the length of one read.
+std::set<std::string, std::less<>>& dagParentNames();
+bool isDagParentName(std::string_view name);
+
+// Top-level statements of commands this host does not know, kept word for
+// word (strings quoted) and written back at the end of a saved scene.
+std::vector<std::string>& keptStatements();
+
+// `file -rdi` statements (nested reference depth information), as read.
+std::vector<std::string>& referenceDepthStatements();
 
 // Forgets everything (new scene, file open).
 void clearAll();

@@ -785,11 +785,15 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             seen[i] = 1;
             normals[i] = Vec3(v[0], v[1], v[2]);
         });
-        if (outside || held != want)
-            return fail(err, who + ".n holds " + std::to_string(held + outside) + " normals for " +
-                                 std::to_string(want) + " face-vertices");
+        // Normals that do not fit the faces (another version's layout, an
+        // edit outside the host) cost only the normals: they are computed.
         std::string e;
-        if (!m.setStoredNormals(normals, &e)) return fail(err, who + e);
+        if (outside || held != want)
+            host::mel::interpreter().warning("Mesh " + shape.name + ": .n holds " + std::to_string(held + outside) +
+                                             " normals for " + std::to_string(want) +
+                                             " face-vertices; the normals are computed instead.");
+        else if (!m.setStoredNormals(normals, &e))
+            host::mel::interpreter().warning("Mesh " + shape.name + ": " + e + "; the normals are computed instead.");
     }
     // Current sets by name.
     std::string cuv = scene().getString(shapePlug(shape, "currentUVSet"));
