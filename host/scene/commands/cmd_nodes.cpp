@@ -794,12 +794,26 @@ MelValue listRelativesCmd(CommandContext& ctx) {
     for (Node* o : objs) {
         if (!o->isDag()) continue;
         if (a.isSet("p") || a.isSet("ap")) {
-            if (o->parent && !o->parent->isWorld()) found.push_back(o->parent);
+            // -p: the first parent; -ap: every parent of an instanced node.
+            for (Node* p : o->dagParents()) {
+                if (!p->isWorld()) found.push_back(p);
+                if (!a.isSet("ap")) break;
+            }
             continue;
         }
         if (a.isSet("ad")) {
-            // The host lists descendants deepest-last-child first: reversed depth-first order.
-            std::vector<Node*> d = S().dagDepthFirst(o);
+            // The host lists descendants deepest-last-child first: reversed
+            // depth-first order (instanced children too, each once).
+            std::vector<Node*> d;
+            std::set<Node*> had;
+            std::function<void(Node*)> walk = [&](Node* n) {
+                for (Node* c : n->children)
+                    if (!c->deleted && had.insert(c).second) {
+                        d.push_back(c);
+                        walk(c);
+                    }
+            };
+            walk(o);
             for (auto it = d.rbegin(); it != d.rend(); ++it) {
                 if (a.isSet("s") && !isShape(*it)) continue;
                 found.push_back(*it);
