@@ -990,8 +990,11 @@ std::string Scene::uniqueName(const std::string& want, Node* self, Node* dagPare
         // DAG names clash only among siblings: look through the shorter list.
         const std::vector<Node*>& siblings = dagParent ? dagParent->children : world_->children;
         if (e->nodes.size() <= siblings.size()) {
+            const Node* holder = dagParent ? dagParent : world_.get();
             for (const Node* o : e->nodes)
-                if (o != self && o->parent == dagParent) return true;
+                if (o != self && (o->parent == dagParent ||
+                                  std::find(o->instanceParents.begin(), o->instanceParents.end(), holder) != o->instanceParents.end()))
+                    return true;
         } else {
             for (const Node* o : siblings)
                 if (o != self && o->name == n) return true;
@@ -1222,12 +1225,19 @@ MStatus Scene::reparent(Node* child, Node* newParent, bool keepWorld, std::strin
             if (error) *error = "Cannot parent '" + child->name + "' under the shape '" + newParent->name + "'";
             return MStatus::kInvalidParameter;
         }
+        if (std::find(child->instanceParents.begin(), child->instanceParents.end(), newParent) != child->instanceParents.end()) {
+            if (error) *error = "'" + child->name + "' is already an instance below '" + newParent->name + "'";
+            return MStatus::kInvalidParameter;
+        }
         if (isDagAncestor(child, newParent)) {
             if (error) *error = "Cannot parent '" + child->name + "' under its own descendant '" + newParent->name + "'";
             return MStatus::kInvalidParameter;
         }
     } else if (child->type->isShape) {
         if (error) *error = "A shape cannot be parented to the world: " + child->name;
+        return MStatus::kInvalidParameter;
+    } else if (std::find(child->instanceParents.begin(), child->instanceParents.end(), world_.get()) != child->instanceParents.end()) {
+        if (error) *error = "'" + child->name + "' is already an instance below the world";
         return MStatus::kInvalidParameter;
     }
     Matrix4 world;
