@@ -366,6 +366,27 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         if (cut != std::string_view::npos) name = name.substr(cut + 1);
         if (!name.empty()) out.emplace(name);
     }
+    // The last word of a parent statement ("parent -s -nc -r -add a b;").
+    for (std::size_t at = src.find("parent "); at != std::string_view::npos; at = src.find("parent ", at + 7)) {
+        if (at > 0 && !space(src[at - 1]) && src[at - 1] != ';') continue;
+        std::size_t end = src.find_first_of(";\n", at);
+        if (end == std::string_view::npos) end = n;
+        std::size_t e = end;
+        while (e > at && space(src[e - 1])) --e;
+        std::size_t b = e;
+        if (e > at && src[e - 1] == '"') {
+            b = src.rfind('"', e - 2);
+            if (b == std::string_view::npos || b <= at) continue;
+            ++b;
+            --e;
+        } else {
+            while (b > at && kWordChar[static_cast<unsigned char>(src[b - 1])] == kInWord) --b;
+        }
+        std::string_view name = src.substr(b, e - b);
+        std::size_t cut = name.find_last_of("|>");
+        if (cut != std::string_view::npos) name = name.substr(cut + 1);
+        if (!name.empty() && name[0] != '-') out.emplace(name);
+    }
 }
 
 void Reader::dispatch(const std::string& name, int line) {

@@ -72,7 +72,7 @@ MStatus MItDag::reset(const MDagPath& root, TraversalType type, MFn::Type filter
 // Moves to the next node: children of the current one first (depth-first) or
 // after its siblings (breadth-first).
 void MItDag::advance(bool enterChildren) {
-    if (cur_ && enterChildren) {
+    if (cur_ && enterChildren && (underWorld_ || !cur_->node->type->isShape)) {
         auto kids = cur_->node->dagChildren();
         if (type_ == kDepthFirst) {
             for (auto it = kids.rbegin(); it != kids.rend(); ++it)

@@ -34,7 +34,12 @@ public:
     MStatus prune();
     TraversalType getType(MStatus* status = nullptr) const { return type_; }
     bool isInstanced(bool indirect = true, MStatus* status = nullptr) const;
-    MStatus traverseUnderWorld(bool) { return MStatus::kSuccess; }
+    // Nodes below a shape (an image plane under a camera) are visited only when asked.
+    MStatus traverseUnderWorld(bool on) {
+        underWorld_ = on;
+        return MStatus::kSuccess;
+    }
+    bool willTraverseUnderWorld() const { return underWorld_; }
 
 private:
     // One visit: a node reached below the step before it (null at the root),
@@ -53,4 +58,5 @@ private:
     std::vector<StepPtr> pending_;  // stack or queue
     size_t head_ = 0;
     bool pruned_ = false;
+    bool underWorld_ = false;
 };

@@ -177,3 +177,29 @@ TEST_F(Instances, RefusesLoopsAndDuplicates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes below a shape (an image plane under a camera shape) are the shape's
+// underworld: the iterator enters it only when told to.
+TEST(Underworld, DagIteratorEntersOnlyWhenAsked) {
+    host::initialize();
+    ASSERT_TRUE(mel("file -f -new; createNode transform -n cam; createNode camera -n camShape -p cam;"
+                    "createNode transform -n plane -p camShape; createNode transform -n inner -p plane;")
+                    .ok);
+    auto visit = [](bool under) {
+        std::vector<std::string> seen;
+        MItDag it;
+        it.traverseUnderWorld(under);
+        it.reset(nodeNamed("cam"));
+        for (; !it.isDone(); it.next()) seen.push_back(it.partialPathName().str());
+        return seen;
+    };
+    EXPECT_EQ(visit(false), (std::vector<std::string>{"cam", "camShape"}));
+    EXPECT_EQ(visit(true), (std::vector<std::string>{"cam", "camShape", "plane", "inner"}));
+    MFnDagNode plane(nodeNamed("plane"));
+    EXPECT_EQ(MFnDagNode(plane.parent(0)).name().str(), "camShape");
+    mel("file -f -new;");
+}
+
+}  // namespace
