@@ -94,7 +94,8 @@ MStatus Scene::removeInstance(Node* n, Node* oldParent, std::string* error) {
         return MStatus::kInvalidParameter;
     }
     if (parents.size() == 1) return deleteNode(n, error);
-    holder->children.erase(std::find(holder->children.begin(), holder->children.end(), n));
+    if (auto it = std::find(holder->children.begin(), holder->children.end(), n); it != holder->children.end())
+        holder->children.erase(it);
     if (at == parents.begin()) {
         // The next instance becomes the first.
         Node* next = n->instanceParents.front();

@@ -1245,7 +1245,7 @@ MStatus Scene::reparent(Node* child, Node* newParent, bool keepWorld, std::strin
     if (adjust) world = getMatrix(child->plug("worldMatrix").element(0));
     // Parenting an instanced node moves its first instance; the others stay.
     auto& oldList = child->parent ? child->parent->children : world_->children;
-    oldList.erase(std::find(oldList.begin(), oldList.end(), child));
+    if (auto at = std::find(oldList.begin(), oldList.end(), child); at != oldList.end()) oldList.erase(at);
     child->parent = newParent;
     auto& newList = newParent ? newParent->children : world_->children;
     if (position < 0 || static_cast<size_t>(position) >= newList.size())
