@@ -392,10 +392,12 @@ bool MFnDagNode::hasChild(const MObject& o, MStatus* st) const {
 }
 bool MFnDagNode::isChildOf(const MObject& o, MStatus* st) const { return hasParent(o, st); }
 bool MFnDagNode::isParentOf(const MObject& o, MStatus* st) const { return hasChild(o, st); }
-MStatus MFnDagNode::addChild(MObject& child, unsigned int index, bool) {
+// Keeping the existing parents makes the child an instance below this node.
+MStatus MFnDagNode::addChild(MObject& child, unsigned int index, bool keepExistingParents) {
     Node* n = nodeOf(obj_);
     Node* c = nodeOf(child);
     if (!n || !c) return MStatus::kInvalidParameter;
+    if (keepExistingParents) return scene().addInstance(c, n);
     return scene().reparent(c, n, false, nullptr, index == kNextPos ? -1 : static_cast<int>(index));
 }
 MStatus MFnDagNode::removeChild(MObject& child) {

@@ -113,6 +113,12 @@ TEST_F(Instances, FunctionSetCountsParentsAndInstances) {
     EXPECT_FALSE(a1.isInstanced(true));
     EXPECT_TRUE(MFnDagNode(nodeNamed("b1")).hasChild(nodeNamed("a2")));
     EXPECT_TRUE(MFnDagNode(nodeNamed("a2")).hasParent(nodeNamed("b1")));
+    // Adding a child while keeping its parents instances it.
+    MObject a3o = nodeNamed("a3");
+    MFnDagNode b1(nodeNamed("b1"));
+    ASSERT_EQ(b1.addChild(a3o, MFnDagNode::kNextPos, true), MStatus::kSuccess);
+    EXPECT_EQ(MFnDagNode(a3o).parentCount(), 2u);
+    EXPECT_EQ(MFnDagNode(a3o).instanceCount(true), 3u);  // |a1|a2|a3, |b1|a2|a3, |b1|a3
 }
 
 TEST_F(Instances, DagIteratorVisitsEveryPath) {
