@@ -506,16 +506,21 @@ MaReadResult Reader::run() {
         std::function<void(const std::string&)> sink;
         bool lenient;
         host::mel::RunLimits limits;
-        std::set<std::string, std::less<>> parents;
+        std::function<bool(std::string_view)> parents;
         ~Restore() {
             interp.setWarningSink(sink);
             host::scene::setCreateUnknownNodes(lenient);
             host::mel::setRunLimits(limits);
-            host::scene::records::dagParentNames().swap(parents);
+            host::scene::records::dagParentQuery() = std::move(parents);
         }
-    } restore{interp, outer, wasLenient, outerLimits, {}};
-    restore.parents.swap(host::scene::records::dagParentNames());
-    collectDagParents(src_, host::scene::records::dagParentNames());
+    } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagParentQuery()};
+    std::set<std::string, std::less<>> parentNames;
+    bool scanned = false;
+    host::scene::records::dagParentQuery() = [&](std::string_view name) {
+        if (!scanned) collectDagParents(src_, parentNames);
+        scanned = true;
+        return parentNames.count(name) > 0;
+    };
 
     std::string name;
     try {

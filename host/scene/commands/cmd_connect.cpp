@@ -504,14 +504,14 @@ bool& unloadedReferences() {
     return on;
 }
 
-std::set<std::string, std::less<>>& dagParentNames() {
-    static std::set<std::string, std::less<>> names;
-    return names;
+std::function<bool(std::string_view)>& dagParentQuery() {
+    static std::function<bool(std::string_view)> q;
+    return q;
 }
 
 bool isDagParentName(std::string_view name) {
-    const auto& names = dagParentNames();
-    return !names.empty() && names.count(name) > 0;
+    const auto& q = dagParentQuery();
+    return q && q(name);
 }
 
 std::vector<std::string>& keptStatements() {

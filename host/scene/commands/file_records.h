@@ -5,6 +5,7 @@
 // (unknown attributes with element or child paths).
 #include "scene/core/scene.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,10 +44,12 @@ void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags);
 // Null when the attribute has none.
 const AttrFileFlags* attrFileFlags(const Attribute* a);
 
-// Names a scene file being read gives as DAG parents (-p): a node of a
-// missing plug-in type with such a name becomes a stand-in that can hold
-// children. Set by the reader for the length of one read.
-std::set<std::string, std::less<>>& dagParentNames();
+// Does the scene file being read give this name as a DAG parent (-p, or a
+// parent statement)? A node of a missing plug-in type with such a name
+// becomes a stand-in that can hold children. The reader sets the question
+// for the length of one read and looks only when first asked, so files
+// without such nodes pay nothing.
+std::function<bool(std::string_view)>& dagParentQuery();
 bool isDagParentName(std::string_view name);
 
 // Top-level statements of commands this host does not know, kept word for
