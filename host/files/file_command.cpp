@@ -38,6 +38,7 @@ struct FileState {
     std::map<std::string, std::string> fileInfo;
     std::vector<std::vector<std::string>> requires;  // words after "requires", as given
     std::vector<MaReference> references;   // file -r statements: recorded, not loaded
+    std::string version;  // of the host that wrote the opened scene ("requires maya")
 };
 
 FileState& state() {
@@ -112,6 +113,8 @@ void writeAscii(const std::string& path, bool selectionOnly) {
     o.requires = st.requires;
     for (const auto& kv : st.fileInfo) o.fileInfo.push_back(kv);
     o.references = st.references;
+    o.referenceDepth = host::scene::records::referenceDepthStatements();
+    if (!st.version.empty()) o.version = st.version;
     std::string err;
     if (!writeMayaAsciiFile(path, o, &err)) throw CommandError(err);
 }
@@ -270,7 +273,17 @@ Value fileCommand(CommandContext& ctx) {
     }
     // References of scene files are recorded (and saved again) but not
     // loaded: the referenced files are not part of what this host reads.
-    if (a.isSet("rdi")) return Value(std::string());
+    if (a.isSet("rdi")) {
+        std::string s = "file -rdi " + std::to_string(a.flagInt("rdi"));
+        if (a.isSet("ns")) s += " -ns " + melQuote(a.flagString("ns"));
+        if (a.isSet("dr")) s += std::string(" -dr ") + (a.flagBool("dr") ? "1" : "0");
+        if (a.isSet("rfn")) s += " -rfn " + melQuote(a.flagString("rfn"));
+        if (a.isSet("op")) s += " -op " + melQuote(options);
+        if (!type.empty()) s += " -typ " + melQuote(type);
+        if (!path.empty()) s += " " + melQuote(path);
+        host::scene::records::referenceDepthStatements().push_back(s);
+        return Value(std::string());
+    }
     if (a.isSet("r")) {
         if (path.empty()) throw CommandError("file: a file name is required");
         MaReference r;
@@ -355,8 +368,12 @@ Value requiresCommand(CommandContext& ctx) {
         words.push_back(a.flagString("dataType", 0, u));
     }
     for (const Value& v : a.objects()) words.push_back(v.asString());
-    // The host itself is written as the first requirement of every save.
-    if (!a.objects().empty() && a.objects()[0].asString() == "maya") return Value();
+    // The host itself is written as the first requirement of every save,
+    // with the version the scene came with.
+    if (!a.objects().empty() && a.objects()[0].asString() == "maya") {
+        if (a.objects().size() > 1) state().version = a.objects()[1].asString();
+        return Value();
+    }
     for (const auto& r : state().requires)
         if (r == words) return Value();
     state().requires.push_back(words);

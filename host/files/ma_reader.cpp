@@ -1,6 +1,7 @@
 #include "files/ma_reader.h"
 
 #include "files/ma_bulk.h"
+#include "files/ma_writer.h"
 #include "mel/impl.h"
 #include "mel/interpreter.h"
 #include "scene/commands/cmd_common.h"
@@ -330,6 +331,64 @@ void refuseOutsideEffects(const std::string& name, const std::vector<Word>& word
     fail(line, "A scene file uses 'file' only to name its references (-r, -rdi).");
 }
 
+// "-dcb" from a parser's "...Invalid flag '-dcb'"; empty for other errors.
+std::string unknownFlagOf(const std::string& error) {
+    const std::string mark = "Invalid flag '";
+    std::size_t at = error.find(mark);
+    if (at == std::string::npos) return std::string();
+    std::size_t b = at + mark.size(), e = error.find('\'', b);
+    return e == std::string::npos ? std::string() : error.substr(b, e - b);
+}
+
+bool isFlagWord(std::string_view w) {
+    return w.size() > 1 && w[0] == '-' && ((w[1] >= 'a' && w[1] <= 'z') || (w[1] >= 'A' && w[1] <= 'Z'));
+}
+
+// Names the file gives as DAG parents ("-p name"; the last path component).
+// 'p' is rare in value data where '-' is everywhere, so the scan keys on it.
+void collectDagParents(std::string_view src, std::set<std::string, std::less<>>& out) {
+    const std::size_t n = src.size();
+    for (std::size_t at = src.find('p'); at != std::string_view::npos; at = src.find('p', at + 1)) {
+        if (at < 2 || src[at - 1] != '-' || !space(src[at - 2]) || at + 1 >= n || !space(src[at + 1])) continue;
+        std::size_t b = at + 1;
+        while (b < n && (src[b] == ' ' || src[b] == '\t')) ++b;
+        std::string_view name;
+        if (b < n && src[b] == '"') {
+            std::size_t e = src.find_first_of("\"\\\n", b + 1);
+            if (e == std::string_view::npos || src[e] != '"') continue;
+            name = src.substr(b + 1, e - b - 1);
+        } else {
+            std::size_t e = b;
+            while (e < n && kWordChar[static_cast<unsigned char>(src[e])] == kInWord) ++e;
+            name = src.substr(b, e - b);
+        }
+        std::size_t cut = name.find_last_of("|>");
+        if (cut != std::string_view::npos) name = name.substr(cut + 1);
+        if (!name.empty()) out.emplace(name);
+    }
+    // The last word of a parent statement ("parent -s -nc -r -add a b;").
+    for (std::size_t at = src.find("parent "); at != std::string_view::npos; at = src.find("parent ", at + 7)) {
+        if (at > 0 && !space(src[at - 1]) && src[at - 1] != ';') continue;
+        std::size_t end = src.find_first_of(";\n", at);
+        if (end == std::string_view::npos) end = n;
+        std::size_t e = end;
+        while (e > at && space(src[e - 1])) --e;
+        std::size_t b = e;
+        if (e > at && src[e - 1] == '"') {
+            b = src.rfind('"', e - 2);
+            if (b == std::string_view::npos || b <= at) continue;
+            ++b;
+            --e;
+        } else {
+            while (b > at && kWordChar[static_cast<unsigned char>(src[b - 1])] == kInWord) --b;
+        }
+        std::string_view name = src.substr(b, e - b);
+        std::size_t cut = name.find_last_of("|>");
+        if (cut != std::string_view::npos) name = name.substr(cut + 1);
+        if (!name.empty() && name[0] != '-') out.emplace(name);
+    }
+}
+
 void Reader::dispatch(const std::string& name, int line) {
     refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { fail(l, m); });
     if (name == "select" || name == "connectAttr" || name == "relationship" || name == "disconnectAttr")
@@ -361,15 +420,59 @@ void Reader::dispatch(const std::string& name, int line) {
         if (v.isString()) v.stringRef().assign(w.text.data(), w.text.size());
         else v = Value(std::string(w.text));
     }
-    host::mel::ExecResult r = host::mel::interpreter().call(name, values_, false);
-    if (!r.ok) {
-        std::string msg = r.error;
-        if (msg.rfind("line ", 0) == 0) {  // the interpreter's own location of a single call
-            std::size_t colon = msg.find(": ");
-            if (colon != std::string::npos) msg = msg.substr(colon + 2);
+    host::mel::Interpreter& interp = host::mel::interpreter();
+    host::mel::ExecResult r = interp.call(name, values_, false);
+    if (r.ok) return;
+    // Files of other versions and pipelines use commands and flags this host
+    // does not know. An unknown command is kept and saved again; an unknown
+    // flag is skipped (with its value, when one follows), both with a warning.
+    if (!interp.hasCommand(name) && !interp.procExists(name)) {
+        std::string text = name;
+        for (const Word& w : words_) {
+            text += ' ';
+            if (w.quoted) text += melQuote(std::string(w.text));
+            else text.append(w.text.data(), w.text.size());
         }
-        fail(line, msg);
+        host::scene::records::keptStatements().push_back(std::move(text));
+        interp.warning("Unknown command '" + name + "' is kept as it is and saved again.");
+        return;
     }
+    for (int tries = 0; !r.ok && tries < 8; ++tries) {
+        const std::string flag = unknownFlagOf(r.error);
+        std::size_t at = values_.size();
+        for (std::size_t i = 0; i < words_.size() && !flag.empty(); ++i)
+            if (!words_[i].quoted && words_[i].text == flag) {
+                at = i;
+                break;
+            }
+        if (at == values_.size()) break;
+        // With the word after it as its value first, then alone.
+        std::size_t drop = 1;
+        host::mel::ExecResult r2;
+        bool hasValue = at + 1 < words_.size() && !(!words_[at + 1].quoted && isFlagWord(words_[at + 1].text));
+        if (hasValue) {
+            std::vector<Value> withValue = values_;
+            withValue.erase(withValue.begin() + static_cast<long>(at), withValue.begin() + static_cast<long>(at) + 2);
+            r2 = interp.call(name, withValue, false);
+            if (r2.ok || !unknownFlagOf(r2.error).empty()) drop = 2;
+        }
+        if (drop == 1) {
+            std::vector<Value> without = values_;
+            without.erase(without.begin() + static_cast<long>(at));
+            r2 = interp.call(name, without, false);
+        }
+        interp.warning("Unknown flag '" + flag + "' of '" + name + "' is skipped.");
+        words_.erase(words_.begin() + static_cast<long>(at), words_.begin() + static_cast<long>(at + drop));
+        values_.erase(values_.begin() + static_cast<long>(at), values_.begin() + static_cast<long>(at + drop));
+        r = r2;
+    }
+    if (r.ok) return;
+    std::string msg = r.error;
+    if (msg.rfind("line ", 0) == 0) {  // the interpreter's own location of a single call
+        std::size_t colon = msg.find(": ");
+        if (colon != std::string::npos) msg = msg.substr(colon + 2);
+    }
+    fail(line, msg);
 }
 
 MaReadResult Reader::run() {
@@ -403,12 +506,21 @@ MaReadResult Reader::run() {
         std::function<void(const std::string&)> sink;
         bool lenient;
         host::mel::RunLimits limits;
+        std::function<bool(std::string_view)> parents;
         ~Restore() {
             interp.setWarningSink(sink);
             host::scene::setCreateUnknownNodes(lenient);
             host::mel::setRunLimits(limits);
+            host::scene::records::dagParentQuery() = std::move(parents);
         }
-    } restore{interp, outer, wasLenient, outerLimits};
+    } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagParentQuery()};
+    std::set<std::string, std::less<>> parentNames;
+    bool scanned = false;
+    host::scene::records::dagParentQuery() = [&](std::string_view name) {
+        if (!scanned) collectDagParents(src_, parentNames);
+        scanned = true;
+        return parentNames.count(name) > 0;
+    };
 
     std::string name;
     try {

@@ -126,10 +126,15 @@ void Writer::header() {
     std::tm tmv{};
     localtime_r(&now, &tmv);
     std::strftime(date, sizeof date, "%a, %b %d, %Y %I:%M:%S %p", &tmv);
-    out_ += "//Maya ASCII 2020 scene\n";
+    // The version stands in a comment and a string: nothing but a plain word there.
+    std::string version = opt_.version;
+    if (version.empty() || version.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") != std::string::npos)
+        version = "2020";
+    out_ += "//Maya ASCII " + version + " scene\n";
     out_ += "//Name: " + name + "\n";
     out_ += std::string("//Last modified: ") + date + "\n";
     out_ += "//Codeset: UTF-8\n";
+    for (const std::string& d : opt_.referenceDepth) out_ += d + ";\n";
     for (const MaReference& r : opt_.references) {
         std::string s = "file -r";
         if (!r.ns.empty()) s += " -ns " + melQuote(r.ns);
@@ -139,7 +144,7 @@ void Writer::header() {
         if (!r.type.empty()) s += " -typ " + melQuote(r.type);
         out_ += s + " " + melQuote(r.path) + ";\n";
     }
-    out_ += "requires maya \"2020\";\n";
+    out_ += "requires maya " + melQuote(version) + ";\n";
     for (const auto& words : opt_.requires) {
         std::string s = "requires";
         for (const std::string& w : words) s += " " + flagOrQuoted(w);
@@ -499,8 +504,17 @@ void Writer::nodes() {
         written_.insert(n);
         for (const std::string& l : body) out_ += l + "\n";
     };
-    for (Node* n : host::scene::scene().dagDepthFirst())
+    std::vector<Node*> dag = host::scene::scene().dagDepthFirst();
+    for (Node* n : dag)
         if (wanted(n)) emit(n);
+    // Further instances, once every DAG node exists, in instance order.
+    for (Node* n : dag) {
+        if (!written_.count(n)) continue;
+        for (Node* p : n->instanceParents) {
+            if (p->isWorld()) out_ += "parent -w -s -nc -r -add " + melQuote(n->fullPath()) + ";\n";
+            else if (written_.count(p)) out_ += "parent -s -nc -r -add " + melQuote(n->fullPath()) + " " + melQuote(p->fullPath()) + ";\n";
+        }
+    }
     for (Node* n : host::scene::scene().nodes())
         if (!n->isDag() && !n->isWorld() && wanted(n)) emit(n);
 
@@ -525,6 +539,7 @@ void Writer::nodes() {
             for (const std::string& w : r) s += " " + flagOrQuoted(w);
             out_ += s + ";\n";
         }
+        for (const std::string& k : records::keptStatements()) out_ += k + ";\n";
     }
     for (const Node* n : locked_) out_ += "lockNode -l 1 " + melQuote(nameOf(n)) + ";\n";
     std::string sel;

@@ -21,6 +21,8 @@ struct MaWriteOptions {
     std::vector<std::vector<std::string>> requires;  // extra "requires" words
     std::vector<std::pair<std::string, std::string>> fileInfo;
     std::vector<MaReference> references;
+    std::vector<std::string> referenceDepth;  // file -rdi statements, as read
+    std::string version = "2020";             // the header's and "requires maya"'s
     std::string fileName;  // for the "//Name:" line
 };
 

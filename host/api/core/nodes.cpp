@@ -15,6 +15,8 @@
 #include "scene/core/eval.h"
 #include "scene/core/scene.h"
 
+#include <algorithm>
+
 using namespace host::scene;
 
 namespace {
@@ -119,6 +121,70 @@ MStatus MFnDependencyNode::getConnections(MPlugArray& plugs) const {
 
 // ---------------------------------------------------------------- MDagPath
 
+namespace {
+// The path's nodes, top-level node first (empty for the world path).
+std::vector<Node*> chainOf(const MObject& last, const std::vector<MObject>& above) {
+    std::vector<Node*> out;
+    Node* n = nodeOf(last);
+    if (!n || !n->isDag() || n->isWorld()) return out;
+    if (above.empty()) {
+        for (Node* x = n; x; x = x->parent) out.push_back(x);
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    for (const MObject& o : above) {
+        Node* x = nodeOf(o);
+        if (!x) return {};
+        out.push_back(x);
+    }
+    out.push_back(n);
+    return out;
+}
+// Does each node of the chain sit below the one before it?
+bool chainHolds(const std::vector<Node*>& c) {
+    for (size_t i = 0; i < c.size(); ++i) {
+        std::vector<Node*> ps = c[i]->dagParents();
+        Node* want = i == 0 ? scene().world() : c[i - 1];
+        if (std::find(ps.begin(), ps.end(), want) == ps.end()) return false;
+    }
+    return true;
+}
+bool instancedChain(const std::vector<Node*>& c) {
+    for (Node* x : c)
+        if (x->parentCount() > 1) return true;
+    return false;
+}
+Matrix4 chainMatrix(const std::vector<Node*>& c, size_t count) {
+    if (!instancedChain(c)) {
+        if (count == 0) return Matrix4();
+        return scene().getMatrix(c[count - 1]->plug("worldMatrix").element(0));
+    }
+    // Row vectors: the node's own matrix first, then those above it.
+    Matrix4 m;
+    for (size_t i = count; i-- > 0;)
+        if (c[i]->type->isTransform) m = m * localMatrix(*c[i]);
+    return m;
+}
+std::string chainPath(const std::vector<Node*>& c, size_t from) {
+    std::string s;
+    for (size_t i = from; i < c.size(); ++i) s += (i == from && from > 0 ? "" : "|") + c[i]->name;
+    return s;
+}
+}  // namespace
+
+MDagPath::MDagPath(const MObject& last, const std::vector<MObject>& above) : obj_(last), above_(above) { settle(); }
+
+void MDagPath::settle() {
+    if (above_.empty()) return;
+    Node* n = nodeOf(obj_);
+    Node* expect = n ? n->parent : nullptr;
+    for (size_t i = above_.size(); i-- > 0;) {
+        if (nodeOf(above_[i]) != expect) return;
+        expect = expect ? expect->parent : nullptr;
+    }
+    if (!expect) above_.clear();
+}
+
 MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
     Node* n = nodeOf(node);
     if (!n || !n->isDag()) return MStatus::kFailure;
@@ -127,20 +193,35 @@ MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
 }
 MStatus MDagPath::getAllPathsTo(const MObject& node, MDagPathArray& paths) {
     paths.clear();
-    MDagPath p;
-    MStatus s = getAPathTo(node, p);
-    if (!s.error()) paths.append(p);
-    return s;
+    Node* n = nodeOf(node);
+    if (!n || !n->isDag()) return MStatus::kFailure;
+    if (n->isWorld()) {
+        paths.append(MDagPath(node));
+        return MStatus::kSuccess;
+    }
+    for (const std::vector<Node*>& c : scene().dagPaths(n)) {
+        std::vector<MObject> above;
+        for (size_t i = 0; i + 1 < c.size(); ++i) above.push_back(objOf(c[i]));
+        paths.append(MDagPath(node, above));
+    }
+    return MStatus::kSuccess;
 }
-bool MDagPath::isValid(MStatus*) const { Node* n = nodeOf(obj_); return n && n->isDag(); }
+bool MDagPath::isValid(MStatus*) const {
+    Node* n = nodeOf(obj_);
+    if (!n || !n->isDag()) return false;
+    return above_.empty() || chainHolds(chainOf(obj_, above_));
+}
 MObject MDagPath::node(MStatus* st) const { return ret(st, isValid(), isValid() ? obj_ : MObject()); }
 MObject MDagPath::transform(MStatus* st) const {
-    Node* n = nodeOf(obj_);
-    while (n && !n->isWorld() && !n->type->isTransform) n = n->parent;
-    if (!n || n->isWorld()) return ret(st, false, MObject());
-    return ret(st, true, objOf(n));
+    std::vector<Node*> c = chainOf(obj_, above_);
+    for (size_t i = c.size(); i-- > 0;)
+        if (c[i]->type->isTransform) return ret(st, true, objOf(c[i]));
+    return ret(st, false, MObject());
 }
-unsigned int MDagPath::length(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n ? static_cast<unsigned>(n->depth()) : 0u); }
+unsigned int MDagPath::length(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    return ret(st, n != nullptr, static_cast<unsigned>(chainOf(obj_, above_).size()));
+}
 unsigned int MDagPath::childCount(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n ? static_cast<unsigned>(n->children.size()) : 0u); }
 MObject MDagPath::child(unsigned int i, MStatus* st) const {
     Node* n = nodeOf(obj_);
@@ -150,17 +231,30 @@ MObject MDagPath::child(unsigned int i, MStatus* st) const {
 MStatus MDagPath::push(const MObject& child) {
     Node* n = nodeOf(obj_);
     Node* c = nodeOf(child);
-    if (!n || !c || c->dagParent() != n) return MStatus::kInvalidParameter;
+    if (!n || !c || std::find(n->children.begin(), n->children.end(), c) == n->children.end())
+        return MStatus::kInvalidParameter;
+    if (!n->isWorld()) {
+        std::vector<Node*> chain = chainOf(obj_, above_);
+        above_.clear();
+        for (Node* x : chain) above_.push_back(objOf(x));
+    }
     obj_ = child;
+    settle();
     return MStatus::kSuccess;
 }
 MStatus MDagPath::pop(unsigned int levels) {
-    Node* n = nodeOf(obj_);
-    for (unsigned i = 0; i < levels; ++i) {
-        if (!n || n->isWorld()) return MStatus::kInvalidParameter;
-        n = n->dagParent();
+    std::vector<Node*> c = chainOf(obj_, above_);
+    if (!nodeOf(obj_) || levels > c.size()) return MStatus::kInvalidParameter;
+    c.resize(c.size() - levels);
+    if (c.empty()) {
+        obj_ = objOf(scene().world());
+        above_.clear();
+        return MStatus::kSuccess;
     }
-    obj_ = objOf(n);
+    obj_ = objOf(c.back());
+    above_.clear();
+    for (size_t i = 0; i + 1 < c.size(); ++i) above_.push_back(objOf(c[i]));
+    settle();
     return MStatus::kSuccess;
 }
 MStatus MDagPath::numberOfShapesDirectlyBelow(unsigned int& num) const {
@@ -175,7 +269,7 @@ MStatus MDagPath::extendToShapeDirectlyBelow(unsigned int index) {
     if (!n) return MStatus::kFailure;
     unsigned k = 0;
     for (Node* c : n->children)
-        if (c->type->isShape && k++ == index) { obj_ = objOf(c); return MStatus::kSuccess; }
+        if (c->type->isShape && k++ == index) return push(objOf(c));
     return MStatus::kFailure;
 }
 MStatus MDagPath::extendToShape() {
@@ -187,31 +281,60 @@ MStatus MDagPath::extendToShape() {
     for (Node* c : n->children)
         if (c->type->isShape && !scene().getDouble(c->plug("intermediateObject"))) { found = c; ++count; }
     if (count != 1) return MStatus::kFailure;
-    obj_ = objOf(found);
-    return MStatus::kSuccess;
+    return push(objOf(found));
 }
-unsigned int MDagPath::instanceNumber(MStatus* st) const { return ret(st, isValid(), 0u); }
-bool MDagPath::isInstanced(MStatus* st) const { return ret(st, isValid(), false); }
+// The position of this path among all paths to its node (getAllPathsTo's order).
+unsigned int MDagPath::instanceNumber(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    if (!isValid() || n->isWorld()) return ret(st, isValid(), 0u);
+    std::vector<Node*> c = chainOf(obj_, above_);
+    std::vector<std::vector<Node*>> all = scene().dagPaths(n);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i] == c) return ret(st, true, static_cast<unsigned>(i));
+    return ret(st, false, 0u);
+}
+bool MDagPath::isInstanced(MStatus* st) const { return ret(st, isValid(), isValid() && instancedChain(chainOf(obj_, above_))); }
 MFn::Type MDagPath::apiType(MStatus* st) const { return ret(st, isValid(), obj_.apiType()); }
 bool MDagPath::hasFn(MFn::Type t, MStatus* st) const { return ret(st, isValid(), obj_.hasFn(t)); }
-static Matrix4 worldOf(Node* n) {
-    if (!n || n->isWorld()) return Matrix4();
-    return scene().getMatrix(n->plug("worldMatrix").element(0));
+MMatrix MDagPath::inclusiveMatrix(MStatus* st) const {
+    std::vector<Node*> c = chainOf(obj_, above_);
+    return ret(st, isValid(), toMMatrix(chainMatrix(c, c.size())));
 }
-MMatrix MDagPath::inclusiveMatrix(MStatus* st) const { return ret(st, isValid(), toMMatrix(worldOf(nodeOf(obj_)))); }
 MMatrix MDagPath::exclusiveMatrix(MStatus* st) const {
-    Node* n = nodeOf(obj_);
-    return ret(st, isValid(), toMMatrix(worldOf(n ? n->parent : nullptr)));
+    std::vector<Node*> c = chainOf(obj_, above_);
+    return ret(st, isValid(), toMMatrix(chainMatrix(c, c.empty() ? 0 : c.size() - 1)));
 }
-MMatrix MDagPath::inclusiveMatrixInverse(MStatus* st) const { return ret(st, isValid(), toMMatrix(worldOf(nodeOf(obj_)).inverse())); }
+MMatrix MDagPath::inclusiveMatrixInverse(MStatus* st) const { return ret(st, isValid(), toMMatrix(chainMatrix(chainOf(obj_, above_), chainOf(obj_, above_).size()).inverse())); }
 MMatrix MDagPath::exclusiveMatrixInverse(MStatus* st) const {
-    Node* n = nodeOf(obj_);
-    return ret(st, isValid(), toMMatrix(worldOf(n ? n->parent : nullptr).inverse()));
+    std::vector<Node*> c = chainOf(obj_, above_);
+    return ret(st, isValid(), toMMatrix(chainMatrix(c, c.empty() ? 0 : c.size() - 1).inverse()));
 }
-MString MDagPath::fullPathName(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, isValid(), n ? MString(n->fullPath()) : MString()); }
-MString MDagPath::partialPathName(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, isValid(), n ? MString(n->partialPath()) : MString()); }
+MString MDagPath::fullPathName(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    if (n && !above_.empty()) return ret(st, isValid(), MString(chainPath(chainOf(obj_, above_), 0)));
+    return ret(st, isValid(), n ? MString(n->fullPath()) : MString());
+}
+MString MDagPath::partialPathName(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    std::vector<Node*> c = chainOf(obj_, above_);
+    if (!n || !instancedChain(c)) return ret(st, isValid(), n ? MString(n->partialPath()) : MString());
+    // Shortest tail of the path that no other path in the scene ends with.
+    for (size_t from = c.size(); from-- > 0;) {
+        size_t matches = 0;
+        for (Node* other : scene().match(n->name))
+            for (const std::vector<Node*>& p : scene().dagPaths(other)) {
+                size_t k = c.size() - from;
+                if (p.size() < k) continue;
+                bool same = true;
+                for (size_t i = 0; i < k && same; ++i) same = p[p.size() - k + i]->name == c[from + i]->name;
+                matches += same ? 1 : 0;
+            }
+        if (matches == 1) return ret(st, true, MString(chainPath(c, from).substr(from == 0 ? 1 : 0)));
+    }
+    return ret(st, true, MString(chainPath(c, 0)));
+}
 bool MDagPath::isVisible(MStatus* st) const {
-    for (Node* n = nodeOf(obj_); n && !n->isWorld(); n = n->parent)
+    for (Node* n : chainOf(obj_, above_))
         if (scene().getDouble(n->plug("visibility")) == 0 || scene().getDouble(n->plug("intermediateObject")) != 0)
             return ret(st, true, false);
     return ret(st, isValid(), isValid());
@@ -240,11 +363,15 @@ MObject MFnDagNode::create(const MTypeId& id, const MString& name, const MObject
     if (!t) return ret(st, false, MObject());
     return create(MString(t->name), name, parent, st);
 }
-unsigned int MFnDagNode::parentCount(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n && n->isDag() ? 1u : 0u); }
+unsigned int MFnDagNode::parentCount(MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    return ret(st, n != nullptr, n ? static_cast<unsigned>(n->parentCount()) : 0u);
+}
 MObject MFnDagNode::parent(unsigned int i, MStatus* st) const {
     Node* n = nodeOf(obj_);
-    bool ok = n && i == 0 && n->dagParent();
-    return ret(st, ok, ok ? objOf(n->dagParent()) : MObject());
+    std::vector<Node*> ps = n ? n->dagParents() : std::vector<Node*>();
+    bool ok = i < ps.size();
+    return ret(st, ok, ok ? objOf(ps[i]) : MObject());
 }
 unsigned int MFnDagNode::childCount(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n ? static_cast<unsigned>(n->children.size()) : 0u); }
 MObject MFnDagNode::child(unsigned int i, MStatus* st) const {
@@ -252,18 +379,25 @@ MObject MFnDagNode::child(unsigned int i, MStatus* st) const {
     bool ok = n && i < n->children.size();
     return ret(st, ok, ok ? objOf(n->children[i]) : MObject());
 }
-bool MFnDagNode::hasParent(const MObject& o, MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n && n->dagParent() == nodeOf(o)); }
+bool MFnDagNode::hasParent(const MObject& o, MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    std::vector<Node*> ps = n ? n->dagParents() : std::vector<Node*>();
+    Node* p = nodeOf(o);
+    return ret(st, n != nullptr, p && std::find(ps.begin(), ps.end(), p) != ps.end());
+}
 bool MFnDagNode::hasChild(const MObject& o, MStatus* st) const {
     Node* n = nodeOf(obj_);
     Node* c = nodeOf(o);
-    return ret(st, n != nullptr, n && c && c->dagParent() == n);
+    return ret(st, n != nullptr, n && c && std::find(n->children.begin(), n->children.end(), c) != n->children.end());
 }
 bool MFnDagNode::isChildOf(const MObject& o, MStatus* st) const { return hasParent(o, st); }
 bool MFnDagNode::isParentOf(const MObject& o, MStatus* st) const { return hasChild(o, st); }
-MStatus MFnDagNode::addChild(MObject& child, unsigned int index, bool) {
+// Keeping the existing parents makes the child an instance below this node.
+MStatus MFnDagNode::addChild(MObject& child, unsigned int index, bool keepExistingParents) {
     Node* n = nodeOf(obj_);
     Node* c = nodeOf(child);
     if (!n || !c) return MStatus::kInvalidParameter;
+    if (keepExistingParents) return scene().addInstance(c, n);
     return scene().reparent(c, n, false, nullptr, index == kNextPos ? -1 : static_cast<int>(index));
 }
 MStatus MFnDagNode::removeChild(MObject& child) {
@@ -276,8 +410,17 @@ MStatus MFnDagNode::getAllPaths(MDagPathArray& paths) const { return MDagPath::g
 MDagPath MFnDagNode::dagPath(MStatus* st) const { MDagPath p; MStatus s = getPath(p); if (st) *st = s; return p; }
 MString MFnDagNode::fullPathName(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n ? MString(n->fullPath()) : MString()); }
 MString MFnDagNode::partialPathName(MStatus* st) const { Node* n = nodeOf(obj_); return ret(st, n != nullptr, n ? MString(n->partialPath()) : MString()); }
-bool MFnDagNode::isInstanced(bool, MStatus* st) const { return ret(st, true, false); }
-unsigned int MFnDagNode::instanceCount(bool, MStatus* st) const { return ret(st, true, 1u); }
+// Directly: the node has several parents; indirectly also through those above it.
+bool MFnDagNode::isInstanced(bool indirect, MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    if (!n || !n->isDag() || n->isWorld()) return ret(st, n != nullptr, false);
+    return ret(st, true, indirect ? scene().dagPaths(n).size() > 1 : n->parentCount() > 1);
+}
+unsigned int MFnDagNode::instanceCount(bool total, MStatus* st) const {
+    Node* n = nodeOf(obj_);
+    if (!n || !n->isDag() || n->isWorld()) return ret(st, n != nullptr, n ? 1u : 0u);
+    return ret(st, true, static_cast<unsigned>(total ? scene().dagPaths(n).size() : n->parentCount()));
+}
 bool MFnDagNode::isIntermediateObject(MStatus* st) const {
     Node* n = nodeOf(obj_);
     return ret(st, n != nullptr, n && scene().getDouble(n->plug("intermediateObject")) != 0);

@@ -19,22 +19,51 @@ MItDag::~MItDag() = default;
 
 MStatus MItDag::reset() { return reset(root_, type_, filter_); }
 
+namespace {
+// The nodes of a path, top-level first.
+std::vector<Node*> pathNodes(const MDagPath& p) {
+    std::vector<Node*> out;
+    Node* last = nodeOf(p.node());
+    if (!last || last->isWorld()) return out;
+    if (p.hostAbove().empty()) {
+        for (Node* x = last; x; x = x->parent) out.push_back(x);
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    for (const MObject& o : p.hostAbove()) out.push_back(nodeOf(o));
+    out.push_back(last);
+    return out;
+}
+}  // namespace
+
 MStatus MItDag::reset(const MObject& root, TraversalType type, MFn::Type filter) {
-    type_ = type == kInvalidType ? kDepthFirst : type;
-    filter_ = filter;
     Node* r = nodeOf(root);
     if (!root.isNull() && (!r || !r->isDag())) return MStatus::kInvalidParameter;
+    MStatus st = reset(root.isNull() ? MDagPath() : MDagPath(root), type, filter);
     root_ = root;
+    return st;
+}
+
+MStatus MItDag::reset(const MDagPath& root, TraversalType type, MFn::Type filter) {
+    type_ = type == kInvalidType ? kDepthFirst : type;
+    filter_ = filter;
+    Node* r = nodeOf(root.node());
+    if (r && (!r->isDag() || !root.isValid())) return MStatus::kInvalidParameter;
+    root_ = root.node();
     pending_.clear();
     head_ = 0;
     cur_.reset();
     pruned_ = false;
-    rootDepth_ = r && !r->isWorld() ? r->depth() : 0;
+    rootDepth_ = 0;
     if (r && !r->isWorld()) {
-        cur_ = scene().ptr(r);  // a given root is itself the first item
+        // A given root is itself the first item, reached along its own path.
+        StepPtr s;
+        for (Node* x : pathNodes(root)) s = std::make_shared<const Step>(Step{scene().ptr(x), s});
+        cur_ = s;
+        for (const Step* t = s.get(); t; t = t->up.get()) ++rootDepth_;
     } else {
         Node* w = scene().world();
-        for (Node* c : w->dagChildren()) pending_.push_back(scene().ptr(c));
+        for (Node* c : w->dagChildren()) pending_.push_back(std::make_shared<const Step>(Step{scene().ptr(c), nullptr}));
         if (type_ == kDepthFirst) std::reverse(pending_.begin(), pending_.end());
         advance(false);
     }
@@ -42,19 +71,16 @@ MStatus MItDag::reset(const MObject& root, TraversalType type, MFn::Type filter)
     return MStatus::kSuccess;
 }
 
-MStatus MItDag::reset(const MDagPath& root, TraversalType type, MFn::Type filter) {
-    return reset(root.node(), type, filter);
-}
-
 // Moves to the next node: children of the current one first (depth-first) or
 // after its siblings (breadth-first).
 void MItDag::advance(bool enterChildren) {
-    if (cur_ && enterChildren) {
-        auto kids = cur_->dagChildren();
+    if (cur_ && enterChildren && (underWorld_ || !cur_->node->type->isShape)) {
+        auto kids = cur_->node->dagChildren();
         if (type_ == kDepthFirst) {
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending_.push_back(scene().ptr(*it));
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                pending_.push_back(std::make_shared<const Step>(Step{scene().ptr(*it), cur_}));
         } else {
-            for (Node* k : kids) pending_.push_back(scene().ptr(k));
+            for (Node* k : kids) pending_.push_back(std::make_shared<const Step>(Step{scene().ptr(k), cur_}));
         }
     }
     cur_.reset();
@@ -67,13 +93,13 @@ void MItDag::advance(bool enterChildren) {
             if (head_ >= pending_.size()) return;
             cur_ = pending_[head_++];
         }
-        if (cur_ && !cur_->alive()) cur_.reset();
+        if (cur_ && (!cur_->node || !cur_->node->alive())) cur_.reset();
     }
 }
 
 void MItDag::skipFiltered() {
     if (filter_ == MFn::kInvalid) return;
-    while (cur_ && !cur_->hasFn(filter_)) advance(true);
+    while (cur_ && !cur_->node->hasFn(filter_)) advance(true);
 }
 
 MStatus MItDag::next() {
@@ -91,28 +117,38 @@ bool MItDag::isDone(MStatus* status) const {
 
 MObject MItDag::item(MStatus* status) const {
     setStatus(status, cur_ != nullptr);
-    return cur_ ? MObject(cur_) : MObject();
+    return cur_ ? MObject(cur_->node) : MObject();
 }
 
 MStatus MItDag::getPath(MDagPath& path) const {
     if (!cur_) return MStatus::kFailure;
-    path = MDagPath(MObject(cur_));
+    std::vector<MObject> above;
+    for (const Step* s = cur_->up.get(); s; s = s->up.get()) above.push_back(MObject(s->node));
+    std::reverse(above.begin(), above.end());
+    path = MDagPath(MObject(cur_->node), above);
     return MStatus::kSuccess;
 }
 
 MString MItDag::fullPathName(MStatus* status) const {
     setStatus(status, cur_ != nullptr);
-    return cur_ ? MString(cur_->fullPath()) : MString();
+    MDagPath p;
+    if (getPath(p) != MStatus::kSuccess) return MString();
+    return p.fullPathName();
 }
 
 MString MItDag::partialPathName(MStatus* status) const {
     setStatus(status, cur_ != nullptr);
-    return cur_ ? MString(cur_->partialPath()) : MString();
+    MDagPath p;
+    if (getPath(p) != MStatus::kSuccess) return MString();
+    return p.partialPathName();
 }
 
 unsigned int MItDag::depth(MStatus* status) const {
     setStatus(status, cur_ != nullptr);
-    return cur_ ? static_cast<unsigned int>(cur_->depth() - rootDepth_) : 0u;
+    unsigned d = 0;
+    for (const Step* s = cur_.get(); s; s = s->up.get()) ++d;
+    // Measured from the traversal's root, as the host does: the root is at 0.
+    return d >= unsigned(rootDepth_) ? d - unsigned(rootDepth_) : 0u;
 }
 
 MObject MItDag::root(MStatus* status) {
@@ -126,7 +162,13 @@ MStatus MItDag::prune() {
     return MStatus::kSuccess;
 }
 
-bool MItDag::isInstanced(bool, MStatus* status) const {
+// Directly: the current node has several parents; indirectly: so has a node
+// on its path.
+bool MItDag::isInstanced(bool indirect, MStatus* status) const {
     setStatus(status, cur_ != nullptr);
+    if (!cur_) return false;
+    if (!indirect) return cur_->node->parentCount() > 1;
+    for (const Step* s = cur_.get(); s; s = s->up.get())
+        if (s->node->parentCount() > 1) return true;
     return false;
 }

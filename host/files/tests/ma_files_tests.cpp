@@ -171,7 +171,8 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         {"createNode transform -n a;\n\x01\x02\xff\xfe garbage", 2, "binary data"},
         {std::string("createNode transform -n a\0b;\n", 29), 1, "binary data"},
         {"createNode transform -n a;\nprint " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\n", 2, "nested too deeply"},
-        {"createNode transform -n a;\nnoSuchCommand 1 2;\n", 2, "noSuchCommand"},
+        // At the top level an unknown command is kept; inside MEL it fails.
+        {"createNode transform -n a;\nif (1) { noSuchCommand 1 2; }\n", 2, "noSuchCommand"},
         {"createNode transform -n a;\nconnectAttr a.tx missing.ty;\n", 2, "missing"},
         {"createNode transform -n a;\n/* open comment\n", 2, "Unterminated comment"},
         {"createNode transform -n a;\ncreateNode transform -n \"#urve\";\n", 2, "Invalid node name: #urve"},

@@ -26,6 +26,7 @@ struct Sample {
     std::vector<Fact> facts;
     // Parts of warnings the file must give (the host's documented limits).
     std::vector<std::string> warnings;
+    std::string dir = "ma";  // folder below the samples
 };
 
 void PrintTo(const Sample& s, std::ostream* o) { *o << s.file; }
@@ -115,6 +116,46 @@ std::vector<Sample> samples() {
     };
 }
 
+// Scenes of other pipelines and versions: instancing, plug-in DAG types,
+// underworld nodes, metadata statements, nested references.
+std::vector<Sample> samples2() {
+    return {
+        {"avalon_anim_v034.ma",
+         {count("reference", 2), count("animCurveTL", 3), count("script", 2),
+          {"file -q -r", "$AVALON_PROJECTS/batman/assets/Bruce/publish/rigDefault/v001/rigDefault.ma"}},
+         {"Unknown command 'applyMetadata' is kept", "is recorded but not loaded"},
+         "ma2"},
+        {"cortex_colouredPlane.ma",
+         {count("mesh", 1), count("polyPlane", 1), count("polyColorPerVertex", 3), count("createColorSet", 3)},
+         {},
+         "ma2"},
+        {"cortex_twoTrianglesSplitUVs.ma",
+         {count("mesh", 1), count("polyPlane", 1), count("polyTriangulate", 1), count("polyMapCut", 1)},
+         {},
+         "ma2"},
+        {"cultofrig_nodes101_test.ma",
+         {{"nodeType buffer_aim", "aim_transform"}, {"listRelatives -c buffer_aim", "shpaeY shapeZ shapeX"},
+          {"listRelatives -p buffer_aim", "parent"}, count("mesh", 6),
+          verts("POSShape", 7), faces("POSShape", 3), verts("UPShape", 21), faces("UPShape", 21),
+          verts("shapeX", 10), faces("shapeX", 12),
+          // parent (t) > buffer_aim (t), neither rotated in the file.
+          worldPos("buffer_aim", "-4.239907908 -0.282111835 5.228465803")},
+         {"aim_transform"},
+         "ma2"},
+        {"mmsolver_stA_copyCamera.ma",
+         {{"listRelatives -c trackCamShape", "imagePlane1"}, {"listRelatives -p imagePlane1", "trackCamShape"},
+          {"listRelatives -c imagePlane1", "imagePlaneShape1"}, {"nodeType markerGroup1", "mmMarkerGroupTransform"},
+          {"listRelatives -p marker_01_MKR", "markerGroup1"}, count("locator", 24), count("polyCone", 11)},
+         {"mmMarkerGroupTransform"},
+         "ma2"},
+        {"mrv_instancetest.ma",
+         {count("mesh", 1), {"listRelatives -ap m", "a3 b3"}, {"listRelatives -ap a2", "a1 b1"},
+          {"listRelatives -c b1", "a2"}, {"listRelatives -c b3", "m"}, {"size(`ls -type mentalrayOptions`)", "20"}},
+         {},
+         "ma2"},
+    };
+}
+
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
     std::istringstream in(s);
@@ -166,7 +207,7 @@ protected:
 
 TEST_P(MaSamples, OpensWithItsFactsAndKeepsThemThroughSaveAndReopen) {
     const Sample& s = GetParam();
-    const std::string path = std::string(VL2_SAMPLES_DIR) + "/ma/" + s.file;
+    const std::string path = std::string(VL2_SAMPLES_DIR) + "/" + s.dir + "/" + s.file;
     ASSERT_TRUE(std::ifstream(path).good()) << "sample missing: " << path;
 
     std::vector<std::string> warnings;
@@ -202,17 +243,27 @@ INSTANTIATE_TEST_SUITE_P(Files, MaSamples, ::testing::ValuesIn(samples()),
                              return n;
                          });
 
-// Every .ma in the folder is in the table, so a new sample gets facts.
+INSTANTIATE_TEST_SUITE_P(OtherPipelines, MaSamples, ::testing::ValuesIn(samples2()),
+                         [](const ::testing::TestParamInfo<Sample>& i) {
+                             std::string n = i.param.file.substr(0, i.param.file.find('.'));
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+// Every .ma in the folders is in a table, so a new sample gets facts.
 TEST(MaSamplesFolder, EveryFileHasFacts) {
-    std::set<std::string> listed;
-    for (const Sample& s : samples()) listed.insert(s.file);
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(VL2_SAMPLES_DIR) + "/ma")) {
-        if (e.path().extension() != ".ma") continue;
-        ++files;
-        EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path() << " has no facts in the table";
+    for (const auto& table : {std::make_pair(std::string("ma"), samples()), std::make_pair(std::string("ma2"), samples2())}) {
+        std::set<std::string> listed;
+        for (const Sample& s : table.second) listed.insert(s.file);
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::string(VL2_SAMPLES_DIR) + "/" + table.first)) {
+            if (e.path().extension() != ".ma") continue;
+            ++files;
+            EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path() << " has no facts in the table";
+        }
+        EXPECT_EQ(files, static_cast<int>(listed.size())) << table.first;
     }
-    EXPECT_EQ(files, static_cast<int>(listed.size()));
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ inline std::string fingerprint() {
     for (Node* n : S.nodes()) {
         std::ostringstream o;
         o << (n->isDag() ? n->fullPath() : n->name) << " : " << n->typeName() << (n->locked ? " locked" : "") << '\n';
+        for (const Node* p : n->instanceParents) o << "  +instance under " << (p->isWorld() ? "|" : p->fullPath()) << '\n';
         std::vector<std::string> generic;
         for (const AttrPtr& a : n->dynamicAttrs)
             if (a->kind == AttrKind::Generic) generic.push_back("  +attr " + a->name + " generic" + (a->array ? " multi" : "") + "\n");
@@ -132,6 +133,16 @@ inline std::string fingerprint() {
     }
     std::sort(blocks.begin(), blocks.end());
     for (const std::string& b : blocks) o << b;
+    // Each mesh's evaluated size (the mesh data itself is opaque above).
+    std::vector<std::string> sizes;
+    for (Node* n : S.nodes()) {
+        if (n->typeName() != "mesh") continue;
+        host::mel::ExecResult v = mel("polyEvaluate -v \"" + n->fullPath() + "\";");
+        host::mel::ExecResult f = mel("polyEvaluate -f \"" + n->fullPath() + "\";");
+        sizes.push_back("mesh " + n->fullPath() + " v=" + (v.ok ? v.value.asString() : "?") + " f=" + (f.ok ? f.value.asString() : "?") + "\n");
+    }
+    std::sort(sizes.begin(), sizes.end());
+    for (const std::string& m : sizes) o << m;
     std::vector<std::string> cons;
     for (const Connection& c : S.allConnections()) cons.push_back(c.src.name(true, true) + " -> " + c.dst.name(true, true));
     std::sort(cons.begin(), cons.end());

@@ -4,11 +4,13 @@
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
+#include <vector>
+
 class MMatrix;
 class MDagPathArray;
 
-// A path from the world to a DAG node. Every node has one instance, so the
-// path is named by its last node.
+// A path from the world to a DAG node: its last node and, for an instanced
+// node, the chain of nodes above it that picks the instance.
 class MDagPath {
 public:
     MDagPath() = default;
@@ -41,12 +43,21 @@ public:
     bool isVisible(MStatus* status = nullptr) const;
 
     MStatus set(const MDagPath& src) { *this = src; return MStatus::kSuccess; }
-    bool operator==(const MDagPath& o) const { return obj_ == o.obj_; }
+    bool operator==(const MDagPath& o) const { return obj_ == o.obj_ && above_ == o.above_; }
     bool operator!=(const MDagPath& o) const { return !(*this == o); }
 
-    // Host-internal: the path's last node (the world node for the world path).
+    // Host-internal: the path's last node (the world node for the world path),
+    // through its first parents.
     explicit MDagPath(const MObject& last) : obj_(last) {}
+    // Host-internal: the path through `above` (top-level node first, the
+    // last node's parent last).
+    MDagPath(const MObject& last, const std::vector<MObject>& above);
+    // Host-internal: the nodes above the last one when they are not its
+    // first parents' chain (empty otherwise).
+    const std::vector<MObject>& hostAbove() const { return above_; }
 
 private:
+    void settle();  // forgets a chain that is the first parents' own
     MObject obj_;
+    std::vector<MObject> above_;
 };

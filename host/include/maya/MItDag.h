@@ -9,7 +9,8 @@
 namespace host { namespace scene { class Node; } }
 
 // Walks the DAG depth-first (children in parenting order) or breadth-first,
-// from the world or a root, optionally only nodes of one MFn type.
+// from the world or a root, optionally only nodes of one MFn type. An
+// instanced node is visited once for each of its paths.
 class MItDag {
 public:
     enum TraversalType { kInvalidType, kDepthFirst, kBreadthFirst };
@@ -35,17 +36,30 @@ public:
     MStatus prune();
     TraversalType getType(MStatus* status = nullptr) const { return type_; }
     bool isInstanced(bool indirect = true, MStatus* status = nullptr) const;
-    MStatus traverseUnderWorld(bool) { return MStatus::kSuccess; }
+    // Nodes below a shape (an image plane under a camera) are visited only when asked.
+    MStatus traverseUnderWorld(bool on) {
+        underWorld_ = on;
+        return MStatus::kSuccess;
+    }
+    bool willTraverseUnderWorld() const { return underWorld_; }
 
 private:
+    // One visit: a node reached below the step before it (null at the root),
+    // so an instanced node is visited once per path.
+    struct Step {
+        std::shared_ptr<host::scene::Node> node;
+        std::shared_ptr<const Step> up;
+    };
+    using StepPtr = std::shared_ptr<const Step>;
     void advance(bool enterChildren);
     void skipFiltered();
     TraversalType type_ = kDepthFirst;
     MFn::Type filter_ = MFn::kInvalid;
     MObject root_;
-    std::shared_ptr<host::scene::Node> cur_;
-    std::vector<std::shared_ptr<host::scene::Node>> pending_;  // stack or queue
+    StepPtr cur_;
+    std::vector<StepPtr> pending_;  // stack or queue
     size_t head_ = 0;
     bool pruned_ = false;
     int rootDepth_ = 0;
+    bool underWorld_ = false;
 };

@@ -806,18 +806,48 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
     if (nodes.empty() || attr.empty()) return false;
     // A node of a known type that has the attribute refused the statement on
     // its merits; kept, it would be saved and refused again on reopening.
-    std::string top = attr.substr(0, attr.find_first_of(".["));
-    // (An attribute kept from the file itself is no such refusal.)
-    for (Node* n : nodes)
-        if (const Attribute* a = n->unknownType.empty() ? n->attribute(top) : nullptr; a && a->kind != AttrKind::Generic)
-            return false;
+    // (An attribute kept from the file itself is no such refusal, nor is a
+    // path through a real attribute to a child this host does not know:
+    // ".ip[0].gtg", a deformer's component tags of later versions.)
+    std::vector<std::string> names;
+    for (std::size_t b = 0; b < attr.size();) {
+        std::size_t e = attr.find_first_of(".[", b);
+        names.push_back(attr.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        if (e == std::string::npos) break;
+        if (attr[e] == '[') {
+            std::size_t close = attr.find(']', e);
+            if (close == std::string::npos) break;
+            e = close + 1;
+            if (e < attr.size() && attr[e] == '.') ++e;
+        } else {
+            ++e;
+        }
+        b = e;
+    }
+    for (Node* n : nodes) {
+        if (!n->unknownType.empty()) continue;
+        bool allReal = !names.empty();
+        for (const std::string& nm : names) {
+            if (nm.empty()) continue;
+            const Attribute* a = n->attribute(nm);
+            allReal = allReal && a && a->kind != AttrKind::Generic;
+        }
+        if (allReal) return false;
+    }
     // Nothing to set is refused as it is on a real attribute: kept, it would be
     // saved after the value a later statement gives and refused on reopening.
     if (setsNothing(args)) fail("Not enough data was provided.");
     bool simple = std::all_of(attr.begin(), attr.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     }) && !std::isdigit(static_cast<unsigned char>(attr[0]));
+    // The warning names the first name the node does not have.
     std::string firstName = attr.substr(0, attr.find_first_of(".["));
+    if (!nodes.empty() && nodes[0]->unknownType.empty())
+        for (const std::string& nm : names)
+            if (!nm.empty() && !nodes[0]->attribute(nm)) {
+                firstName = nm;
+                break;
+            }
     for (Node* n : nodes) {
         if (n->unknownType.empty()) {
             // Worded per type and attribute: the file reader prints each text once.

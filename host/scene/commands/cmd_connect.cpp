@@ -535,6 +535,26 @@ bool& unloadedReferences() {
     return on;
 }
 
+std::function<bool(std::string_view)>& dagParentQuery() {
+    static std::function<bool(std::string_view)> q;
+    return q;
+}
+
+bool isDagParentName(std::string_view name) {
+    const auto& q = dagParentQuery();
+    return q && q(name);
+}
+
+std::vector<std::string>& keptStatements() {
+    static std::vector<std::string> v;
+    return v;
+}
+
+std::vector<std::string>& referenceDepthStatements() {
+    static std::vector<std::string> v;
+    return v;
+}
+
 void clearAll() {
     unloadedReferences() = false;
     implicitDefaults().clear();
@@ -543,6 +563,8 @@ void clearAll() {
     relationships().clear();
     dataStructures().clear();
     keptConnections().clear();
+    keptStatements().clear();
+    referenceDepthStatements().clear();
 }
 }  // namespace host::scene::records
 

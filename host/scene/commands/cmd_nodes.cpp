@@ -2,6 +2,7 @@
 // duplication, selection and listing.
 #include "scene/commands/cmd_common.h"
 #include "scene/poly/poly_commands.h"
+#include "scene/commands/file_records.h"
 #include "scene/core/components.h"
 
 #include <algorithm>
@@ -174,7 +175,17 @@ MelValue createNodeCmd(CommandContext& ctx) {
     std::string err;
     bool unknown = !S().findType(type);
     if (unknown && !createUnknownNodes()) fail("Unknown object type: " + type);
-    Node* n = S().createNode(type, name, parent, &err, createUnknownNodes());
+    Node* n = nullptr;
+    if (unknown) {
+        // A type from a missing plug-in: a DAG stand-in when the file places
+        // it in the hierarchy (below a parent, or holding children), as the
+        // host keeps such nodes; else a plain dependency node.
+        const char* standIn = records::isDagParentName(name) ? "unknownTransform" : parent ? "unknownDag" : "unknown";
+        n = S().createNode(standIn, name.empty() ? type + "#" : name, parent, &err);
+        if (n) n->unknownType = type;
+    } else {
+        n = S().createNode(type, name, parent, &err, createUnknownNodes());
+    }
     if (!n) fail(err.empty() ? "Unknown object type: " + type : err);
     if (unknown)
         ctx.warning("Unrecognized node type '" + type + "'; preserving node information during this session.");
@@ -277,9 +288,29 @@ MelValue parentCmd(CommandContext& ctx) {
                                    .flag("nc", "noConnections")
                                    .flag("nis", "noInvScale");
     ParsedArgs a = p.parse(ctx);
-    if (a.isSet("add") || a.isSet("rm")) fail("Instancing (parent -add/-removeObject) is not supported.");
     std::vector<Node*> objs;
     std::vector<std::string> words = objectWords(a);
+    if (a.isSet("rm")) {
+        // Each path names the instance to take away: its last node below the
+        // one before it (a bare name: the node's first parent).
+        if (words.empty()) fail("Not enough objects or values.");
+        std::vector<std::pair<NodePtr, Node*>> gone;
+        for (const std::string& w : words) {
+            Node* n = findNode(w);
+            if (!n->isDag()) fail("Object '" + nodeName(n) + "' is not a DAG node.");
+            std::size_t bar = w.rfind('|');
+            Node* from = n->parent;
+            if (bar == 0) from = nullptr;
+            else if (bar != std::string::npos) from = findNode(w.substr(0, bar));
+            gone.emplace_back(S().ptr(n), from);
+        }
+        for (const auto& g : gone) {
+            if (g.first->deleted) continue;
+            std::string err;
+            if (!S().removeInstance(g.first.get(), g.second, &err)) fail(err);
+        }
+        return MelValue();
+    }
     if (words.empty()) objs = selectedNodes();
     else
         for (const std::string& w : words) objs.push_back(findNode(w));
@@ -294,6 +325,16 @@ MelValue parentCmd(CommandContext& ctx) {
     }
     bool relative = a.isSet("r");
     std::vector<std::string> result;
+    if (a.isSet("add")) {
+        // A further instance, placed relative to its new parent.
+        for (Node* c : objs) {
+            if (!c->isDag()) fail("Object '" + nodeName(c) + "' is not a DAG node.");
+            std::string err;
+            if (!S().addInstance(c, newParent, &err)) fail(err);
+            result.push_back((newParent ? newParent->fullPath() : std::string()) + "|" + c->name);
+        }
+        return strings(result);
+    }
     for (Node* c : objs) {
         if (!c->isDag()) fail("Object '" + nodeName(c) + "' is not a DAG node.");
         Node* cur = c->parent && !c->parent->isWorld() ? c->parent : nullptr;
@@ -750,12 +791,26 @@ MelValue listRelativesCmd(CommandContext& ctx) {
     for (Node* o : objs) {
         if (!o->isDag()) continue;
         if (a.isSet("p") || a.isSet("ap")) {
-            if (o->parent && !o->parent->isWorld()) found.push_back(o->parent);
+            // -p: the first parent; -ap: every parent of an instanced node.
+            for (Node* p : o->dagParents()) {
+                if (!p->isWorld()) found.push_back(p);
+                if (!a.isSet("ap")) break;
+            }
             continue;
         }
         if (a.isSet("ad")) {
-            // The host lists descendants deepest-last-child first: reversed depth-first order.
-            std::vector<Node*> d = S().dagDepthFirst(o);
+            // The host lists descendants deepest-last-child first: reversed
+            // depth-first order (instanced children too, each once).
+            std::vector<Node*> d;
+            std::set<Node*> had;
+            std::function<void(Node*)> walk = [&](Node* n) {
+                for (Node* c : n->children)
+                    if (!c->deleted && had.insert(c).second) {
+                        d.push_back(c);
+                        walk(c);
+                    }
+            };
+            walk(o);
             for (auto it = d.rbegin(); it != d.rend(); ++it) {
                 if (a.isSet("s") && !isShape(*it)) continue;
                 found.push_back(*it);

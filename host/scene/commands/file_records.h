@@ -5,7 +5,10 @@
 // (unknown attributes with element or child paths).
 #include "scene/core/scene.h"
 
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::scene::records {
@@ -40,6 +43,21 @@ struct AttrFileFlags {
 void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags);
 // Null when the attribute has none.
 const AttrFileFlags* attrFileFlags(const Attribute* a);
+
+// Does the scene file being read give this name as a DAG parent (-p, or a
+// parent statement)? A node of a missing plug-in type with such a name
+// becomes a stand-in that can hold children. The reader sets the question
+// for the length of one read and looks only when first asked, so files
+// without such nodes pay nothing.
+std::function<bool(std::string_view)>& dagParentQuery();
+bool isDagParentName(std::string_view name);
+
+// Top-level statements of commands this host does not know, kept word for
+// word (strings quoted) and written back at the end of a saved scene.
+std::vector<std::string>& keptStatements();
+
+// `file -rdi` statements (nested reference depth information), as read.
+std::vector<std::string>& referenceDepthStatements();
 
 // Forgets everything (new scene, file open).
 void clearAll();

@@ -672,6 +672,10 @@ void Scene::registerBuiltins() {
     add(cyl, {dist("radius", "r", 1), dist("height", "h", 2), lng("subdivisionsAxis", "sa", 20),
               lng("subdivisionsHeight", "sh", 1), lng("subdivisionsCaps", "sc"), b("roundCap", "rcp")});
     registerType("unknown", "dependNode", MFn::kUnknown, 0x554e4b4e);
+    // Stand-ins for DAG nodes of missing plug-ins: a placed node, and one
+    // that holds children (its transform still places them).
+    registerType("unknownDag", "dagNode", MFn::kUnknownDag, 0x554e4b44);
+    registerType("unknownTransform", "transform", MFn::kUnknownTransform, 0x554e4b54);
     installPolyTypes(*this);
     registerRenderTypes(*this);
 }

@@ -826,7 +826,9 @@ std::vector<Node*> Scene::nodes() const {
 std::vector<Node*> Scene::dagDepthFirst(Node* root) const {
     std::vector<Node*> out;
     std::function<void(Node*)> walk = [&](Node* n) {
+        Node* self = n->isWorld() ? nullptr : n;
         for (Node* c : n->children) {
+            if (c->parent != self) continue;  // an instance: listed below its first parent
             out.push_back(c);
             walk(c);
         }
@@ -988,8 +990,11 @@ std::string Scene::uniqueName(const std::string& want, Node* self, Node* dagPare
         // DAG names clash only among siblings: look through the shorter list.
         const std::vector<Node*>& siblings = dagParent ? dagParent->children : world_->children;
         if (e->nodes.size() <= siblings.size()) {
+            const Node* holder = dagParent ? dagParent : world_.get();
             for (const Node* o : e->nodes)
-                if (o != self && o->parent == dagParent) return true;
+                if (o != self && (o->parent == dagParent ||
+                                  std::find(o->instanceParents.begin(), o->instanceParents.end(), holder) != o->instanceParents.end()))
+                    return true;
         } else {
             for (const Node* o : siblings)
                 if (o != self && o->name == n) return true;
@@ -1043,7 +1048,9 @@ Node* Scene::createNode(const std::string& typeName, const std::string& name, No
             if (error) *error = "Parent '" + parent->name + "' is not a DAG node";
             return nullptr;
         }
-        if (parent && parent->type->isShape) {
+        // Below a shape lies its underworld (an image plane under a camera
+        // shape); shapes themselves go under transforms.
+        if (parent && parent->type->isShape && t->isShape) {
             if (error) *error = "Cannot parent '" + (name.empty() ? typeName : name) + "' under the shape '" +
                                 parent->name + "'";
             return nullptr;
@@ -1086,11 +1093,17 @@ Node* Scene::createNode(const std::string& typeName, const std::string& name, No
 
 // ---------------------------------------------------------------- lookup
 
+// "->" steps into a shape's underworld, as '|' steps into a child.
 static std::vector<std::string> splitPath(const std::string& s) {
     std::vector<std::string> out;
     std::string cur;
-    for (char c : s) {
-        if (c == '|') {
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '-' && i + 1 < s.size() && s[i + 1] == '>') {
+            out.push_back(cur);
+            cur.clear();
+            ++i;
+        } else if (c == '|') {
             out.push_back(cur);
             cur.clear();
         } else {
@@ -1102,18 +1115,23 @@ static std::vector<std::string> splitPath(const std::string& s) {
 }
 
 // Does n's full path end with components comps (matched by fn)?
+// An instanced node matches through any of its parents.
+template <typename Fn>
+static bool pathEndsWith(const Node* n, const std::vector<std::string>& comps, size_t count, bool anchored, Fn match) {
+    if (count == 0) return !anchored || n == nullptr || n->isWorld();
+    if (!n || n->isWorld() || !match(comps[count - 1], n->name)) return false;
+    if (pathEndsWith(n->parent, comps, count - 1, anchored, match)) return true;
+    for (const Node* p : n->instanceParents)
+        if (pathEndsWith(p, comps, count - 1, anchored, match)) return true;
+    return false;
+}
 template <typename Fn>
 static bool pathEndsWith(const Node* n, const std::vector<std::string>& comps, bool anchored, Fn match) {
-    const Node* cur = n;
-    for (size_t i = comps.size(); i-- > 0;) {
-        if (!cur || !match(comps[i], cur->name)) return false;
-        cur = cur->parent;
-    }
-    return !anchored || cur == nullptr;
+    return pathEndsWith(n, comps, comps.size(), anchored, match);
 }
 
 Node* Scene::find(const std::string& nameOrPath, std::string* error) const {
-    if (nameOrPath.find('|') == std::string::npos) {
+    if (nameOrPath.find('|') == std::string::npos && nameOrPath.find("->") == std::string::npos) {
         // Plain names: straight from the name index, nothing copied.
         const NameEntry* e = entry(nameOrPath);
         if (e && e->only) return e->only;
@@ -1203,24 +1221,31 @@ MStatus Scene::reparent(Node* child, Node* newParent, bool keepWorld, std::strin
             if (error) *error = "'" + newParent->name + "' is not a DAG node";
             return MStatus::kInvalidParameter;
         }
-        if (newParent->type->isShape) {
+        if (newParent->type->isShape && child->type->isShape) {
             if (error) *error = "Cannot parent '" + child->name + "' under the shape '" + newParent->name + "'";
             return MStatus::kInvalidParameter;
         }
-        for (Node* p = newParent; p; p = p->parent)
-            if (p == child) {
-                if (error) *error = "Cannot parent '" + child->name + "' under its own descendant '" + newParent->name + "'";
-                return MStatus::kInvalidParameter;
-            }
+        if (std::find(child->instanceParents.begin(), child->instanceParents.end(), newParent) != child->instanceParents.end()) {
+            if (error) *error = "'" + child->name + "' is already an instance below '" + newParent->name + "'";
+            return MStatus::kInvalidParameter;
+        }
+        if (isDagAncestor(child, newParent)) {
+            if (error) *error = "Cannot parent '" + child->name + "' under its own descendant '" + newParent->name + "'";
+            return MStatus::kInvalidParameter;
+        }
     } else if (child->type->isShape) {
         if (error) *error = "A shape cannot be parented to the world: " + child->name;
+        return MStatus::kInvalidParameter;
+    } else if (std::find(child->instanceParents.begin(), child->instanceParents.end(), world_.get()) != child->instanceParents.end()) {
+        if (error) *error = "'" + child->name + "' is already an instance below the world";
         return MStatus::kInvalidParameter;
     }
     Matrix4 world;
     bool adjust = keepWorld && child->type->isTransform;
     if (adjust) world = getMatrix(child->plug("worldMatrix").element(0));
+    // Parenting an instanced node moves its first instance; the others stay.
     auto& oldList = child->parent ? child->parent->children : world_->children;
-    oldList.erase(std::remove(oldList.begin(), oldList.end(), child), oldList.end());
+    if (auto at = std::find(oldList.begin(), oldList.end(), child); at != oldList.end()) oldList.erase(at);
     child->parent = newParent;
     auto& newList = newParent ? newParent->children : world_->children;
     if (position < 0 || static_cast<size_t>(position) >= newList.size())
@@ -1253,8 +1278,14 @@ MStatus Scene::deleteNode(Node* n, std::string* error) {
         return MStatus::kFailure;
     }
     std::vector<Node*> victims;
+    // An instanced child loses the instance below the victim and lives on
+    // under its other parents (it goes with its last one).
+    std::vector<std::pair<Node*, Node*>> detach;
     std::function<void(Node*)> collect = [&](Node* x) {
-        for (Node* c : x->children) collect(c);
+        for (Node* c : x->children) {
+            if (c->parentCount() > 1) detach.emplace_back(c, x);
+            else collect(c);
+        }
         victims.push_back(x);
     };
     collect(n);
@@ -1264,14 +1295,17 @@ MStatus Scene::deleteNode(Node* n, std::string* error) {
             return MStatus::kFailure;
         }
     NodePtr hold = ptr(n);
+    for (const auto& d : detach)
+        if (!d.first->deleted) removeInstance(d.first, d.second);
     for (Node* v : victims) {
         NodePtr keep = ptr(v);
         for (auto& f : onDelete) f(*v);
         disconnectAll(v);
-        auto& list = v->parent ? v->parent->children : world_->children;
-        if (v->isDag()) list.erase(std::remove(list.begin(), list.end(), v), list.end());
+        if (v->isDag())
+            for (Node* p : v->dagParents()) p->children.erase(std::remove(p->children.begin(), p->children.end(), v), p->children.end());
         v->children.clear();
         v->parent = nullptr;
+        v->instanceParents.clear();
         selection_.erase(std::remove_if(selection_.begin(), selection_.end(),
                                         [&](const SelectionItem& s) { return s.node.get() == v; }),
                          selection_.end());

@@ -405,8 +405,12 @@ public:
     std::string unknownType;   // original type name of "unknown" nodes
     std::unique_ptr<MPxNode> user;  // plug-in nodes
 
-    // DAG (single instance: one parent, null = under the world).
+    // DAG: the first parent (null = under the world) and, for an instanced
+    // node (parent -add), the further parents in the order they were added
+    // (the world node stands for the world there). The node is in the
+    // children list of each; `parent` alone gives instance 0's chain.
     Node* parent = nullptr;
+    std::vector<Node*> instanceParents;
     std::vector<Node*> children;
 
     std::vector<std::pair<PlugPath, Plug>> outputs;  // source here -> destination, in order
@@ -432,6 +436,9 @@ public:
     int depth() const;                // 0 for the world, 1 for top-level nodes
     Node* dagParent() const;          // world node for top-level nodes
     std::vector<Node*> dagChildren() const;
+    // Every direct parent, first one first (world node for the world).
+    std::vector<Node*> dagParents() const;
+    size_t parentCount() const { return isDag() && !isWorld() ? 1 + instanceParents.size() : 0; }
 };
 using NodePtr = std::shared_ptr<Node>;
 
@@ -504,7 +511,16 @@ public:
     std::vector<Node*> nodes() const;
     Node* world() const { return world_.get(); }
     // DAG nodes depth-first from root (null = world), root excluded; children in order.
+    // Each node once, below its first parent (instances are not repeated).
     std::vector<Node*> dagDepthFirst(Node* root = nullptr) const;
+    // Every path from the world to n (top-level node first, n last), in the
+    // host's instance order: by n's parents in order, then by each parent's
+    // own paths. One path for a node that is not instanced.
+    std::vector<std::vector<Node*>> dagPaths(Node* n) const;
+    // Instancing: n gets newParent (null = world) as a further parent, or
+    // loses one. Losing the last parent deletes the node.
+    MStatus addInstance(Node* n, Node* newParent, std::string* error = nullptr);
+    MStatus removeInstance(Node* n, Node* oldParent, std::string* error = nullptr);
 
     MStatus rename(Node* n, const std::string& newName, std::string* error = nullptr);
     // Reparent (parent null = world), at `position` among siblings (-1 = last).
@@ -650,6 +666,9 @@ private:
 };
 
 Scene& scene();
+
+// Is a the node n itself or above it through any of n's parents?
+bool isDagAncestor(const Node* a, const Node* n);
 
 // Wildcard match with '*' and '?'.
 bool wildcardMatch(const std::string& pattern, const std::string& text);

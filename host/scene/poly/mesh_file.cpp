@@ -785,11 +785,15 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             seen[i] = 1;
             normals[i] = Vec3(v[0], v[1], v[2]);
         });
-        if (outside || held != want)
-            return fail(err, who + ".n holds " + std::to_string(held + outside) + " normals for " +
-                                 std::to_string(want) + " face-vertices");
+        // Normals that do not fit the faces (another version's layout, an
+        // edit outside the host) cost only the normals: they are computed.
         std::string e;
-        if (!m.setStoredNormals(normals, &e)) return fail(err, who + e);
+        if (outside || held != want)
+            host::mel::interpreter().warning("Mesh " + shape.name + ": .n holds " + std::to_string(held + outside) +
+                                             " normals for " + std::to_string(want) +
+                                             " face-vertices; the normals are computed instead.");
+        else if (!m.setStoredNormals(normals, &e))
+            host::mel::interpreter().warning("Mesh " + shape.name + ": " + e + "; the normals are computed instead.");
     }
     // Current sets by name.
     std::string cuv = scene().getString(shapePlug(shape, "currentUVSet"));
@@ -1039,6 +1043,39 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
     return lines;
 }
 
+namespace {
+// UV and colour set settings stored on a shape whose geometry is not written
+// (names, representation, clamping: every child but the points), and the
+// current sets.
+void setSettingLines(Node& shape, std::vector<std::string>& lines) {
+    Scene& S = scene();
+    for (const char* arr : {"uvSet", "colorSet"}) {
+        Plug sets = shape.plug(arr);
+        if (sets.isNull() || sets.attr()->children.empty()) continue;
+        const std::string shortArr = sets.attr()->shortName;
+        for (unsigned i : S.logicalIndices(sets)) {
+            for (const AttrPtr& c : sets.attr()->children) {
+                if (c->name == "uvSetPoints" || c->name == "colorSetPoints") continue;
+                Plug cp = sets.element(i).child(c.get());
+                Slot* sl = S.slot(cp, false);
+                if (!sl || !sl->hasValue) continue;
+                const std::string target = "\tsetAttr \"." + shortArr + "[" + std::to_string(i) + "]." + c->shortName + "\" ";
+                if (std::holds_alternative<double>(sl->value))
+                    lines.push_back(target + host::files::formatNumber(std::get<double>(sl->value)) + ";");
+                else
+                    lines.push_back(target + "-type \"string\" " + host::files::melQuote(S.getString(cp)) + ";");
+            }
+        }
+    }
+    for (const char* cur : {"currentUVSet", "currentColorSet"}) {
+        Plug p = shape.plug(cur);
+        Slot* sl = p.isNull() ? nullptr : S.slot(p, false);
+        if (sl && sl->hasValue)
+            lines.push_back("\tsetAttr \"." + p.attr()->shortName + "\" -type \"string\" " + host::files::melQuote(S.getString(p)) + ";");
+    }
+}
+}  // namespace
+
 void registerMeshFileFormat() {
     registerDataParser("polyFaces", [](const Plug& target, const std::vector<std::string>& words, std::size_t& pos,
                                        std::string* error) -> DataPtr {
@@ -1078,26 +1115,9 @@ void registerMeshFileFormat() {
         Attribute* in = shape.attribute("inMesh");
         bool connected = in && !scene().sourceOf(shape.plug(in)).isNull();
         if (connected) {
-            // History rebuilds the geometry; the shape's own set names and
+            // History rebuilds the geometry; the shape's own set settings and
             // tweaks go to the file.
-            Scene& S = scene();
-            for (const char* arr : {"uvSet", "colorSet"}) {
-                Plug sets = shape.plug(arr);
-                if (sets.isNull() || sets.attr()->children.empty()) continue;
-                const std::string shortArr = sets.attr()->shortName, nameAttr = sets.attr()->children[0]->shortName;
-                for (unsigned i : S.logicalIndices(sets)) {
-                    Slot* sl = S.slot(sets.element(i).child(0u), false);
-                    if (!sl || !sl->hasValue) continue;
-                    lines.push_back("\tsetAttr \"." + shortArr + "[" + std::to_string(i) + "]." + nameAttr + "\" -type \"string\" " +
-                                    host::files::melQuote(S.getString(sets.element(i).child(0u))) + ";");
-                }
-            }
-            for (const char* cur : {"currentUVSet", "currentColorSet"}) {
-                Plug p = shape.plug(cur);
-                Slot* sl = p.isNull() ? nullptr : S.slot(p, false);
-                if (sl && sl->hasValue)
-                    lines.push_back("\tsetAttr \"." + p.attr()->shortName + "\" -type \"string\" " + host::files::melQuote(S.getString(p)) + ";");
-            }
+            setSettingLines(shape, lines);
             auto tweaks = shapeTweaks(shape);
             if (!tweaks.empty()) {
                 lines.push_back("\tsetAttr -s " + std::to_string(tweaks.size()) + " \".pt\";");
@@ -1108,7 +1128,11 @@ void registerMeshFileFormat() {
             return;
         }
         MeshDataPtr g = shapeGeometry(&shape);
-        if (!g) return;
+        if (!g) {
+            // No geometry to write: what the file said of its sets stays.
+            setSettingLines(shape, lines);
+            return;
+        }
         for (std::string& l : meshSetAttrStatements(g->mesh)) lines.push_back(std::move(l));
     };
     host::files::registerNodeSaveHook("mesh", std::move(hook));

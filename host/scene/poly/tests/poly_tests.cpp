@@ -484,8 +484,6 @@ TEST_F(Poly, BadMeshDataFailsWithFileAndLine) {
     // the shape, and no geometry instead of a broken one.
     const std::vector<std::pair<std::string, const char*>> late = {
         {head + "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 -3 3;\n", "do not form a loop"},
-        {head + "\tsetAttr -s 3 \".n[0:2]\" 0 0 1 0 0 1 0 0 1;\n\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3;\n",
-         ".n holds 3 normals for 4 face-vertices"},
         {head + "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3 mu 0 4 0 1 2 3;\n", "UV id 0 out of range"},
         {head + "\tsetAttr \".fc[1]\" -type \"polyFaces\" f 4 0 1 2 3;\n", "face 0 is missing"},
     };
@@ -500,6 +498,19 @@ TEST_F(Poly, BadMeshDataFailsWithFileAndLine) {
         EXPECT_NE(warnings[0].find(msg), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find("mesh m"), std::string::npos) << warnings[0];
     }
+    // Normals that do not fit the faces cost only the normals: the geometry
+    // stays, with computed normals and a warning naming the mesh.
+    host::scene::scene().newScene();
+    warnings.clear();
+    ok(head + "\tsetAttr -s 3 \".n[0:2]\" 0 0 1 0 0 1 0 0 1;\n\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3;\n");
+    host::scene::Node* n = host::scene::scene().find("m");
+    ASSERT_NE(n, nullptr);
+    auto g = host::scene::shapeGeometry(n);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->mesh.numFaceVertices(), 4);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Mesh m: .n holds 3 normals for 4 face-vertices; the normals are computed instead."), std::string::npos)
+        << warnings[0];
 }
 
 TEST_F(Poly, SavedStatementsRebuildTheSameMesh) {
