@@ -1,6 +1,8 @@
 // The StarFieldNode plug-in: registers the star-field shape node and its data
-// type, both defined in the ModelExporter library this module links against.
+// type, both defined in the ModelExporter library this module links against,
+// and the UI that draws the stars in the viewport.
 #include "StarFieldMayaObj.h"
+#include "StarFieldUI.h"
 
 #include <maya/MFnPlugin.h>
 
@@ -17,7 +19,7 @@ MStatus initializePlugin(MObject obj) {
         return st;
     }
     st = plugin.registerShape(kNodeName, StarFieldMayaObj::s_id, StarFieldMayaObj::creator,
-                              StarFieldMayaObj::initialize, nullptr);
+                              StarFieldMayaObj::initialize, StarFieldUI::creator);
     if (st.error()) {
         st.perror("registerShape StarFieldMayaObj");
         plugin.deregisterData(StarFieldData::s_id);

@@ -12,11 +12,13 @@
 
 #include <vl2test/files.h>
 #include <vl2test/plugin_scene_test.h>
+#include <vl2test/png_read.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -359,6 +361,82 @@ TEST_F(StarFieldNode, DrawingGroupsThePointsBySize) {
     EXPECT_EQ(b[1].pointSize, 1.0f);
     EXPECT_EQ(b[1].positions, (std::vector<float>{2, 4, 6}));
     EXPECT_TRUE(starPointBatches(StarField()).empty());
+}
+
+// A guide square seen from the top camera (orthographic, 30 units across,
+// 600 x 450 pixels: 20 pixels a unit, the origin in the middle, +z down), the
+// field moved by its transform and the guide hidden: each star is a square of
+// its size in pixels, in its colour, in wireframe and shaded views; away
+// from the stars only background.
+TEST_F(StarFieldNode, SnapshotShowsEachStarInItsColourAndSize) {
+    makeGuide("guide", {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}}, {3, 3}, {0, 1, 2, 0, 2, 3}, 1.0f);
+    ok("createNode transform -n sky; setAttr sky.t 2 0 -1; createNode StarFieldMayaObj -n stars -p sky;");
+    ok("setAttr stars.c1 -type \"string\" \"0.9, 0.6, 0.1\"; setAttr stars.c2 -type \"string\" \"0.1, 0.8, 0.3\";"
+       "setAttr stars.c3 -type \"string\" \"0.2, 0.4, 1\"; setAttr stars.c4 -type \"string\" \"1, 0.2, 0.7\";"
+       "setAttr stars.cw1 1; setAttr stars.cw2 1; setAttr stars.cw3 1; setAttr stars.cw4 1;"
+       "setAttr stars.sw1 1; setAttr stars.sw2 1; setAttr stars.sw3 1; setAttr stars.density 0.15;");
+    std::srand(17);
+    ok("setAttr stars.inputMesh -type \"string\" \"guide\"; setAttr guide.visibility 0; select -cl;");
+    const std::vector<StarField::Star> stars = node("stars")->geometry().getStarList();
+    ASSERT_GT(stars.size(), 20u);
+
+    // A shaded view shows the stars just the same.
+    for (const char* style : {"wireframe", "smooth"}) {
+        SCOPED_TRACE(style);
+        char tmpl[] = "/tmp/vl2stars.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string file = std::string(tmpl) + "/stars.png";
+        ok("viewSnapshot -camera top -width 600 -height 450 -displayStyle " + std::string(style) + " \"" + file +
+           "\";");
+        vl2test::RgbImage img;
+        const bool read = vl2test::readPng(file, img);
+        std::system(("rm -rf " + vl2test::shellQuote(tmpl)).c_str());
+        ASSERT_TRUE(read);
+        ASSERT_EQ(img.width, 600);
+        ASSERT_EQ(img.height, 450);
+
+        auto col = [](const StarField::Star& s) { return 300 + 20 * (s.position.x + 2); };
+        auto row = [](const StarField::Star& s) { return 225 + 20 * (s.position.z - 1); };
+        auto byte = [](double c) { return int(std::lround(c * 255)); };
+        int checked = 0;
+        std::map<double, int> sizesChecked;
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            const StarField::Star& s = stars[i];
+            // Only stars with no other star near enough to share their pixels.
+            bool alone = true;
+            for (std::size_t j = 0; j < stars.size() && alone; ++j)
+                alone = j == i || std::max(std::abs(col(stars[j]) - col(s)), std::abs(row(stars[j]) - row(s))) > 10;
+            if (!alone) continue;
+            SCOPED_TRACE("star " + std::to_string(i) + " size " + std::to_string(s.size));
+            const int r = byte(s.color.x), g = byte(s.color.y), b = byte(s.color.z);
+            EXPECT_TRUE(img.hasNear(col(s), row(s), r, g, b));
+            const int x = int(col(s)), y = int(row(s));
+            EXPECT_EQ(img.count(x - 4, y - 4, x + 5, y + 5, r, g, b), int(s.size * s.size));
+            ++checked;
+            ++sizesChecked[s.size];
+        }
+        EXPECT_GE(checked, 10);
+        EXPECT_EQ(sizesChecked.size(), 3u) << "every star size seen";
+
+        // The pixel inside the field farthest from every star shows the background.
+        int bx = 0, by = 0;
+        double best = -1;
+        for (int y = int(225 + 20 * -9); y < int(225 + 20 * 7); y += 3)
+            for (int x = int(300 + 20 * -6); x < int(300 + 20 * 10); x += 3) {
+                double nearest = 1e9;
+                for (const StarField::Star& s : stars) nearest = std::min(nearest, std::hypot(col(s) - x, row(s) - y));
+                if (nearest > best) best = nearest, bx = x, by = y;
+            }
+        ASSERT_GT(best, 8);
+        const std::uint8_t* bg = img.at(5, 5);
+        EXPECT_TRUE(img.hasNear(bx, by, bg[0], bg[1], bg[2], 0, 0));
+        for (const char* c : {"c1", "c2", "c3", "c4"}) {
+            const std::string rgb = text(std::string("getAttr stars.") + c);
+            double r = 0, g = 0, b = 0;
+            ASSERT_EQ(std::sscanf(rgb.c_str(), "%lf, %lf, %lf", &r, &g, &b), 3);
+            EXPECT_FALSE(img.hasNear(bx, by, byte(r), byte(g), byte(b), 3)) << c;
+        }
+    }
 }
 
 }  // namespace
