@@ -706,7 +706,7 @@ bool LayeredImage::mergedToBottomLayer()
     }
     storedLayerCount_ = 1;
     layerInfoPad_.clear();
-    // The spec'd lengths for a fresh section: count and one record in the
+    // The format's lengths for a fresh section: count and one record in the
     // layer info, plus the layer-info and global mask length words.
     hasGlobalMask_ = true;
     layerInfoLength_ = 138;

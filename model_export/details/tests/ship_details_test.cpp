@@ -239,9 +239,9 @@ TEST_F(ShipDetails, EngineShapesTurnedByTheParentJointOrientation) {
         "group -em -n EngineShapeFree;"
         "group -em -n engineshapeLower; parent engineshapeLower Nozzle;");
     // One triangle and one quad; (1, 0, 0) is vertex 1.
-    const vl2test::MeshSpec spec{{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0}, {3, 4}, {0, 1, 2, 1, 4, 3, 2}};
-    meshUnder("EngineShapeA", spec);
-    meshUnder("EngineShapeFree", spec);
+    const vl2test::MeshSpec outline{{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0}, {3, 4}, {0, 1, 2, 1, 4, 3, 2}};
+    meshUnder("EngineShapeA", outline);
+    meshUnder("EngineShapeFree", outline);
     meshUnder("engineshapeLower", vl2test::quad());
     const ChunkFile f = exportScene("exportType=1");
     ASSERT_TRUE(f.ok()) << f.problemText();
