@@ -44,6 +44,8 @@ void SceneExport::SetUp() {
 
 void SceneExport::TearDown() {
     host::mel::interpreter().resetSinks();
+    // Plug-in node objects die with the scene, while the code that made them is still here.
+    host::scene::scene().newScene();
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
