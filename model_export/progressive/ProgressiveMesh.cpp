@@ -247,7 +247,8 @@ const std::vector<int>& ProgressiveMesh::neighboursOf(int vertex)
 
 int ProgressiveMesh::materialCount(int vertex)
 {
-    std::vector<std::int32_t> seen;
+    std::vector<std::int32_t>& seen = scratchMaterials_;
+    seen.clear();
     for (int f : facesOf(vertex)) {
         const std::int32_t m = faces_[std::size_t(f)].material;
         if (std::find(seen.begin(), seen.end(), m) == seen.end())
@@ -276,7 +277,8 @@ bool ProgressiveMesh::computeFeature(int vertex)
 {
     const std::vector<int>& faces = facesOf(vertex);
     std::int32_t firstMaterial = 0;
-    std::vector<int> used;
+    std::vector<int>& used = scratchWedges_;
+    used.clear();
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const Face& f = faces_[std::size_t(faces[i])];
         if (i == 0)
@@ -304,9 +306,10 @@ float ProgressiveMesh::collapseCost(int u, int v)
     const float d[3] = {pv[0] - pu[0], pv[1] - pu[1], pv[2] - pu[2]};
     const float L = lengthOf(d);
 
-    const std::vector<int> facesU = facesOf(u);
+    const std::vector<int>& facesU = facesOf(u);
     const std::vector<int>& facesV = facesOf(v);
-    std::vector<int> S;
+    std::vector<int>& S = scratchS_;
+    S.clear();
     for (int f : facesU)
         if (hasVertex(faces_[std::size_t(f)], v))
             S.push_back(f);
@@ -348,11 +351,8 @@ float ProgressiveMesh::collapseCost(int u, int v)
     }
 
     // Area change per material.
-    struct Area {
-        std::int32_t material;
-        float before, after;
-    };
-    std::vector<Area> areas;
+    std::vector<Area>& areas = scratchAreas_;
+    areas.clear();
     auto slot = [&](std::int32_t m) -> Area& {
         for (Area& a : areas)
             if (a.material == m)
@@ -385,7 +385,8 @@ float ProgressiveMesh::collapseCost(int u, int v)
         a.before += f.doubleArea;
         a.after += movedArea(f);
     }
-    std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.material < b.material; });
+    if (areas.size() > 1)
+        std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.material < b.material; });
     int k = 0;
     float sum = 0;
     for (const Area& a : areas) {

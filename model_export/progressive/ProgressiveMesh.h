@@ -155,6 +155,15 @@ private:
     std::vector<QueueEntry> heap_;
     std::vector<std::uint32_t> version_;
 
+    // Scratch space of the cost function, kept to avoid allocating per call.
+    struct Area {
+        std::int32_t material;
+        float before, after;
+    };
+    std::vector<int> scratchS_, scratchWedges_;
+    std::vector<std::int32_t> scratchMaterials_;
+    std::vector<Area> scratchAreas_;
+
     std::vector<std::vector<ProgressiveChange>> collapses_;
     std::vector<std::int64_t> faceRemoval_;   // order of removal, -1 while alive
     std::vector<std::int64_t> wedgeRemoval_;  // order of retirement, -1 while in use
