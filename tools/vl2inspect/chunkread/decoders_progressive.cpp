@@ -105,6 +105,8 @@ void progressiveMesh(DecodeContext& ctx)
             const std::uint32_t face = packed & 0x0FFFFFFFu;
             const std::uint32_t corner = packed >> 28;
             const std::string where = "collapse " + text(r) + " change " + text(k) + ": ";
+            if (kind > 1)
+                throw DecodeError(at, where + "unknown change kind " + text(kind));
             if (face >= F)
                 throw DecodeError(at, where + "face " + text(face) + " of " + text(F));
             if (!alive[face])
@@ -118,7 +120,7 @@ void progressiveMesh(DecodeContext& ctx)
                 ++removals;
                 change.add("change", Value::string("remove face"));
                 change.add("face", Value::integer(face));
-            } else if (kind == 1) {
+            } else {
                 if (corner > 2)
                     throw DecodeError(at, where + "corner " + text(corner));
                 std::uint32_t& slot = corners[std::size_t(face) * 3 + corner];
@@ -134,8 +136,6 @@ void progressiveMesh(DecodeContext& ctx)
                 change.add("corner", Value::integer(corner));
                 change.add("from", Value::integer(from));
                 change.add("to", Value::integer(to));
-            } else {
-                throw DecodeError(at, where + "unknown change kind " + text(kind));
             }
             changes.push(std::move(change));
         }
