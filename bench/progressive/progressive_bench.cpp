@@ -1,7 +1,9 @@
 // Progressive mesh building on wavy grids: the ordered queue against the
 // literal cheapest-vertex scan on 30,000 faces (both must write the same
 // VARY bytes, checked before timing), and the queue alone up to 200,000
-// triangles to show its growth. Compare the ratios within one run.
+// triangles to show its growth. Compare the ratios within one run: the
+// whole build (Time) and the search alone (selectMs); both forms evaluate
+// the same collapse costs after each collapse.
 #include "ProgressiveMesh.h"
 #include "mesh_builders.h"
 
@@ -70,6 +72,8 @@ void buildOnce(benchmark::State& state, CollapseSearch search)
         if (!pm.build(raw, nullptr))
             state.SkipWithError("build failed");
         state.counters["collapses"] = double(pm.collapses().size());
+        // The part the two searches differ in: finding each next vertex.
+        state.counters["selectMs"] = pm.selectionSeconds() * 1000.0;
         resetLog();
     }
     state.counters["faces"] = double(raw.triangles.size());

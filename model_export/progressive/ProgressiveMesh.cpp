@@ -5,6 +5,7 @@
 #include <runlog/RunLog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -141,8 +142,8 @@ int ProgressiveMesh::wedgeFor(const Wedge& w)
 void ProgressiveMesh::faceGeometry(Face& f) const
 {
     float n[3];
-    crossOf(vertices_[wedges_[f.wedges[0]].vertex].position, vertices_[wedges_[f.wedges[1]].vertex].position,
-            vertices_[wedges_[f.wedges[2]].vertex].position, n);
+    crossOf(vertices_[std::size_t(f.vertices[0])].position, vertices_[std::size_t(f.vertices[1])].position,
+            vertices_[std::size_t(f.vertices[2])].position, n);
     f.doubleArea = lengthOf(n);
     // A sliver keeps a zero normal rather than dividing by zero.
     const float scale = f.doubleArea > 0 ? 1.0f / f.doubleArea : 0.0f;
@@ -150,17 +151,9 @@ void ProgressiveMesh::faceGeometry(Face& f) const
         f.normal[i] = n[i] * scale;
 }
 
-int ProgressiveMesh::cornerOf(const Face& f, int vertex) const
-{
-    for (int c = 0; c < 3; ++c)
-        if (wedges_[std::size_t(f.wedges[c])].vertex == vertex)
-            return c;
-    return -1;
-}
-
 bool ProgressiveMesh::degenerate(const Face& f) const
 {
-    const int a = wedges_[f.wedges[0]].vertex, b = wedges_[f.wedges[1]].vertex, c = wedges_[f.wedges[2]].vertex;
+    const int a = f.vertices[0], b = f.vertices[1], c = f.vertices[2];
     return a == b || b == c || a == c;
 }
 
@@ -187,6 +180,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
             std::memcpy(w.uv, raw.uvs[tri.uv[c]].data(), sizeof w.uv);
             w.colour = raw.colours[tri.colour[c]];
             face.wedges[c] = wedgeFor(w);
+            face.vertices[c] = w.vertex;
         }
         if (degenerate(face)) {
             logMessage(0, "face %d is degenerate\n", int(t));
@@ -200,15 +194,16 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
         Face& face = faces_[f];
         faceGeometry(face);
         for (int c = 0; c < 3; ++c) {
-            const std::uint64_t a = std::uint32_t(wedges_[face.wedges[c]].vertex);
-            const std::uint64_t b = std::uint32_t(wedges_[face.wedges[(c + 1) % 3]].vertex);
+            const std::uint64_t a = std::uint32_t(face.vertices[c]);
+            const std::uint64_t b = std::uint32_t(face.vertices[(c + 1) % 3]);
             edges.insert(std::min(a, b) << 32 | std::max(a, b));
-            vertexFaces_[std::size_t(wedges_[face.wedges[c]].vertex)].push_back(int(f));
+            vertexFaces_[std::size_t(face.vertices[c])].push_back(int(f));
         }
     }
     outputFaces_ = faces_;
     edgeCount_ = edges.size();
     faceRemoval_.assign(faces_.size(), -1);
+    listDirty_.assign(vertices_.size(), 0);
     neighbourStamp_.assign(vertices_.size(), 0);
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
@@ -221,6 +216,9 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
 const std::vector<int>& ProgressiveMesh::facesOf(int vertex)
 {
     std::vector<int>& list = vertexFaces_[std::size_t(vertex)];
+    if (!listDirty_[std::size_t(vertex)])
+        return list;
+    listDirty_[std::size_t(vertex)] = 0;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](int f) { return faces_[std::size_t(f)].removed || !hasVertex(faces_[std::size_t(f)], vertex); }),
                list.end());
@@ -238,7 +236,7 @@ const std::vector<int>& ProgressiveMesh::neighboursOf(int vertex)
     list.clear();
     for (int f : facesOf(vertex))
         for (int c = 0; c < 3; ++c) {
-            const int n = wedges_[std::size_t(faces_[std::size_t(f)].wedges[c])].vertex;
+            const int n = faces_[std::size_t(f)].vertices[c];
             if (n != vertex && std::find(list.begin(), list.end(), n) == list.end())
                 list.push_back(n);
         }
@@ -363,7 +361,7 @@ float ProgressiveMesh::collapseCost(int u, int v)
     auto movedArea = [&](const Face& f) {
         const float* p[3];
         for (int k = 0; k < 3; ++k) {
-            const int x = wedges_[std::size_t(f.wedges[k])].vertex;
+            const int x = f.vertices[k];
             p[k] = vertices_[std::size_t(x == u ? v : x)].position;
         }
         float n[3];
@@ -407,7 +405,7 @@ float ProgressiveMesh::collapseCost(int u, int v)
         for (std::size_t i = 0; !special && i < S.size(); ++i) {
             const Face& s = faces_[std::size_t(S[i])];
             for (int k2 = 0; k2 < 3; ++k2) {
-                const int x = wedges_[std::size_t(s.wedges[k2])].vertex;
+                const int x = s.vertices[k2];
                 if (x != u && x != v && vertices_[std::size_t(x)].feature)
                     special = true;
             }
@@ -524,6 +522,7 @@ bool ProgressiveMesh::collapse(int u, int v)
             }
         const int fresh = wedgeFor(w);
         faces_[std::size_t(fi)].wedges[corner] = fresh;
+        faces_[std::size_t(fi)].vertices[corner] = v;
         if (degenerate(faces_[std::size_t(fi)])) {
             logMessage(0, "replace: degenerate face %d\n", fi);
             return false;
@@ -531,7 +530,10 @@ bool ProgressiveMesh::collapse(int u, int v)
         changes.push_back({kCornerChanged, std::uint32_t(fi) | (std::uint32_t(corner) << 28), old, fresh});
         vertexFaces_[std::size_t(v)].push_back(fi);
     }
+    listDirty_[std::size_t(u)] = 1;
     for (int s : S) {
+        for (int x : faces_[std::size_t(s)].vertices)
+            listDirty_[std::size_t(x)] = 1;
         faces_[std::size_t(s)].removed = true;
         changes.push_back({kFaceRemoved, std::uint32_t(s), -1, -1});
         faceRemoval_[std::size_t(s)] = facesRemoved_++;
@@ -571,7 +573,9 @@ bool ProgressiveMesh::simplify()
     std::size_t left = vertices_.size();
     double previous = 100.0;
     for (;;) {
+        const auto t0 = std::chrono::steady_clock::now();
         int u = cheapestVertex();
+        selectionSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (u < 0)
             break;
         int v = vertices_[std::size_t(u)].target;

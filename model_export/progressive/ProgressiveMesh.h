@@ -55,6 +55,7 @@ public:
     };
     struct Face {
         std::int32_t wedges[3] = {0, 0, 0};
+        std::int32_t vertices[3] = {0, 0, 0};  // the wedges' vertices, kept in step
         std::int32_t refs[3] = {-1, -1, -1};
         std::int32_t material = 0;
         float doubleArea = 0;
@@ -86,6 +87,8 @@ public:
     const std::vector<Wedge>& wedges() const { return wedges_; }
     const std::vector<Face>& outputFaces() const { return outputFaces_; }
     const std::vector<std::vector<ProgressiveChange>>& collapses() const { return collapses_; }
+    // Time spent finding the next vertex to collapse (for the benchmark).
+    double selectionSeconds() const { return selectionSeconds_; }
 
 private:
     struct FlaggedCount {
@@ -96,8 +99,14 @@ private:
     int vertexFor(const float p[3]);
     int wedgeFor(const Wedge& w);
     void faceGeometry(Face& f) const;
-    int cornerOf(const Face& f, int vertex) const;
-    bool hasVertex(const Face& f, int vertex) const { return cornerOf(f, vertex) >= 0; }
+    static int cornerOf(const Face& f, int vertex)
+    {
+        return f.vertices[0] == vertex ? 0 : f.vertices[1] == vertex ? 1 : f.vertices[2] == vertex ? 2 : -1;
+    }
+    static bool hasVertex(const Face& f, int vertex)
+    {
+        return f.vertices[0] == vertex || f.vertices[1] == vertex || f.vertices[2] == vertex;
+    }
     bool degenerate(const Face& f) const;
 
     // Alive faces of a vertex, in face-list order (the list is compacted).
@@ -118,6 +127,9 @@ private:
     std::vector<Face> faces_;
     std::vector<Face> outputFaces_;
     std::vector<std::vector<int>> vertexFaces_;
+    // Set when a face may have left the vertex's list (removed, or moved to
+    // another vertex): only then is the list compacted.
+    std::vector<std::uint8_t> listDirty_;
     std::vector<std::vector<int>> vertexWedges_;
     std::size_t edgeCount_ = 0;
 
@@ -168,6 +180,7 @@ private:
     std::vector<std::int64_t> faceRemoval_;   // order of removal, -1 while alive
     std::vector<std::int64_t> wedgeRemoval_;  // order of retirement, -1 while in use
     std::int64_t facesRemoved_ = 0;
+    double selectionSeconds_ = 0;
     std::int64_t wedgesRetired_ = 0;
 };
 
