@@ -48,17 +48,6 @@ float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1
 bool sameNormal(const float a[3], const float b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 bool sameUv(const float a[2], const float b[2]) { return a[0] == b[0] && a[1] == b[1]; }
 
-// Lowest cost first, then lowest vertex number: std heap order is "largest
-// on top", so "a below b" means a is the more expensive one.
-struct QueueOrder {
-    template <class E> bool operator()(const E& a, const E& b) const
-    {
-        if (a.cost != b.cost)
-            return a.cost > b.cost;
-        return a.vertex > b.vertex;
-    }
-};
-
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -193,6 +182,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     for (std::size_t f = 0; f < faces_.size(); ++f) {
         Face& face = faces_[f];
         faceGeometry(face);
+        face.liveArea = face.doubleArea;
         for (int c = 0; c < 3; ++c) {
             const std::uint64_t a = std::uint32_t(face.vertices[c]);
             const std::uint64_t b = std::uint32_t(face.vertices[(c + 1) % 3]);
@@ -207,7 +197,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     neighbourStamp_.assign(vertices_.size(), 0);
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
-    version_.assign(vertices_.size(), 0);
+    heapPlace_.assign(vertices_.size(), -1);
     logMessage(0, "%d vertices total (%d faces, %d edges)\n", int(vertices_.size()), int(faces_.size()),
                int(edgeCount_));
     return true;
@@ -381,7 +371,7 @@ float ProgressiveMesh::collapseCost(int u, int v)
             continue; // one of S, counted above
         Area& a = slot(f.material);
         a.before += f.doubleArea;
-        a.after += movedArea(f);
+        a.after += f.liveArea; // u is not among its corners: nothing moves
     }
     if (areas.size() > 1)
         std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.material < b.material; });
@@ -422,14 +412,82 @@ float ProgressiveMesh::collapseCost(int u, int v)
     return cost;
 }
 
-void ProgressiveMesh::queuePush(int vertex)
+// Lowest cost first, then the lowest vertex number.
+bool ProgressiveMesh::heapBefore(int a, int b) const
 {
-    const Vertex& v = vertices_[std::size_t(vertex)];
-    ++version_[std::size_t(vertex)];
-    if (search_ != CollapseSearch::Queue || !(v.cost < kNoCost))
+    const float ca = vertices_[std::size_t(a)].cost, cb = vertices_[std::size_t(b)].cost;
+    return ca < cb || (ca == cb && a < b);
+}
+
+void ProgressiveMesh::heapSwap(std::size_t i, std::size_t j)
+{
+    std::swap(heap_[i], heap_[j]);
+    heapPlace_[std::size_t(heap_[i])] = int(i);
+    heapPlace_[std::size_t(heap_[j])] = int(j);
+}
+
+void ProgressiveMesh::heapUp(std::size_t i)
+{
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / 2;
+        if (!heapBefore(heap_[i], heap_[parent]))
+            break;
+        heapSwap(i, parent);
+        i = parent;
+    }
+}
+
+void ProgressiveMesh::heapDown(std::size_t i)
+{
+    for (;;) {
+        std::size_t best = i;
+        const std::size_t l = 2 * i + 1, r = l + 1;
+        if (l < heap_.size() && heapBefore(heap_[l], heap_[best]))
+            best = l;
+        if (r < heap_.size() && heapBefore(heap_[r], heap_[best]))
+            best = r;
+        if (best == i)
+            return;
+        heapSwap(i, best);
+        i = best;
+    }
+}
+
+void ProgressiveMesh::heapRemove(int vertex)
+{
+    const int place = heapPlace_[std::size_t(vertex)];
+    if (place < 0)
         return;
-    heap_.push_back({v.cost, vertex, version_[std::size_t(vertex)]});
-    std::push_heap(heap_.begin(), heap_.end(), QueueOrder());
+    const std::size_t i = std::size_t(place);
+    heapSwap(i, heap_.size() - 1);
+    heap_.pop_back();
+    heapPlace_[std::size_t(vertex)] = -1;
+    if (i < heap_.size()) {
+        const int moved = heap_[i];
+        heapUp(i);
+        heapDown(std::size_t(heapPlace_[std::size_t(moved)]));
+    }
+}
+
+// The heap holds exactly the vertices the scan could pick: not removed,
+// with a cost below the largest float (which also keeps NaN out).
+void ProgressiveMesh::queueUpdate(int vertex)
+{
+    if (search_ != CollapseSearch::Queue)
+        return;
+    const Vertex& v = vertices_[std::size_t(vertex)];
+    const bool eligible = !v.removed && v.cost < kNoCost;
+    const int place = heapPlace_[std::size_t(vertex)];
+    if (!eligible) {
+        heapRemove(vertex);
+    } else if (place < 0) {
+        heapPlace_[std::size_t(vertex)] = int(heap_.size());
+        heap_.push_back(vertex);
+        heapUp(heap_.size() - 1);
+    } else {
+        heapUp(std::size_t(place));
+        heapDown(std::size_t(heapPlace_[std::size_t(vertex)]));
+    }
 }
 
 void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
@@ -453,7 +511,7 @@ void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
         }
         vertices_[std::size_t(x)].cost = best;
         vertices_[std::size_t(x)].target = target;
-        queuePush(x);
+        queueUpdate(x);
     }
 }
 
@@ -471,15 +529,7 @@ int ProgressiveMesh::cheapestVertex()
         }
         return best;
     }
-    // Entries go stale when their vertex is removed or gets a new cost.
-    while (!heap_.empty()) {
-        const QueueEntry& top = heap_.front();
-        if (!vertices_[std::size_t(top.vertex)].removed && top.version == version_[std::size_t(top.vertex)])
-            return top.vertex;
-        std::pop_heap(heap_.begin(), heap_.end(), QueueOrder());
-        heap_.pop_back();
-    }
-    return -1;
+    return heap_.empty() ? -1 : heap_.front();
 }
 
 bool ProgressiveMesh::collapse(int u, int v)
@@ -523,6 +573,13 @@ bool ProgressiveMesh::collapse(int u, int v)
         const int fresh = wedgeFor(w);
         faces_[std::size_t(fi)].wedges[corner] = fresh;
         faces_[std::size_t(fi)].vertices[corner] = v;
+        {
+            Face& moved = faces_[std::size_t(fi)];
+            float n[3];
+            crossOf(vertices_[std::size_t(moved.vertices[0])].position, vertices_[std::size_t(moved.vertices[1])].position,
+                    vertices_[std::size_t(moved.vertices[2])].position, n);
+            moved.liveArea = lengthOf(n);
+        }
         if (degenerate(faces_[std::size_t(fi)])) {
             logMessage(0, "replace: degenerate face %d\n", fi);
             return false;
@@ -540,6 +597,7 @@ bool ProgressiveMesh::collapse(int u, int v)
     }
     collapses_.push_back(std::move(changes));
     vertices_[std::size_t(u)].removed = true;
+    queueUpdate(u);
     std::vector<int> retired = vertexWedges_[std::size_t(u)];
     std::sort(retired.begin(), retired.end());
     for (int w : retired)

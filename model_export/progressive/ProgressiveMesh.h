@@ -60,6 +60,9 @@ public:
         std::int32_t material = 0;
         float doubleArea = 0;
         float normal[3] = {0, 0, 0};
+        // The double area as the corners stand now; doubleArea and normal
+        // catch up only once the collapse's costs are recomputed.
+        float liveArea = 0;
         bool removed = false;
     };
 
@@ -119,7 +122,7 @@ private:
     void recomputeCosts(const std::vector<int>& list);
     bool collapse(int u, int v);
     int cheapestVertex();
-    void queuePush(int vertex);
+    void queueUpdate(int vertex);
 
     CollapseSearch search_;
     std::vector<Vertex> vertices_;
@@ -158,14 +161,16 @@ private:
     std::vector<std::vector<int>> neighbours_;
     std::vector<FlaggedCount> flagged_;
 
-    // The queue: (cost, vertex, version) entries, stale ones skipped.
-    struct QueueEntry {
-        float cost;
-        std::int32_t vertex;
-        std::uint32_t version;
-    };
-    std::vector<QueueEntry> heap_;
-    std::vector<std::uint32_t> version_;
+    // The queue: a binary min-heap of the vertices that can collapse, keyed
+    // by (cost, vertex number), with each vertex's place so that a new cost
+    // moves its entry instead of leaving a stale one behind.
+    std::vector<int> heap_;
+    std::vector<int> heapPlace_;  // -1 when not in the heap
+    bool heapBefore(int a, int b) const;
+    void heapSwap(std::size_t i, std::size_t j);
+    void heapUp(std::size_t i);
+    void heapDown(std::size_t i);
+    void heapRemove(int vertex);
 
     // Scratch space of the cost function, kept to avoid allocating per call.
     struct Area {
