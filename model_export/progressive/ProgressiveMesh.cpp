@@ -662,6 +662,12 @@ bool ProgressiveMesh::build(const RawMesh& raw, const MaterialRegistry* material
 
 bool ProgressiveMesh::fitsVary(const std::string& meshName) const
 {
+    // Face numbers share their 32 bits with the corner in the top four.
+    if (outputFaces_.size() > 0x0FFFFFFFu) {
+        logMessage(2, "progressive mesh %s has %zu faces; a VARY chunk numbers at most %u\n", meshName.c_str(),
+                   outputFaces_.size(), 0x0FFFFFFFu);
+        return false;
+    }
     if (wedges_.size() <= kMaxVaryWedges)
         return true;
     logMessage(2, "progressive mesh %s needs %d wedges; a VARY chunk numbers at most %d\n", meshName.c_str(),
