@@ -279,7 +279,7 @@ TEST_F(ProgressiveTest, ProgressLinesAppearAboveAHundredFaces)
         std::size_t lines = 0;
         for (std::size_t p = w.log.find("% done"); p != std::string::npos; p = w.log.find("% done", p + 1))
             ++lines;
-        EXPECT_LE(lines, 3u) << w.log;
+        EXPECT_EQ(lines, 2u) << w.log; // p never reaches 100: unconnected vertices stay
     }
 }
 
