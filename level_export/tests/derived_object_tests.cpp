@@ -160,6 +160,9 @@ TEST_F(DerivedTest, NebulaBranchFindsItsNexusesAboveAndBelow) {
                             "addNebulaBranch(a|Start|End|3|{{0,0,0,1},{1,0,0,1},{2,1,0,1},{3,0,0,1}}|{0,0,0,1,1,1})",
                             "addNebulaBranch(b|Top|Low|1|{{5,0,0,1},{5,10,0,1}}|{0,1})",
                             "addNebulaBranch(c|||1|{{0,0,0,1},{1,0,0,1}}|{0,1})"}));
+    // A nexus holding a branch places itself where it is.
+    EXPECT_NE(std::find(g.determ.begin(), g.determ.end(), "addNebulaNexus(Top||{5,0,0}|0|100)"), g.determ.end())
+        << text;
     EXPECT_NE(text.find("\n--NebulaBranches: 3\n--NebulaMeshes - Total number of points: 0\n--NebulaNexii 4\n"),
               std::string::npos)
         << text;
