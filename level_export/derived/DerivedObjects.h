@@ -96,9 +96,6 @@ public:
 // and nebula points.
 constexpr int kMaxMeshClouds = 300;
 
-// The longest line a model list may have.
-constexpr size_t kMaxModelListLine = 511;
-
 // The models a designers' list names that exist as model files: the list is
 // listDir/listName, a model L counts when modelDir/L/L.vlm is a file. Both
 // folders come from the script library's procedures. Empty (with a message)
