@@ -282,7 +282,7 @@ TEST_F(DerivedTest, MeshWithoutModelsOrTooManyVerticesPlacesNothing) {
     model("dustclouds", "cloudA");
     put("dustclouds/sets/Haze", "cloudA\n");
     put("nebulae/sets/Empty", "gone\n");
-    mel("polyPlane -n single -sx 1 -sy 1; lvTag single NebulaMesh Empty;"
+    mel("polyPlane -n sheet -sx 1 -sy 1; lvTag sheet NebulaMesh Empty;"
         "polyPlane -n wide -sx 20 -sy 20; lvTag wide DustCloudMesh Haze;"
         "polyPlane -n nolist -sx 1 -sy 1; lvTag nolist NonDetDustCloudMesh Nowhere;"
         "polyPlane -n fine -sx 1 -sy 1; lvTag fine DustCloudMesh Haze;");
