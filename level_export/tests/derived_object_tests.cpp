@@ -188,6 +188,7 @@ TEST_F(DerivedTest, ModelListKeepsTheNamesWhoseModelFilesExist) {
     const std::string longest(511, 'x');                              // as long as a line may be
     put("dustclouds/sets/belt", "cloudA\ncloud1\r\nfolder\n\n" + longest + "\ncloudB\r\nmissing\ncloudA");
     put("dustclouds/sets/blank", "");
+    put("dustclouds/sets/folder/inside", "cloudA\n");                // a folder where the list should be
     put("dustclouds/sets/huge", "cloudA\n" + std::string(512, 'y') + "\ncloudB\n");
     const auto list = [](const char* name) {
         testing::internal::CaptureStdout();
@@ -207,8 +208,8 @@ TEST_F(DerivedTest, ModelListKeepsTheNamesWhoseModelFilesExist) {
                          Bad{"blank", "Warning: the model list " + dir + "/data/dustclouds/sets/blank is empty.\n"},
                          Bad{"huge", "Warning: line 2 of the model list " + dir +
                                          "/data/dustclouds/sets/huge is longer than 511 characters; the list is not used.\n"},
-                         Bad{"sets", "Warning: the model list " + dir +
-                                         "/data/dustclouds/sets/sets could not be opened.\n"}}) {
+                         Bad{"folder", "Warning: the model list " + dir +
+                                           "/data/dustclouds/sets/folder could not be read.\n"}}) {
         SCOPED_TRACE(b.name);
         const auto r = list(b.name);
         EXPECT_TRUE(r.first.empty());
