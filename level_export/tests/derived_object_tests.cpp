@@ -311,6 +311,24 @@ TEST_F(DerivedTest, MeshWithoutModelsOrTooManyVerticesPlacesNothing) {
     EXPECT_EQ(dialogs.find("Dustcloud/Nebula"), std::string::npos) << dialogs;
 }
 
+TEST_F(DerivedTest, NoSourceKeepsTheFolderProceduresAlreadyDefined) {
+    // A studio's own definition of the list folder, made in the session.
+    model("dustclouds", "cloudA");
+    put("studio/sets/Haze", "cloudA\n");
+    quadMesh("haze", false);
+    mel("lvTag haze DustCloudMesh Haze;"
+        "global proc string vl2get_dustcloudset_dir() { return \"" + dir + "/data/studio/sets\"; }");
+    ASSERT_EQ(exportLevel("a=1;noSource"), MStatus::kSuccess) << out;
+    EXPECT_NE(text.find("\n--Dustclouds: 4\n"), std::string::npos) << out;
+    // Without the option the library's script is sourced again, and its
+    // folder has no list of that name.
+    ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
+    EXPECT_NE(out.find("Warning: the model list " + dir + "/data/dustclouds/sets/Haze could not be opened.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(text.find("\n--Dustclouds: 0\n"), std::string::npos) << out;
+}
+
 TEST_F(DerivedTest, NamesFromTheSceneAndTheListsReachTheGameIntact) {
     model("dustclouds", "it's \"big\"");
     put("dustclouds/sets/odd", "it's \"big\"\n");
