@@ -312,11 +312,12 @@ TEST_F(DerivedTest, MeshWithoutModelsOrTooManyVerticesPlacesNothing) {
 }
 
 TEST_F(DerivedTest, NoSourceKeepsTheFolderProceduresAlreadyDefined) {
-    // A studio's own definition of the list folder, made in the session.
+    // The library as the session loaded it, with a studio's own definition
+    // of the list folder made afterwards.
     model("dustclouds", "cloudA");
     put("studio/sets/Haze", "cloudA\n");
     quadMesh("haze", false);
-    mel("lvTag haze DustCloudMesh Haze;"
+    mel("lvTag haze DustCloudMesh Haze; source vl2objects.mel;"
         "global proc string vl2get_dustcloudset_dir() { return \"" + dir + "/data/studio/sets\"; }");
     ASSERT_EQ(exportLevel("a=1;noSource"), MStatus::kSuccess) << out;
     EXPECT_NE(text.find("\n--Dustclouds: 4\n"), std::string::npos) << out;
