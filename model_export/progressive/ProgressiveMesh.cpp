@@ -194,7 +194,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     edgeCount_ = edges.size();
     faceRemoval_.assign(faces_.size(), -1);
     listDirty_.assign(vertices_.size(), 0);
-    neighbourStamp_.assign(vertices_.size(), 0);
+    neighboursValid_.assign(vertices_.size(), 0);
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
     heapPlace_.assign(vertices_.size(), -1);
@@ -216,13 +216,14 @@ const std::vector<int>& ProgressiveMesh::facesOf(int vertex)
 }
 
 // Vertices sharing a face, in the order the faces and their corners meet
-// them. Cached until the next cost recomputation starts.
+// them. The list depends on nothing but the vertex's faces, so it is kept
+// until a collapse touches one of them.
 const std::vector<int>& ProgressiveMesh::neighboursOf(int vertex)
 {
     std::vector<int>& list = neighbours_[std::size_t(vertex)];
-    if (neighbourStamp_[std::size_t(vertex)] == batch_)
+    if (neighboursValid_[std::size_t(vertex)])
         return list;
-    neighbourStamp_[std::size_t(vertex)] = batch_;
+    neighboursValid_[std::size_t(vertex)] = 1;
     list.clear();
     for (int f : facesOf(vertex))
         for (int c = 0; c < 3; ++c) {
@@ -492,7 +493,7 @@ void ProgressiveMesh::queueUpdate(int vertex)
 
 void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
 {
-    ++batch_; // clears the neighbour cache
+    ++batch_; // flag counts start afresh
     for (int x : list)
         if (!vertices_[std::size_t(x)].removed)
             vertices_[std::size_t(x)].feature = computeFeature(x);
@@ -535,6 +536,11 @@ int ProgressiveMesh::cheapestVertex()
 bool ProgressiveMesh::collapse(int u, int v)
 {
     const std::vector<int> facesU = facesOf(u);
+    // Every vertex of u's faces sees its faces change (moved or removed).
+    neighboursValid_[std::size_t(v)] = 0;
+    for (int f : facesU)
+        for (int x : faces_[std::size_t(f)].vertices)
+            neighboursValid_[std::size_t(x)] = 0;
     std::vector<int> S;
     for (int f : facesU)
         if (hasVertex(faces_[std::size_t(f)], v))
@@ -604,7 +610,6 @@ bool ProgressiveMesh::collapse(int u, int v)
         if (wedgeRemoval_[std::size_t(w)] < 0) // a wedge leaves once
             wedgeRemoval_[std::size_t(w)] = wedgesRetired_++;
 
-    ++batch_;
     std::vector<int> list = neighboursOf(v);
     list.push_back(v);
     recomputeCosts(list);

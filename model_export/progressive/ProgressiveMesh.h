@@ -155,9 +155,10 @@ private:
     std::unordered_map<PositionKey, int, PositionHash, PositionEqual> positionIndex_;
     std::unordered_map<Wedge, int, WedgeHash, WedgeEqual> wedgeIndex_;
 
-    // Per-recomputation caches: valid while their stamp equals batch_.
+    // Neighbour lists, kept until a collapse changes one of the vertex's
+    // faces; flag counts, valid while their stamp equals batch_.
     std::uint32_t batch_ = 0;
-    std::vector<std::uint32_t> neighbourStamp_;
+    std::vector<std::uint8_t> neighboursValid_;
     std::vector<std::vector<int>> neighbours_;
     std::vector<FlaggedCount> flagged_;
 
