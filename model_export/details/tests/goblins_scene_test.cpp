@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,16 +125,19 @@ TEST_F(GoblinExport, GroupsByParentInByteOrderWithTheirBounds) {
     EXPECT_EQ(tris->field("indices")->items()[36].asInt(), 8);  // first corner of railB's first triangle
     EXPECT_EQ(rootGoblins->child("VNRM")->field("indices")->items()[36].asInt(),
               rootGoblins->child("VNRM")->field("normalCount")->asInt() / 2);
-    EXPECT_EQ(rootGoblins->child("SSUB")->field("cellCount")->asInt(), 1);
-    EXPECT_EQ(rootGoblins->child("SSUB")->field("entries")->asInt(), 24);
+    // Every triangle of the two boxes is in some cell of the grid.
+    std::vector<bool> seen(24, false);
+    for (const auto& cell : rootGoblins->child("SSUB")->field("cells")->items())
+        for (const auto& t : cell.items()) seen.at(std::size_t(t.asInt())) = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 24);
     EXPECT_EQ(infoText(f, "WARN").find("goblin"), std::string::npos) << infoText(f, "WARN");
 }
 
 TEST_F(GoblinExport, GoblinNameAttributeIsTheOldWayAndWarns) {
     mel("select -cl; joint -n Root -p 0 0 0; select -cl;"
         "box hull Root 0; box oldRail Root 1; box plain Root 2;"
-        "addAttr -ln goblinName -dt \"string\" oldRail; setAttr -type \"string\" oldRail.goblinName \"rail\";"
-        "addAttr -ln goblinName -dt \"string\" plain; setAttr -type \"string\" plain.goblinName \"\";"
+        "addAttr -ln goblinName -dt \"string\" oldRailShape; setAttr -type \"string\" oldRailShape.goblinName \"rail\";"
+        "addAttr -ln goblinName -dt \"string\" plainShape; setAttr -type \"string\" plainShape.goblinName \"\";"
         "addAttr -ln goblinName -dt \"string\" Root; setAttr -type \"string\" Root.goblinName \"mount\";");
     vl2::resetLog();
     EXPECT_FALSE(vl2::isGoblin(vl2::objectByName("Root")));  // a joint never is, by this rule
