@@ -24,6 +24,8 @@ echo
 echo "== vl2inspect $OUT/small_ship.vlm"
 "$B/bin/vl2inspect" "$OUT/small_ship.vlm"
 "$B/bin/vl2inspect" --check "$OUT/small_ship.vlm"
+echo "== goblin groups and bounds records of small_ship.vlm"
+"$B/bin/vl2inspect" "$OUT/small_ship.vlm" | grep -E -A6 'GOBG|DESC|SSUB' | grep -E 'GOBG|BSRM|name:|value:|n[xyz]:|cellCount|entries|emptyCells'
 
 # The other two example scenes: a particle effect (Simple format) and a
 # radar wireframe (Wireframe format).
