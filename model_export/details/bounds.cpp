@@ -312,6 +312,12 @@ bool writeBoundsRecord(ChunkWriter& out, const std::string& name, const std::str
         logMessage(2, "bounds of %s not written: its triangles refer outside its tables\n", name.c_str());
         return false;
     }
+    for (const auto& p : geometry.positions)
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            // No box or grid can be built around it.
+            logMessage(2, "bounds of %s not written: a position is not a finite number\n", name.c_str());
+            return false;
+        }
     const CellGrid grid = subdivideTriangles(geometry.positions, geometry.positionIndices);
     if (grid.tooLarge) {
         logMessage(2, "bounds of %s not written: its triangles span too many cells of the spatial subdivision\n",

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -191,22 +192,33 @@ TEST_F(BoundsRecord, EmptyMeshHasZeroBoundsAndOneEmptyCell) {
     EXPECT_EQ(cellsOf(*bsrm->child("SSUB")), (std::vector<std::vector<std::uint32_t>>{{}}));
 }
 
-TEST_F(BoundsRecord, MeshesBeyondSixteenBitIndicesGetAnErrorAndNoRecord) {
+TEST_F(BoundsRecord, MeshesThatCannotBeIndexedGetAnErrorAndNoRecord) {
     struct Case {
         const char* what;
         std::size_t positions, normals, triangles;
+        std::uint32_t lastIndex;
+        float x;
+        const char* message;
     };
-    const Case cases[] = {{"positions", 65537, 1, 1}, {"normals", 3, 65537, 1}, {"triangles", 3, 1, 65537}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"positions", 65537, 1, 1, 2, 1, "65537 positions, 1 normals and 1 triangles exceed the 65536"},
+        {"normals", 3, 65537, 1, 2, 1, "exceed the 65536"},
+        {"triangles", 3, 1, 65537, 2, 1, "3 positions, 1 normals and 65537 triangles exceed"},
+        {"index", 3, 1, 1, 3, 1, "its triangles refer outside its tables"},
+        {"infinite", 3, 1, 1, 2, inf, "a position is not a finite number"},
+        {"not a number", 3, 1, 1, 2, std::nanf(""), "a position is not a finite number"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vl2::resetLog();
         BoundsGeometry g;
         g.positions.assign(c.positions, P{0, 0, 0});
-        g.positions[2] = {1, 1, 1};
+        g.positions[2] = {c.x, 1, 1};
         g.normals.assign(c.normals, P{0, 0, 1});
         for (std::size_t t = 0; t < c.triangles; ++t)
             for (std::uint32_t k = 0; k < 3; ++k) {
-                g.positionIndices.push_back(k);
+                g.positionIndices.push_back(k == 2 ? c.lastIndex : k);
                 g.normalIndices.push_back(0);
             }
         const ChunkFile f = record(g);
@@ -214,6 +226,7 @@ TEST_F(BoundsRecord, MeshesBeyondSixteenBitIndicesGetAnErrorAndNoRecord) {
         EXPECT_FALSE(written);
         EXPECT_EQ(f.find("DTRM/BSRM"), nullptr);
         EXPECT_NE(channel(2).find("bounds of hull_mesh not written"), std::string::npos) << channel(2);
+        EXPECT_NE(channel(2).find(c.message), std::string::npos) << channel(2);
     }
     // The largest mesh that fits is written, its last index intact.
     vl2::resetLog();

@@ -112,20 +112,27 @@ void subdivision(DecodeContext& ctx)
         ctx.fields().add(axis[a], Value::integer(n[a]));
     }
     ctx.fields().add("cellCount", Value::integer(static_cast<std::int64_t>(cellCount)));
+    // A decoded number takes far more memory than its two bytes: the lists
+    // stop at a million numbers, the summary and checks cover every cell.
+    constexpr std::uint64_t kListed = 1u << 20;
     Value cells = Value::list();
+    bool listed = true;
     std::uint64_t entries = 0, empty = 0, fullest = 0, fullestCount = 0;
     std::int64_t highest = -1;
     for (std::uint64_t c = 0; c < cellCount; ++c) {
         const std::uint32_t count = in.u32("cell triangle count");
         in.needItems(count, 2, "cell triangles");
+        listed = listed && entries + count <= kListed;
         Value cell = Value::list();
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint16_t t = in.u16("triangle number");
             if (t > highest)
                 highest = t;
-            cell.push(Value::integer(t));
+            if (listed)
+                cell.push(Value::integer(t));
         }
-        cells.push(std::move(cell));
+        if (listed)
+            cells.push(std::move(cell));
         entries += count;
         if (count == 0)
             ++empty;
@@ -144,7 +151,9 @@ void subdivision(DecodeContext& ctx)
     top.add("count", Value::integer(static_cast<std::int64_t>(fullestCount)));
     ctx.fields().add("fullestCell", std::move(top));
     ctx.fields().add("highestTriangle", Value::integer(highest));
-    ctx.fields().add("cells", std::move(cells));
+    ctx.fields().add("cellsListed", Value::integer(listed ? 1 : 0));
+    if (listed)
+        ctx.fields().add("cells", std::move(cells));
 }
 
 // GOBG: the group's name and parent, then its basic mesh (none when the

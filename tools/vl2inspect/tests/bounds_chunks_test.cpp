@@ -92,6 +92,26 @@ TEST(BoundsChunks, RecordDecodesWithItsCellSummary)
     EXPECT_EQ(ssub->field("cells.1.1")->asInt(), 1);
 }
 
+TEST(BoundsChunks, LargeGridsAreSummarisedWithoutTheirLists)
+{
+    // One cell holding triangle 1 a million times and once more: too many
+    // numbers to list, still counted and checked.
+    Record r;
+    const std::uint32_t count = (1u << 20) + 1;
+    r.grid = cat({le(2), le(1), le(1), le(0), le(count)});
+    r.grid.resize(r.grid.size() + 2 * std::size_t(count), 0);
+    r.grid[r.grid.size() - 2] = 1;
+    const cr::ChunkFile f = cr::parseChunkBytes(r.bytes());
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const cr::Chunk* ssub = f.find("DTRM/BSRM/SSUB");
+    EXPECT_EQ(ssub->field("cellsListed")->asInt(), 0);
+    EXPECT_EQ(ssub->field("cells"), nullptr);
+    EXPECT_EQ(ssub->field("entries")->asInt(), count);
+    EXPECT_EQ(ssub->field("emptyCells")->asInt(), 1);
+    EXPECT_EQ(ssub->field("highestTriangle")->asInt(), 1);
+    EXPECT_EQ(cr::parseChunkBytes(Record{}.bytes()).find("DTRM/BSRM/SSUB")->field("cellsListed")->asInt(), 1);
+}
+
 TEST(BoundsChunks, BrokenRecordsAreProblems)
 {
     struct Case {
