@@ -132,22 +132,30 @@ TEST_F(BoundsRecord, NineTrianglesShareOneCellAndTheRecordReadsBack) {
 }
 
 TEST_F(BoundsRecord, LongBoxSplitsAlongXFourTimes) {
-    // 100 triangles along a box 32 long and 1 thick: C = 10 gives four
-    // splits, all along x, and ten per cell needs no refinement.
-    std::vector<P> at;
-    for (int i = 0; i < 100; ++i) at.push_back({32.0f * float(i) / 100.0f, float(i % 2) * 0.9f, float(i % 3) * 0.45f});
-    const ChunkFile f = record(smallTriangles(at));
-    ASSERT_TRUE(f.ok()) << f.problemText();
-    const Chunk* ssub = f.find("DTRM/BSRM/SSUB");
-    ASSERT_NE(ssub, nullptr);
-    EXPECT_EQ(ssub->field("nx")->asInt(), 16);
-    EXPECT_EQ(ssub->field("ny")->asInt(), 1);
-    EXPECT_EQ(ssub->field("nz")->asInt(), 1);
-    EXPECT_EQ(ssub->field("emptyCells")->asInt(), 0);
+    // 100 triangles along a box 16 or 32 times as long as it is wide: C = 10
+    // gives four splits, all along x, and about ten per cell needs no
+    // refinement. Two loose positions fix the box exactly.
+    for (const float length : {16.0f, 32.0f}) {
+        SCOPED_TRACE(length);
+        std::vector<P> at;
+        for (int i = 0; i < 100; ++i)
+            at.push_back({(length - 0.2f) * float(i) / 100.0f, float(i % 2) * 0.8f, float(i % 3) * 0.45f});
+        BoundsGeometry g = smallTriangles(at);
+        g.positions.push_back({0, 0, 0});
+        g.positions.push_back({length, 1, 1});
+        const ChunkFile f = record(g);
+        ASSERT_TRUE(f.ok()) << f.problemText();
+        const Chunk* ssub = f.find("DTRM/BSRM/SSUB");
+        ASSERT_NE(ssub, nullptr);
+        EXPECT_EQ(ssub->field("nx")->asInt(), 16);
+        EXPECT_EQ(ssub->field("ny")->asInt(), 1);
+        EXPECT_EQ(ssub->field("nz")->asInt(), 1);
+        EXPECT_EQ(ssub->field("emptyCells")->asInt(), 0);
+    }
 }
 
 TEST_F(BoundsRecord, TriangleOnACellFaceIsListedInBothCells) {
-    // 21 triangles: C = 2, one split along x at x = 5.
+    // 22 triangles: C = 2, one split along x at x = 5.
     BoundsGeometry g;
     auto add = [&g](P a, P b, P c) {
         for (const P& p : {a, b, c}) {
@@ -162,8 +170,9 @@ TEST_F(BoundsRecord, TriangleOnACellFaceIsListedInBothCells) {
         const float x = i % 2 ? 1.0f : 8.0f;
         add({x, 0, 0}, {x + 0.5f, 0.5f, 0}, {x, 0.5f, 0.5f});
     }
-    add({0, 0, 0}, {0, 0, 0}, {10, 1, 1});  // a needle from corner to corner: both cells
-    // Two cells average 11.5 triangles, so the grid refines once more along
+    add({0, 0, 0}, {0, 0, 0}, {10, 1, 1});  // a needle from corner to corner: every cell
+    add({5.01f, 0, 0}, {5.01f, 1, 0}, {5.01f, 0, 1});  // past the face by less than 0.5 % of a cell
+    // Two cells average 12.5 triangles, so the grid refines once more along
     // x: cells [0, 2.5], [2.5, 5], [5, 7.5], [7.5, 10].
     const ChunkFile f = record(g);
     ASSERT_TRUE(f.ok()) << f.problemText();
@@ -173,8 +182,8 @@ TEST_F(BoundsRecord, TriangleOnACellFaceIsListedInBothCells) {
     const auto cells = cellsOf(*ssub);
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0], (std::vector<std::uint32_t>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20}));
-    EXPECT_EQ(cells[1], (std::vector<std::uint32_t>{0, 20}));
-    EXPECT_EQ(cells[2], (std::vector<std::uint32_t>{0, 20}));
+    EXPECT_EQ(cells[1], (std::vector<std::uint32_t>{0, 20, 21}));
+    EXPECT_EQ(cells[2], (std::vector<std::uint32_t>{0, 20, 21}));
     EXPECT_EQ(cells[3], (std::vector<std::uint32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
 }
 
