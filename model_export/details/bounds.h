@@ -52,6 +52,7 @@ bool triangleOverlapsBox(const double centre[3], const double half[3], const dou
 // the cells enlarged by 1 % about their centres, and refines while the
 // average over non-empty cells stays above ten (at most three more passes).
 // Each triangle is tested only against the cells its own box reaches.
+// Every index must lie within the positions (the record writer checks).
 CellGrid subdivideTriangles(const std::vector<std::array<float, 3>>& positions,
                             const std::vector<std::uint32_t>& positionIndices,
                             std::size_t maxEntries = kMaxCellEntries);
