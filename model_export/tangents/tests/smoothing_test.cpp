@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -37,16 +38,17 @@ Smoothed run(const RenderPart& part, float diagonal, Smooth smooth)
     return {copy.vertices, channel(0), channel(1)};
 }
 
-// Same bytes, same log.
-void expectSame(const RenderPart& part, float diagonal)
+// Same bytes, same log; returns the literal run's log.
+Smoothed expectSame(const RenderPart& part, float diagonal)
 {
     const Smoothed fast = run(part, diagonal, smoothTangents);
     const Smoothed literal = run(part, diagonal, vl2::testing::referenceSmoothTangents);
-    ASSERT_EQ(fast.vertices.size(), literal.vertices.size());
-    for (std::size_t k = 0; k < fast.vertices.size(); ++k)
-        ASSERT_EQ(std::memcmp(&fast.vertices[k], &literal.vertices[k], sizeof(RenderVertex)), 0) << "vertex " << k;
+    EXPECT_EQ(fast.vertices.size(), literal.vertices.size());
+    for (std::size_t k = 0; k < fast.vertices.size() && k < literal.vertices.size(); ++k)
+        EXPECT_EQ(std::memcmp(&fast.vertices[k], &literal.vertices[k], sizeof(RenderVertex)), 0) << "vertex " << k;
     EXPECT_EQ(fast.progress, literal.progress);
     EXPECT_EQ(fast.warnings, literal.warnings);
+    return literal;
 }
 
 void set3(float* out, float x, float y, float z)
@@ -81,7 +83,7 @@ protected:
 RenderPart randomPart(std::mt19937& rng, int count, float diagonal)
 {
     const float a = 0.002f * diagonal;
-    std::uniform_int_distribution<int> cell(0, 6), pick(0, 5), jitterKind(0, 4);
+    std::uniform_int_distribution<int> cell(0, 3), pick(0, 5), jitterKind(0, 4), still(0, 1);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     const float directions[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0.6f, 0.8f, 0}, {0, -0.6f, 0.8f}};
     auto jitter = [&](float scale) {
@@ -106,8 +108,9 @@ RenderPart randomPart(std::mt19937& rng, int count, float diagonal)
         const float* n = directions[pick(rng) % 3];
         const float* t = directions[pick(rng)];
         const float* b = directions[pick(rng)];
+        const bool exact = still(rng) == 0; // half the normals without noise
         for (int i = 0; i < 3; ++i) {
-            v.normal[i] = n[i] + jitter(0.002f);
+            v.normal[i] = n[i] + (exact ? 0.0f : jitter(0.002f));
             v.tangent[i] = t[i] + jitter(0.1f);
             v.binormal[i] = b[i] + jitter(0.1f);
         }
@@ -121,11 +124,21 @@ RenderPart randomPart(std::mt19937& rng, int count, float diagonal)
 TEST_F(SmoothingTest, HashedSearchEqualsLiteralSearchOnRandomParts)
 {
     std::mt19937 rng(20261213);
+    long shared = 0;
+    int withBoth = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         const float diagonal = round % 4 == 0 ? 1.0f : round % 4 == 1 ? 37.5f : round % 4 == 2 ? 0.013f : 4000.0f;
-        expectSame(randomPart(rng, 250 + 15 * round, diagonal), diagonal);
+        const Smoothed literal = expectSame(randomPart(rng, 250 + 15 * round, diagonal), diagonal);
+        const auto found = literal.progress.find("Found ");
+        ASSERT_NE(found, std::string::npos);
+        shared += std::atoi(literal.progress.c_str() + found + 6);
+        if (literal.warnings.find(" ~= both") != std::string::npos)
+            ++withBoth;
     }
+    // The parts exercise the merging, not only the search.
+    EXPECT_GT(shared, 2000);
+    EXPECT_GT(withBoth, 5);
 }
 
 // Coordinates where float rounding puts a difference just on either side
