@@ -32,8 +32,8 @@ void setUnitOrUp(float* out, const float* sum)
 }
 
 // Later vertices within the partner tolerances, hashed on positions (or on
-// normals when the position tolerance is unbounded). Each cell lists its
-// vertices in ascending order.
+// normals when the position tolerance is unbounded). A query visits only the
+// cells that the tolerance box around the vertex touches.
 class PartnerIndex {
 public:
     PartnerIndex(const std::vector<RenderVertex>& vertices, float positionTolerance)
@@ -42,12 +42,9 @@ public:
         if (std::isnan(a_))
             return; // no position difference is within a NaN tolerance: nobody has partners
         onNormals_ = std::isinf(a_);
-        const double tolerance = onNormals_ ? double(kSmoothNormalTolerance) : double(a_);
-        // Cells twice the tolerance wide: a float difference that rounds
-        // down to the tolerance still lies at most one cell away.
-        inverseCell_ = tolerance > 0.0 ? 1.0 / (2.0 * tolerance) : 1.0;
-        for (int i = 0; i < 3; ++i)
-            origin_[i] = 0.0;
+        tolerance_ = onNormals_ ? double(kSmoothNormalTolerance) : double(a_);
+        // Cells twice the tolerance wide, so a box meets at most two per axis.
+        inverseCell_ = tolerance_ > 0.0 ? 1.0 / (2.0 * tolerance_) : 1.0;
         bool first = true;
         for (const RenderVertex& v : vertices_) {
             const float* p = key(v);
@@ -57,12 +54,18 @@ public:
                 origin_[i] = first ? p[i] : std::min(origin_[i], double(p[i]));
             first = false;
         }
-        cells_.reserve(vertices_.size());
+        // (hash, vertex) sorted: each hash's vertices form one ascending run.
+        entries_.reserve(vertices_.size());
         for (std::size_t j = 0; j < vertices_.size(); ++j) {
-            std::int64_t c[3];
-            if (cellOf(vertices_[j], c))
-                cells_[hash(c[0], c[1], c[2])].push_back(std::uint32_t(j));
+            const float* p = key(vertices_[j]);
+            if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+                entries_.push_back({hash(cell(p[0], 0), cell(p[1], 1), cell(p[2], 2)), std::uint32_t(j)});
         }
+        std::sort(entries_.begin(), entries_.end());
+        runs_.reserve(entries_.size());
+        for (std::size_t k = 0; k < entries_.size(); ++k)
+            if (k == 0 || entries_[k].first != entries_[k - 1].first)
+                runs_.emplace(entries_[k].first, std::uint32_t(k));
         usable_ = true;
     }
 
@@ -70,26 +73,38 @@ public:
     void partners(std::size_t i, std::vector<std::uint32_t>& out) const
     {
         out.clear();
-        std::int64_t c[3];
-        if (!usable_ || !cellOf(vertices_[i], c))
+        const float* p = key(vertices_[i]);
+        if (!usable_ || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             return; // a non-finite key matches nothing
+        // The box is widened a little: a float difference may round down to
+        // the tolerance, and p +- margin is itself rounded. A partner is never
+        // more than one cell away either, which bounds the box where cells
+        // are finer than the coordinates' own precision.
+        std::int64_t lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const double margin = tolerance_ * (1.0 + 1e-5) + std::fabs(double(p[a])) * 4e-16;
+            const std::int64_t own = cell(p[a], a);
+            lo[a] = std::max(cell(double(p[a]) - margin, a), own - 1);
+            hi[a] = std::min(cell(double(p[a]) + margin, a), own + 1);
+        }
         std::uint64_t seen[27];
         int seenCount = 0;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const std::uint64_t h = hash(c[0] + dx, c[1] + dy, c[2] + dz);
-                    // Distinct cells may share a hash: visit their list once.
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const std::uint64_t h = hash(x, y, z);
+                    // Distinct cells may share a hash: visit their run once.
                     if (std::find(seen, seen + seenCount, h) != seen + seenCount)
                         continue;
                     seen[seenCount++] = h;
-                    const auto it = cells_.find(h);
-                    if (it == cells_.end())
+                    const auto run = runs_.find(h);
+                    if (run == runs_.end())
                         continue;
-                    const std::vector<std::uint32_t>& list = it->second;
-                    for (auto j = std::upper_bound(list.begin(), list.end(), std::uint32_t(i)); j != list.end(); ++j)
-                        if (vertexMatches(vertices_[i], vertices_[*j], kPartnerMask, a_, kSmoothNormalTolerance))
-                            out.push_back(*j);
+                    auto j = std::upper_bound(entries_.begin() + run->second, entries_.end(),
+                                              std::make_pair(h, std::uint32_t(i)));
+                    for (; j != entries_.end() && j->first == h; ++j)
+                        if (vertexMatches(vertices_[i], vertices_[j->second], kPartnerMask, a_, kSmoothNormalTolerance))
+                            out.push_back(j->second);
                 }
         std::sort(out.begin(), out.end());
     }
@@ -97,16 +112,11 @@ public:
 private:
     const float* key(const RenderVertex& v) const { return onNormals_ ? v.normal : v.position; }
 
-    bool cellOf(const RenderVertex& v, std::int64_t cell[3]) const
+    // Cell number of a coordinate on axis a; monotone in the coordinate.
+    std::int64_t cell(double value, int a) const
     {
-        const float* p = key(v);
-        for (int i = 0; i < 3; ++i) {
-            if (!std::isfinite(p[i]))
-                return false;
-            const double c = std::clamp(std::floor((double(p[i]) - origin_[i]) * inverseCell_), -kCellLimit, kCellLimit);
-            cell[i] = static_cast<std::int64_t>(c);
-        }
-        return true;
+        return static_cast<std::int64_t>(
+            std::clamp(std::floor((value - origin_[a]) * inverseCell_), -kCellLimit, kCellLimit));
     }
 
     static std::uint64_t hash(std::int64_t x, std::int64_t y, std::int64_t z)
@@ -121,9 +131,11 @@ private:
     float a_;
     bool usable_ = false;
     bool onNormals_ = false;
+    double tolerance_ = 0.0;
     double origin_[3] = {0, 0, 0};
     double inverseCell_ = 1.0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries_;
+    std::unordered_map<std::uint64_t, std::uint32_t> runs_; // hash -> first entry
 };
 
 struct SharedSet {
