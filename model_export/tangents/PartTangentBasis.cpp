@@ -148,6 +148,7 @@ bool partTangentBasis(RenderPart& part, const std::string& meshName, int partNum
     std::string error;
     if (!buildTangentBasis(partStreams(part), outputRequest(), settings, output, &origin, error)) {
         logMessage(1, "Could not build tangent basis for %s material %i.\n", meshName.c_str(), partNumber);
+        logMessage(0, "%s material %i: %s\n", meshName.c_str(), partNumber, error.c_str());
         return false;
     }
     return storeTangentBasis(part, output, origin, meshName, partNumber);
