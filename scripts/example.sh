@@ -59,6 +59,12 @@ echo
 echo "== $OUT/small_level.level"
 cat "$OUT/small_level.level"
 
+# A formation: five ships in a wedge, one formationSlot line each.
+"$B/bin/vl2batch" -file examples/formation.mel -export lua -o "$OUT/wedge.lua" >/dev/null
+echo
+echo "== $OUT/wedge.lua"
+cat "$OUT/wedge.lua"
+
 # Tile tools: a tile's goblins exported into layered images and imported
 # onto a fresh tile; the hidden layer as vl2inspect shows it.
 VL2_TILE_OUT="$PWD/$OUT/tile" "$B/bin/vl2batch" -file examples/tile_scene.mel -file examples/tile_goblins.mel \

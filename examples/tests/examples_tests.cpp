@@ -520,7 +520,9 @@ TEST_F(Examples, FlybyCinematicCarriesThePathAndItsSpanLengths) {
 
 TEST_F(Examples, SmallLevelScriptRunsInLua) {
     file = dir + "/small_level.level";
-    const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+    // The dust-cloud mesh finds its model list in the example game data.
+    const int raw = std::system(("VL2_Root=" + shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/gamedata") + " " +
+                                 shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
                                  shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/small_level.mel") +
                                  " -export level -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
                                  shellQuote(dir + "/err"))
@@ -528,7 +530,9 @@ TEST_F(Examples, SmallLevelScriptRunsInLua) {
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
     const std::string text = slurp(file);
     EXPECT_EQ(text.rfind("--  vl2 level exporter generated file\n", 0), 0u);
-    EXPECT_NE(text.find("\n--Pebbles: 0\n--Asteroids: 3\n--Dustclouds: 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n--Pebbles: 0\n--Asteroids: 3\n--Dustclouds: 7\n--DustcloudMeshes: 1\n--NebulaBranches: 1\n"),
+              std::string::npos)
+        << text;
 
     // The game's view: the script run by Lua with recording game functions.
     const int lua = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/level_export/tests/level_game.lua") +
@@ -541,8 +545,45 @@ TEST_F(Examples, SmallLevelScriptRunsInLua) {
                              "addAsteroid(Asteroid_3|Belt|{1200,0,1500}|300|",
                              "addToSOBGroup(Hgn_Scouts|HomeFleet)\n== NonDetermChunk\nsetSfxPath(Data:Sound\\SFX\\Level01)\n",
                              "fogSetColour(0.125|0.1875|0.25|1)\n", "maxPlayers=2\nlevelDesc=Two fleets meet at the belt.\n",
-                             "player[1]={id=1,name=Raider,resources=2500,raceID=2,startPos=1}\n"})
+                             "player[1]={id=1,name=Raider,resources=2500,raceID=2,startPos=1}\n",
+                             "addPoint(RaiderPatrol_3|{2000,0,3000}|{0,0,0})\n"
+                             "addPath(RaiderPatrol|RaiderPatrol_0|RaiderPatrol_1|RaiderPatrol_2|RaiderPatrol_3)\n",
+                             "addNebulaNexus(NexusA|Nebula_Red|{-2000,800,-3000}|60|100)\n",
+                             "addNebulaBranch(Tendril|NexusA|NexusB|3|{{-2000,800,-3000,1},{-1000,900,-3200,1},"
+                             "{0,700,-3000,1},{1000,800,-2800,1}}|{0,0,0,1,1,1})\n"})
         EXPECT_NE(calls.find(call), std::string::npos) << call << "\n" << calls;
+    // Six clouds on the mesh's vertices, each with a model from the list that
+    // has a model file.
+    int clouds = 0;
+    for (size_t at = calls.find("addDustCloud(BeltHazeMesh|"); at != std::string::npos;
+         at = calls.find("addDustCloud(BeltHazeMesh|", at + 1)) {
+        const std::string model = calls.substr(at + 26, calls.find('|', at + 26) - at - 26);
+        EXPECT_TRUE(model == "haze_thin" || model == "haze_thick") << model;
+        ++clouds;
+    }
+    EXPECT_EQ(clouds, 6) << calls;
+}
+
+TEST_F(Examples, FormationScriptRunsInLua) {
+    file = dir + "/wedge.lua";
+    const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                 shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/formation.mel") +
+                                 " -export lua -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
+                                 shellQuote(dir + "/err"))
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
+    EXPECT_EQ(slurp(file).rfind("--  vl2 formation exporter generated file\r\n", 0), 0u);
+    EXPECT_NE(slurp(dir + "/out").find("5 ships found in formation.\n"), std::string::npos);
+    const int lua = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/level_export/tests/formation_game.lua") +
+                                 " " + shellQuote(file) + " >" + shellQuote(dir + "/calls") + " 2>&1")
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(lua) && WEXITSTATUS(lua) == 0) << slurp(dir + "/calls");
+    // The left wing turns out by 15 degrees; the carrier at the back is scaled by 2.
+    EXPECT_EQ(slurp(dir + "/calls"), "formationSlot(0|{0,0,200}|{0,0,1}|{0,1,0})\n"
+                                     "formationSlot(1|{-150,0,50}|{-0.259,0,0.966}|{0,1,0})\n"
+                                     "formationSlot(2|{150,0,50}|{0.259,0,0.966}|{0,1,0})\n"
+                                     "formationSlot(3|{0,0,-100}|{0,0,1}|{0,1,0})\n"
+                                     "formationSlot(4|{0,0,-300}|{0,0,2}|{0,2,0})\n");
 }
 
 TEST_F(Examples, TileGoblinsExportedAndImportedOntoAFreshTile) {
