@@ -36,6 +36,11 @@ echo "== goblin groups and bounds records of small_ship.vlm"
 "$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
 "$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"
 
+# A normal-mapped ship: tangents and binormals per vertex, texture wrap repaired.
+"$B/bin/vl2batch" -file examples/normal_mapped_ship.mel \
+    -export vlm -options "exportType=1;textureFormat=3;normalMapping=3" -o "$OUT/normal_mapped_ship.vlm" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/normal_mapped_ship.vlm"
+
 # Flight manoeuvres as a Lua script, and the scene commands with a
 # placeholder sized to the ship exported above.
 "$B/bin/vl2batch" -file examples/flight_maneuvers.mel -export FlightManeuvers -o "$OUT/moves.lua" >/dev/null

@@ -681,4 +681,46 @@ TEST_F(Examples, FlybyCinematicCarriesItsLeaderFollowersAndCameras) {
     EXPECT_DOUBLE_EQ((*cameras)[0].field("focalLength")->asDouble(), 28.0);
 }
 
+// The normal-mapped ship with and without the wrap repair: every level's
+// BMSH carries unit tangents and binormals (format 0x601B); with the repair
+// the faces closing the tube get private corners at u = 1.
+TEST_F(Examples, NormalMappedShipCarriesUnitTangentsAndBinormals) {
+    for (const char* mode : {"normalMapping=3", "normalMapping=2"}) {
+        SCOPED_TRACE(mode);
+        const bool wrapRepair = std::string(mode) == "normalMapping=3";
+        ASSERT_EQ(exportExample("normal_mapped_ship", std::string("exportType=1;textureFormat=3;") + mode), 0)
+            << err << out;
+        const ChunkFile f = vl2::chunkread::readChunkFile(file);
+        ASSERT_TRUE(f.ok()) << f.problemText();
+        EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+        const Chunk* mult = f.find("HVMD/MULT");
+        ASSERT_NE(mult, nullptr) << out;
+        EXPECT_EQ(mult->field("name")->asString(), "Root_mesh");
+        ASSERT_EQ(mult->children.size(), 2u);
+        int atOne = 0;
+        for (const Chunk& bmsh : mult->children)
+            for (const Value& part : bmsh.field("parts")->items()) {
+                EXPECT_EQ(part.field("format")->asInt(), 0x601B);
+                for (const Value& v : part.field("vertices")->items()) {
+                    const auto t = numbers(v.field("tangent")), b = numbers(v.field("binormal"));
+                    ASSERT_EQ(t.size(), 3u);
+                    ASSERT_EQ(b.size(), 3u);
+                    EXPECT_NEAR(std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]), 1.0, 1e-5);
+                    EXPECT_NEAR(std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]), 1.0, 1e-5);
+                    if (v.field("uv")->items()[0].asDouble() == 1.0) ++atOne;
+                }
+            }
+        // Three faces close the eight-sided tube, three copies each; two
+        // faces close the six-sided one.
+        EXPECT_EQ(mult->children[0].field("parts.0.vertexCount")->asInt(), wrapRepair ? 65 : 56);
+        EXPECT_EQ(mult->children[1].field("parts.0.vertexCount")->asInt(), wrapRepair ? 15 : 12);
+        EXPECT_EQ(atOne > 0, wrapRepair);
+        EXPECT_EQ(out.find("Increased number of verts from 56 to 65 for tangent basis of Root_mesh_LOD_0 level 0 "
+                           "material 0") != std::string::npos,
+                  wrapRepair)
+            << out;
+        EXPECT_EQ(f.find("INFO/ERRR"), nullptr) << out;
+    }
+}
+
 }  // namespace

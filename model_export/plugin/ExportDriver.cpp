@@ -9,6 +9,7 @@
 #include "goblins.h"
 #include "markers.h"
 #include "navlights.h"
+#include "PartTangentBasis.h"
 #include "ExportOptions.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
@@ -88,6 +89,8 @@ void writeMeshes(const ExportOptions& opt, SceneExtraction& scene, ExportState& 
     settings.mergeVertices = opt.mergeVertices;
     settings.strips = opt.primitiveKind == PrimitiveKind::Strips;
     settings.normalMapping = opt.normalMapping;
+    PartTangentBuilder tangents(opt.normalMapping);
+    settings.tangents = &tangents;
     settings.materials = state.materials;
     settings.sceneDiagonal = state.sceneBounds.diagonal();
     settings.scene = &scene;
@@ -103,6 +106,8 @@ void writeEngines(const ExportOptions& opt, SceneExtraction& scene, ExportState&
     context.meshes.mergeVertices = opt.mergeVertices;
     context.meshes.strips = opt.primitiveKind == PrimitiveKind::Strips;
     context.meshes.normalMapping = opt.normalMapping;
+    PartTangentBuilder tangents(opt.normalMapping);
+    context.meshes.tangents = &tangents;
     context.meshes.materials = state.materials;
     writeEngineShapes(scene, writer, context);
     writeEngineGlows(scene, writer, context);
