@@ -52,25 +52,14 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
 }  // namespace
 
 bool Mesh::closestPoint(const Vec3& p, MeshHit& hit) const {
+    // Faces in order, each keeping its first nearest triangle: on a tie the
+    // earliest face and triangle win.
     bool found = false;
-    double best = 0;
     for (int f = 0; f < numFaces(); ++f) {
-        const auto& tri = faceTriangles(f);
-        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-            int c[3] = {offsets_[f] + tri[t], offsets_[f] + tri[t + 1], offsets_[f] + tri[t + 2]};
-            double bary[3];
-            Vec3 q = closestOnTriangle(p, points_[fvVerts_[c[0]]].d(), points_[fvVerts_[c[1]]].d(),
-                                       points_[fvVerts_[c[2]]].d(), bary);
-            double d = (q - p).length();
-            if (!found || d < best) {
-                found = true;
-                best = d;
-                hit.point = q;
-                hit.face = f;
-                hit.triangle = int(t / 3);
-                for (int k = 0; k < 3; ++k) { hit.corners[k] = c[k]; hit.bary[k] = bary[k]; }
-                hit.distance = d;
-            }
+        MeshHit onFace;
+        if (closestPointOnFace(p, f, onFace) && (!found || onFace.distance < hit.distance)) {
+            hit = onFace;
+            found = true;
         }
     }
     return found;
