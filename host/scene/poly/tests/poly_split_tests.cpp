@@ -103,6 +103,55 @@ TEST_F(Poly, SplitUndoRestoresTheMeshExactly) {
     EXPECT_NE(r.error.find("Undo of polySplit failed"), std::string::npos) << r.error;
 }
 
+// undoInfo answers the undo queue's real switch: "-st off" stops recording
+// and empties the queue, "-swf off" stops recording and keeps it.
+TEST_F(Poly, UndoInfoStateIsTheUndoQueueSwitch) {
+    host::plugins::registerPluginCommands(interpreter());
+    struct BackOn {
+        ~BackOn() { interpreter().execute("undoInfo -st on", "", false); }
+    } backOn;
+    auto state = [&](const std::string& query) {
+        auto r = run(query);
+        EXPECT_TRUE(r.ok) << query << ": " << r.error;
+        return r.value.asInt();
+    };
+    EXPECT_EQ(state("undoInfo -q -st"), 1);
+    EXPECT_EQ(state("undoInfo -query -state"), 1);
+    ok("polyPlane -sx 1 -sy 1 -n p; select -r p;");
+    Mesh before = mesh("pShape");
+    ok("polySplit -ep 0 0.5 -ep 3 0.5");
+    Mesh cut = mesh("pShape");
+
+    ok("undoInfo -swf off");  // off, the cut stays on the queue
+    EXPECT_EQ(state("undoInfo -q -st"), 0);
+    EXPECT_EQ(state("undoInfo -q -swf"), 0);
+    ok("polySplit -ep 1 0.5 -ep 6 0.5 p");  // not recorded
+    ASSERT_EQ(mesh("pShape").numFaces(), 3);
+    ok("undoInfo -swf on; undo");  // the first cut is the last thing recorded
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), before);
+    }
+    ok("redo");
+    {
+        SCOPED_TRACE(__LINE__);
+        expectSameMesh(mesh("pShape"), cut);
+    }
+    EXPECT_EQ(state("undoInfo -q -st"), 1);
+
+    ok("polySplit -ep 1 0.5 -ep 6 0.5 p");
+    ok("undoInfo -st off");  // off and the queue emptied
+    EXPECT_EQ(state("undoInfo -q -st"), 0);
+    ok("undoInfo -st 1");
+    EXPECT_EQ(state("undoInfo -q -st"), 1);
+    const int faces = mesh("pShape").numFaces();
+    auto r = run("undo");  // nothing left to take back
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("no more commands to undo"), std::string::npos) << r.error;
+    EXPECT_EQ(mesh("pShape").numFaces(), faces);
+    EXPECT_FALSE(run("undoInfo -st maybe").ok);
+}
+
 TEST_F(Poly, SplitEndpointsAndErrors) {
     // A cut between two existing corners (t snapped to the ends).
     ok("polyPlane -sx 1 -sy 1 -n p; select -r p;");
