@@ -31,10 +31,16 @@ connectAttr groupId1.groupId skinCluster1.input[0].groupId;
     expectNear(m.points()[2], -0.5, 0.5, 1.5, "tweaked vertex");
     expectNear(m.points()[5], 0.5, 0.5, -0.5, "untouched vertex");
     EXPECT_EQ(m.uvSet(0).u.size(), 14u);
-    EXPECT_TRUE(warnings.empty());
+    // The skin is not evaluated: the shape is at bind pose, and the user is told once.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Mesh boxShape: deformer skinCluster1 of type skinCluster is not evaluated; its input "
+                               "geometry is handed on unchanged."),
+              std::string::npos)
+        << warnings[0];
     // The tweak's envelope scales its offsets.
     ok("setAttr tweak1.envelope 0.5");
     expectNear(mesh("boxShape").points()[2], -0.5, 0.5, 1.0, "half envelope");
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
