@@ -24,6 +24,8 @@ echo
 echo "== vl2inspect $OUT/small_ship.vlm"
 "$B/bin/vl2inspect" "$OUT/small_ship.vlm"
 "$B/bin/vl2inspect" --check "$OUT/small_ship.vlm"
+echo "== goblin groups and bounds records of small_ship.vlm"
+"$B/bin/vl2inspect" "$OUT/small_ship.vlm" | grep -E -A6 'GOBG|DESC|SSUB' | grep -E 'GOBG|BSRM|name:|value:|n[xyz]:|cellCount|entries|emptyCells'
 
 # The other two example scenes: a particle effect (Simple format) and a
 # radar wireframe (Wireframe format).
@@ -33,6 +35,11 @@ echo "== vl2inspect $OUT/small_ship.vlm"
     -export vlm -options "exportType=5" -o "$OUT/radar_wireframe.vlm" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/spark_particle.vlm"
 "$B/bin/vl2inspect" --check "$OUT/radar_wireframe.vlm"
+
+# A normal-mapped ship: tangents and binormals per vertex, texture wrap repaired.
+"$B/bin/vl2batch" -file examples/normal_mapped_ship.mel \
+    -export vlm -options "exportType=1;textureFormat=3;normalMapping=3" -o "$OUT/normal_mapped_ship.vlm" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/normal_mapped_ship.vlm"
 
 # Flight manoeuvres as a Lua script, and the scene commands with a
 # placeholder sized to the ship exported above.
@@ -53,6 +60,12 @@ VL2_ROOT="$PWD/$OUT/game" "$B/bin/vl2batch" -file examples/scene_tools.mel
 echo
 echo "== $OUT/small_level.level"
 cat "$OUT/small_level.level"
+
+# A formation: five ships in a wedge, one formationSlot line each.
+"$B/bin/vl2batch" -file examples/formation.mel -export lua -o "$OUT/wedge.lua" >/dev/null
+echo
+echo "== $OUT/wedge.lua"
+cat "$OUT/wedge.lua"
 
 # Tile tools: a tile's goblins exported into layered images and imported
 # onto a fresh tile; the hidden layer as vl2inspect shows it.

@@ -148,7 +148,7 @@ TEST_F(Examples, SmallShipWritesHierarchyAndMultiMeshLevels) {
     for (const Value& v : engine.children.at(0).field("parts.0.vertices")->items())
         EXPECT_LE(std::fabs(numbers(v.field("position"))[2]), 0.5 + 1e-5);
 
-    EXPECT_EQ(f.findDeep("BMSH").size(), 6u);  // with the two engine glows
+    EXPECT_EQ(f.findDeep("BMSH").size(), 8u);  // with the two engine glows and the two goblin groups
 
     // Materials in first-use order of the shader list (engine lambert, hull
     // phong), the hull's four layers as textures, and every index resolving.
@@ -188,7 +188,7 @@ TEST_F(Examples, SmallShipDetailSections) {
     std::vector<std::string> sections;
     for (const Chunk& c : f.find("DTRM")->children) sections.push_back(c.name);
     EXPECT_EQ(sections, (std::vector<std::string>{"HIER", "ETSH", "GLOW", "GLOW", "BURN", "NAVL", "DAMG", "DOCK",
-                                                  "MRKR", "BNDV", "COLD", "COLD"}));
+                                                  "MRKR", "BNDV", "COLD", "COLD", "BSRM", "BSRM", "BSRM", "BSRM"}));
 
     const Chunk* damg = f.find("DTRM/DAMG");
     ASSERT_EQ(damg->field("count")->asInt(), 2);
@@ -283,6 +283,39 @@ TEST_F(Examples, SmallShipEnginesLightsAndMarker) {
     EXPECT_NEAR(marker->child("HEAD")->field("end")->asDouble(), 1.0, 1e-6);
     ASSERT_EQ(marker->child("KEYF")->children.size(), 1u);
     EXPECT_EQ(marker->child("KEYF")->children[0].field("keyCount")->asInt(), 3);
+}
+
+// The small ship's goblins (one group per parent node, in byte order) and the
+// bounds records of its meshes and goblin groups.
+TEST_F(Examples, SmallShipGoblinsAndBounds) {
+    ASSERT_EQ(exportExample("small_ship", "exportType=1;textureFormat=3"), 0) << err << out;
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+
+    const auto groups = f.findAll("HVMD/GOBG");
+    ASSERT_EQ(groups.size(), 2u) << out;
+    EXPECT_EQ(groups[0]->field("name")->asString(), "EngineNozzle_goblins");
+    EXPECT_EQ(groups[0]->field("parent")->asString(), "EngineNozzle");
+    EXPECT_EQ(trianglesOf(*groups[0]->child("BMSH")), 12);  // the rail
+    EXPECT_EQ(groups[1]->field("name")->asString(), "Root_goblins");
+    EXPECT_EQ(trianglesOf(*groups[1]->child("BMSH")), 2 * (6 * 2 + 2 * 4));  // two six-sided rods with hexagon caps
+    EXPECT_EQ(groups[1]->child("BMSH")->field("parts.0.format")->asInt(), 0x1B);
+
+    std::vector<std::string> records;
+    for (const Chunk* b : f.findAll("DTRM/BSRM"))
+        records.push_back(b->child("DESC")->field("name")->asString() + " " +
+                          std::to_string(b->child("DESC")->field("value")->asInt()));
+    EXPECT_EQ(records, (std::vector<std::string>{"Root_mesh 1", "engineGroup_mesh 1", "EngineNozzle_goblins 0",
+                                                 "Root_goblins 0"}));
+    // Root_mesh's record is its level 0: the 2 x 1 x 4 box, its antennas gone.
+    const Chunk* root = f.findAll("DTRM/BSRM")[0];
+    EXPECT_EQ(root->child("TRIS")->field("triangleCount")->asInt(), 56);
+    EXPECT_EQ(numbers(root->child("BBOX")->field("min")), (std::vector<double>{-1, -0.4f, -3}));
+    EXPECT_EQ(root->child("SSUB")->field("cellCount")->asInt(),
+              root->child("SSUB")->field("nx")->asInt() * root->child("SSUB")->field("ny")->asInt() *
+                  root->child("SSUB")->field("nz")->asInt());
+    EXPECT_GE(root->child("SSUB")->field("entries")->asInt(), 56);
 }
 
 TEST_F(Examples, SparkParticleMergesCardCorners) {
@@ -520,7 +553,9 @@ TEST_F(Examples, FlybyCinematicCarriesThePathAndItsSpanLengths) {
 
 TEST_F(Examples, SmallLevelScriptRunsInLua) {
     file = dir + "/small_level.level";
-    const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+    // The dust-cloud mesh finds its model list in the example game data.
+    const int raw = std::system(("VL2_Root=" + shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/gamedata") + " " +
+                                 shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
                                  shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/small_level.mel") +
                                  " -export level -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
                                  shellQuote(dir + "/err"))
@@ -528,7 +563,9 @@ TEST_F(Examples, SmallLevelScriptRunsInLua) {
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
     const std::string text = slurp(file);
     EXPECT_EQ(text.rfind("--  vl2 level exporter generated file\n", 0), 0u);
-    EXPECT_NE(text.find("\n--Pebbles: 0\n--Asteroids: 3\n--Dustclouds: 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n--Pebbles: 0\n--Asteroids: 3\n--Dustclouds: 7\n--DustcloudMeshes: 1\n--NebulaBranches: 1\n"),
+              std::string::npos)
+        << text;
 
     // The game's view: the script run by Lua with recording game functions.
     const int lua = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/level_export/tests/level_game.lua") +
@@ -541,8 +578,45 @@ TEST_F(Examples, SmallLevelScriptRunsInLua) {
                              "addAsteroid(Asteroid_3|Belt|{1200,0,1500}|300|",
                              "addToSOBGroup(Hgn_Scouts|HomeFleet)\n== NonDetermChunk\nsetSfxPath(Data:Sound\\SFX\\Level01)\n",
                              "fogSetColour(0.125|0.1875|0.25|1)\n", "maxPlayers=2\nlevelDesc=Two fleets meet at the belt.\n",
-                             "player[1]={id=1,name=Raider,resources=2500,raceID=2,startPos=1}\n"})
+                             "player[1]={id=1,name=Raider,resources=2500,raceID=2,startPos=1}\n",
+                             "addPoint(RaiderPatrol_3|{2000,0,3000}|{0,0,0})\n"
+                             "addPath(RaiderPatrol|RaiderPatrol_0|RaiderPatrol_1|RaiderPatrol_2|RaiderPatrol_3)\n",
+                             "addNebulaNexus(NexusA|Nebula_Red|{-2000,800,-3000}|60|100)\n",
+                             "addNebulaBranch(Tendril|NexusA|NexusB|3|{{-2000,800,-3000,1},{-1000,900,-3200,1},"
+                             "{0,700,-3000,1},{1000,800,-2800,1}}|{0,0,0,1,1,1})\n"})
         EXPECT_NE(calls.find(call), std::string::npos) << call << "\n" << calls;
+    // Six clouds on the mesh's vertices, each with a model from the list that
+    // has a model file.
+    int clouds = 0;
+    for (size_t at = calls.find("addDustCloud(BeltHazeMesh|"); at != std::string::npos;
+         at = calls.find("addDustCloud(BeltHazeMesh|", at + 1)) {
+        const std::string model = calls.substr(at + 26, calls.find('|', at + 26) - at - 26);
+        EXPECT_TRUE(model == "haze_thin" || model == "haze_thick") << model;
+        ++clouds;
+    }
+    EXPECT_EQ(clouds, 6) << calls;
+}
+
+TEST_F(Examples, FormationScriptRunsInLua) {
+    file = dir + "/wedge.lua";
+    const int raw = std::system((shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " -file " +
+                                 shellQuote(std::string(VL2_SOURCE_DIR) + "/examples/formation.mel") +
+                                 " -export lua -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") + " 2>" +
+                                 shellQuote(dir + "/err"))
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
+    EXPECT_EQ(slurp(file).rfind("--  vl2 formation exporter generated file\r\n", 0), 0u);
+    EXPECT_NE(slurp(dir + "/out").find("5 ships found in formation.\n"), std::string::npos);
+    const int lua = std::system(("lua5.4 " + shellQuote(std::string(VL2_SOURCE_DIR) + "/level_export/tests/formation_game.lua") +
+                                 " " + shellQuote(file) + " >" + shellQuote(dir + "/calls") + " 2>&1")
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(lua) && WEXITSTATUS(lua) == 0) << slurp(dir + "/calls");
+    // The left wing turns out by 15 degrees; the carrier at the back is scaled by 2.
+    EXPECT_EQ(slurp(dir + "/calls"), "formationSlot(0|{0,0,200}|{0,0,1}|{0,1,0})\n"
+                                     "formationSlot(1|{-150,0,50}|{-0.259,0,0.966}|{0,1,0})\n"
+                                     "formationSlot(2|{150,0,50}|{0.259,0,0.966}|{0,1,0})\n"
+                                     "formationSlot(3|{0,0,-100}|{0,0,1}|{0,1,0})\n"
+                                     "formationSlot(4|{0,0,-300}|{0,0,2}|{0,2,0})\n");
 }
 
 TEST_F(Examples, TileGoblinsExportedAndImportedOntoAFreshTile) {
@@ -605,6 +679,48 @@ TEST_F(Examples, FlybyCinematicCarriesItsLeaderFollowersAndCameras) {
     EXPECT_EQ(texts(cameras, "shape"), (std::vector<std::string>{"chaseCamShape", "shotCamShape"}));
     EXPECT_EQ(texts(cameras, "transform"), (std::vector<std::string>{"|ship|chaseCam", "|shotCam"}));
     EXPECT_DOUBLE_EQ((*cameras)[0].field("focalLength")->asDouble(), 28.0);
+}
+
+// The normal-mapped ship with and without the wrap repair: every level's
+// BMSH carries unit tangents and binormals (format 0x601B); with the repair
+// the faces closing the tube get private corners at u = 1.
+TEST_F(Examples, NormalMappedShipCarriesUnitTangentsAndBinormals) {
+    for (const char* mode : {"normalMapping=3", "normalMapping=2"}) {
+        SCOPED_TRACE(mode);
+        const bool wrapRepair = std::string(mode) == "normalMapping=3";
+        ASSERT_EQ(exportExample("normal_mapped_ship", std::string("exportType=1;textureFormat=3;") + mode), 0)
+            << err << out;
+        const ChunkFile f = vl2::chunkread::readChunkFile(file);
+        ASSERT_TRUE(f.ok()) << f.problemText();
+        EXPECT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+        const Chunk* mult = f.find("HVMD/MULT");
+        ASSERT_NE(mult, nullptr) << out;
+        EXPECT_EQ(mult->field("name")->asString(), "Root_mesh");
+        ASSERT_EQ(mult->children.size(), 2u);
+        int atOne = 0;
+        for (const Chunk& bmsh : mult->children)
+            for (const Value& part : bmsh.field("parts")->items()) {
+                EXPECT_EQ(part.field("format")->asInt(), 0x601B);
+                for (const Value& v : part.field("vertices")->items()) {
+                    const auto t = numbers(v.field("tangent")), b = numbers(v.field("binormal"));
+                    ASSERT_EQ(t.size(), 3u);
+                    ASSERT_EQ(b.size(), 3u);
+                    EXPECT_NEAR(std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]), 1.0, 1e-5);
+                    EXPECT_NEAR(std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]), 1.0, 1e-5);
+                    if (v.field("uv")->items()[0].asDouble() == 1.0) ++atOne;
+                }
+            }
+        // Three faces close the eight-sided tube, three copies each; two
+        // faces close the six-sided one.
+        EXPECT_EQ(mult->children[0].field("parts.0.vertexCount")->asInt(), wrapRepair ? 65 : 56);
+        EXPECT_EQ(mult->children[1].field("parts.0.vertexCount")->asInt(), wrapRepair ? 15 : 12);
+        EXPECT_EQ(atOne > 0, wrapRepair);
+        EXPECT_EQ(out.find("Increased number of verts from 56 to 65 for tangent basis of Root_mesh_LOD_0 level 0 "
+                           "material 0") != std::string::npos,
+                  wrapRepair)
+            << out;
+        EXPECT_EQ(f.find("INFO/ERRR"), nullptr) << out;
+    }
 }
 
 }  // namespace

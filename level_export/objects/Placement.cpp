@@ -35,12 +35,16 @@ MObject firstParent(MObject node) {
 }
 
 MDagPath placingTransform(MObject shape, bool skipJoint) {
+    MDagPath path;
+    // A tagged transform with several children (a nexus holding a branch)
+    // or none is its own "shape": it places itself, not its parent.
+    if (!shape.isNull() && shape.hasFn(MFn::kTransform))
+        return pathOf(shape, path) ? path : MDagPath();
     MObject from = shape;
     if (skipJoint) {
         MObject parent = firstParent(shape);
         if (!parent.isNull() && parent.hasFn(MFn::kJoint)) from = parent;
     }
-    MDagPath path;
     MObject transform = firstParent(from);
     if (transform.isNull() || !transform.hasFn(MFn::kTransform) || !pathOf(transform, path)) return MDagPath();
     return path;

@@ -22,7 +22,8 @@ MObject firstParent(MObject node);
 
 // The transform an object is placed by: the shape's first parent, or with
 // skipJoint, the first parent of the joint the shape hangs under directly.
-// An invalid path when there is no such transform.
+// A transform standing in for its shape (it has no single child) places
+// itself. An invalid path when there is no such transform.
 MDagPath placingTransform(MObject shape, bool skipJoint);
 
 // Measures of a placing transform; zero (scale one) when the path is invalid.

@@ -35,6 +35,7 @@ local gameFunctions = {
   "fogSetActive", "fogSetStart", "fogSetEnd", "fogSetColour", "fogSetType", "fogSetDensity",
   "setGlareIntensity", "setLevelShadowColour", "loadBackground", "setSensorsManagerCameraDistances",
   "setDefaultMusic", "setDustCloudAmbient", "setNebulaAmbient", "setFXWind",
+  "addPath", "addNebulaBranch", "addNebula", "addCloud",
 }
 for _, name in ipairs(gameFunctions) do _G[name] = recorder(name) end
 

@@ -8,7 +8,7 @@
 namespace vl2 {
 
 const std::vector<KindFamily>& kindFamilies() {
-    static const std::vector<KindFamily> families = {placedKinds};
+    static const std::vector<KindFamily> families = {placedKinds, derivedKinds};
     return families;
 }
 

@@ -32,4 +32,8 @@ void registerLevelKinds(LevelObjectRegistry& registry);
 // nexuses, world bounds, reactive-fleet slots).
 std::vector<KindEntry> placedKinds();
 
+// The kinds drawn as curves and meshes (AI paths, nebula branches, dust-cloud
+// and nebula meshes).
+std::vector<KindEntry> derivedKinds();
+
 }  // namespace vl2

@@ -52,7 +52,7 @@ void showLevelWarning(const MString& title, const MString& message) {
 void writeLevelHeader(ScriptFile& file, const MString& baseName) {
     file.printf("%s", kLevelSignature);
     file.printf("%s", kRule);
-    file.printf("--  Name    : %s.level\n", baseName.asChar());
+    file.printf("--  Name    : %s.level\n", luaCommentText(baseName).c_str());
     file.printf("--  Purpose : Automatically generated level file by the level exporter.\n");
     file.printf("--  Created %s by the level exporter.\n", vl2platform::longDateToday().c_str());
     file.printf("--  Copyright Brightmoor. All rights reserved.\n");

@@ -144,6 +144,15 @@ std::string luaText(const std::string& text) {
     return r;
 }
 
+std::string luaCommentText(const std::string& text) {
+    std::string r = text;
+    for (char& c : r)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return r;
+}
+
+std::string luaCommentText(const MString& text) { return luaCommentText(std::string(text.asChar(), text.length())); }
+
 std::string luaText(const MString& text) { return luaText(std::string(text.asChar(), text.length())); }
 
 }  // namespace vl2

@@ -52,4 +52,9 @@ private:
 std::string luaText(const MString& text);
 std::string luaText(const std::string& text);
 
+// The text for a Lua comment line: a line break (or any control character)
+// would end the comment and let the rest run as code, so each becomes "?".
+std::string luaCommentText(const MString& text);
+std::string luaCommentText(const std::string& text);
+
 }  // namespace vl2

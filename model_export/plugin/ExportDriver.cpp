@@ -5,8 +5,11 @@
 #include "damage.h"
 #include "docking.h"
 #include "engines.h"
+#include "bounds.h"
+#include "goblins.h"
 #include "markers.h"
 #include "navlights.h"
+#include "PartTangentBasis.h"
 #include "ExportOptions.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
@@ -71,6 +74,7 @@ void buildMeshes(const ExportOptions& opt, SceneExtraction& scene, ExportState& 
     settings.joints = opt.vl2_joints;
     settings.bounding = opt.vl2_bounding;
     settings.engineTrails = opt.vl2_enginetrails;
+    settings.isGoblin = [&scene](int shape) { return isGoblin(scene.shape(shape)->transform); };
     MeshListContext context;
     context.shaderObjects = &state.shaderObjects;
     state.meshList = buildMeshList(scene, settings, context);
@@ -85,6 +89,8 @@ void writeMeshes(const ExportOptions& opt, SceneExtraction& scene, ExportState& 
     settings.mergeVertices = opt.mergeVertices;
     settings.strips = opt.primitiveKind == PrimitiveKind::Strips;
     settings.normalMapping = opt.normalMapping;
+    PartTangentBuilder tangents(opt.normalMapping);
+    settings.tangents = &tangents;
     settings.materials = state.materials;
     settings.sceneDiagonal = state.sceneBounds.diagonal();
     settings.scene = &scene;
@@ -100,12 +106,31 @@ void writeEngines(const ExportOptions& opt, SceneExtraction& scene, ExportState&
     context.meshes.mergeVertices = opt.mergeVertices;
     context.meshes.strips = opt.primitiveKind == PrimitiveKind::Strips;
     context.meshes.normalMapping = opt.normalMapping;
+    PartTangentBuilder tangents(opt.normalMapping);
+    context.meshes.tangents = &tangents;
     context.meshes.materials = state.materials;
     writeEngineShapes(scene, writer, context);
     writeEngineGlows(scene, writer, context);
     writeEngineBurns(scene, writer, context);
     state.faceCount += context.faceCount;
     for (const std::string& text : context.badData) badData().report("%s", text.c_str());
+}
+
+// GOBG chunks; the goblins' faces, positions and bad-data texts count with
+// the meshes'.
+void writeGoblins(const ExportOptions& opt, SceneExtraction& scene, ExportState& state, ChunkWriter& writer) {
+    std::vector<int> shapes;
+    collectGoblins(scene, shapes);
+    GoblinContext context;
+    context.joints = opt.vl2_joints;
+    context.meshes.mergeVertices = opt.mergeVertices;
+    context.meshes.strips = opt.primitiveKind == PrimitiveKind::Strips;
+    context.meshes.materials = state.materials;
+    context.level.bounds = state.sceneBounds;
+    writeGoblinMeshes(scene, writer, shapes, context);
+    state.sceneBounds = context.level.bounds;
+    state.faceCount += context.level.faceCount;
+    for (const std::string& text : context.level.badData) badData().report("%s", text.c_str());
 }
 
 }  // namespace
@@ -171,7 +196,7 @@ void runExportDriver() {
                     // Before the meshes: they refer to materials by the registry's index.
                     writeMaterialsAndTextures(scene.materials(), opt.textureFormat, state);
                     writeMeshes(opt, scene, state, opt.meshFormat);
-                    // Goblins go here.
+                    writeGoblins(opt, scene, state, writer);
                     if (badData().flags() & 1u) writeBadDataChunk(writer, badData().text().c_str());
                 }
                 writer.endChunk();  // HVMD
@@ -187,7 +212,10 @@ void runExportDriver() {
                     if (opt.exportType == Background) writeStarFields(writer);
                     if (opt.vl2_bounding) writeBoundingVolume(writer, state.sceneBounds);
                     writeCollisionMeshes(scene, writer);
-                    // Per-mesh bounds and goblin bounds (Multi format) go here.
+                    if (opt.meshFormat == Multi) {
+                        writeMeshBounds(writer, state.meshList);
+                        writeGoblinBounds(scene, writer, opt.vl2_joints);
+                    }
                 }
                 writer.endChunk();
 

@@ -201,7 +201,7 @@ bool buildRenderMesh(const RawMesh& raw, const std::string& name, const BuildSet
         logMessage(0, " Building Tangent Basis.\n");
         bool all = true;
         for (std::size_t p = 0; p < out.parts.size(); ++p) {
-            const bool ok = settings.tangents != nullptr && settings.tangents->buildPart(out.parts[p]);
+            const bool ok = settings.tangents != nullptr && settings.tangents->buildPart(out.parts[p], name, int(p));
             if (!ok) {
                 logMessage(2, "Could not build tangent basis for %s material %i.\n", name.c_str(), int(p));
                 all = false;

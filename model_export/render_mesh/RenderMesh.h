@@ -82,7 +82,8 @@ public:
 class TangentBuilder {
 public:
     virtual ~TangentBuilder() = default;
-    virtual bool buildPart(RenderPart& part) = 0;
+    // partNumber: the part's place in the mesh, for messages.
+    virtual bool buildPart(RenderPart& part, const std::string& meshName, int partNumber) = 0;
     virtual void smooth(RenderPart& part, float diagonal) = 0;
 };
 

@@ -340,11 +340,11 @@ TEST_F(DetailsExport, SectionsInOrderAndByTheirSwitches) {
         std::vector<std::string> sections;
     };
     const std::vector<Case> cases = {
-        {"ship", ship, "exportType=1", {"HIER", "DAMG", "DOCK", "BNDV", "COLD"}},
-        {"background: no damage points, no bounding volume", ship, "exportType=3", {"HIER", "DOCK", "COLD"}},
+        {"ship", ship, "exportType=1", {"HIER", "DAMG", "DOCK", "BNDV", "COLD", "BSRM"}},
+        {"background: no damage points, no bounding volume", ship, "exportType=3", {"HIER", "DOCK", "COLD", "BSRM"}},
         {"background without meshes: nothing", ship, "exportType=4", {}},
         {"ship with none of the features", "select -cl; joint -n Root; select -cl; polyCube -n hull; parent -r hull Root;",
-         "exportType=1", {"HIER", "BNDV"}},
+         "exportType=1", {"HIER", "BNDV", "BSRM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -313,7 +313,7 @@ TEST_F(MeshWritersTest, PrimitiveGroupsOfSmallMeshesReadBack)
 TEST_F(MeshWritersTest, TangentBasisAddsFieldsToTheMask)
 {
     struct Tangents : TangentBuilder {
-        bool buildPart(RenderPart& p) override
+        bool buildPart(RenderPart& p, const std::string&, int) override
         {
             for (RenderVertex& v : p.vertices) {
                 v.tangent[0] = 1;
@@ -476,7 +476,7 @@ TEST_F(MeshWritersTest, MoreGroupsThanTheCountHoldsAreReported)
 TEST_F(MeshWritersTest, ExceptionsInsideTheBuildStopAtTheWriter)
 {
     struct Throwing : TangentBuilder {
-        bool buildPart(RenderPart&) override { throw std::runtime_error("tangent space exploded"); }
+        bool buildPart(RenderPart&, const std::string&, int) override { throw std::runtime_error("tangent space exploded"); }
         void smooth(RenderPart&, float) override {}
     };
     // On the heap: the fixture's settings must not point into this frame.

@@ -295,7 +295,7 @@ TEST_F(RenderMeshTest, TangentFailureWithholdsBitsAndSuccessAddsThem)
     struct Tangents : TangentBuilder {
         bool ok;
         explicit Tangents(bool o) : ok(o) {}
-        bool buildPart(RenderPart&) override { return ok; }
+        bool buildPart(RenderPart&, const std::string&, int) override { return ok; }
         void smooth(RenderPart&, float) override {}
     };
     for (bool ok : {false, true}) {

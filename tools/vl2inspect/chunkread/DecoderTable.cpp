@@ -70,6 +70,14 @@ const DecoderEntry kTable[] = {
     {K::Plain, "BURN", nullptr, 0, C::Data, decoders::engineBurn, "engine burn"},
     {K::Form, "GLOW", nullptr, 0, C::Chunks, decoders::engineGlow, "engine glow"},
     {K::Nrml, "INFO", "GLOW", 1000, C::Data, decoders::engineGlowInfo, "engine glow information"},
+    {K::Form, "BSRM", nullptr, 0, C::Chunks, decoders::boundsRecord, "mesh bounds"},
+    {K::Nrml, "DESC", "BSRM", 1000, C::Data, decoders::boundsDescription, "bounds description"},
+    {K::Nrml, "BBOX", "BSRM", 1000, C::Data, decoders::box, "box"},
+    {K::Nrml, "BSPH", "BSRM", 1000, C::Data, decoders::sphere, "sphere"},
+    {K::Nrml, "TRIS", "BSRM", 1000, C::Data, decoders::boundsTriangles, "bounds triangles"},
+    {K::Nrml, "VNRM", "BSRM", 1000, C::Data, decoders::boundsNormals, "bounds normals"},
+    {K::Nrml, "SSUB", "BSRM", 1000, C::Data, decoders::subdivision, "spatial subdivision"},
+    {K::Nrml, "GOBG", nullptr, 1000, C::Data, decoders::goblinGroup, "goblin group"},
 };
 
 bool idIs(const char* text, std::uint32_t id)

@@ -146,6 +146,13 @@ void engineShape(DecodeContext& ctx);
 void engineBurn(DecodeContext& ctx);
 void engineGlow(DecodeContext& ctx);
 void engineGlowInfo(DecodeContext& ctx);
+// Per-mesh bounds and goblins.
+void boundsRecord(DecodeContext& ctx);
+void boundsDescription(DecodeContext& ctx);
+void boundsTriangles(DecodeContext& ctx);
+void boundsNormals(DecodeContext& ctx);
+void subdivision(DecodeContext& ctx);
+void goblinGroup(DecodeContext& ctx);
 } // namespace decoders
 
 } // namespace vl2::chunkread
