@@ -104,6 +104,30 @@ Value flushUndoCmd(CommandContext&) {
     return Value();
 }
 
+// -state / -stateWithoutFlush switch the undo queue (off with -state also
+// empties it) and answer its switch when queried. The other flags (chunks,
+// queue length) change nothing here; their queries answer 0.
+Value undoInfoCmd(CommandContext& ctx) {
+    const std::vector<Value>& args = ctx.args();
+    bool query = false;
+    for (const Value& v : args)
+        if (v.isString() && (v.stringRef() == "-q" || v.stringRef() == "-query")) query = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!args[i].isString()) continue;
+        const std::string& w = args[i].stringRef();
+        const bool state = w == "-st" || w == "-state";
+        const bool withoutFlush = w == "-swf" || w == "-stateWithoutFlush";
+        if (!state && !withoutFlush) continue;
+        if (query) return Value(undoEnabled() ? 1 : 0);
+        bool on = false;
+        if (i + 1 >= args.size() || !host::mel::parseBoolWord(args[i + 1], on))
+            throw CommandError("undoInfo: " + w + " needs on or off");
+        setUndoEnabled(on, state);
+        ++i;
+    }
+    return query ? Value(0) : Value();
+}
+
 }  // namespace
 
 void registerPluginCommands(host::mel::Interpreter& interp) {
@@ -116,6 +140,8 @@ void registerPluginCommands(host::mel::Interpreter& interp) {
     // is an undo queue to empty.
     interp.unregisterCommand("flushUndo");
     interp.registerCommand("flushUndo", flushUndoCmd);
+    interp.unregisterCommand("undoInfo");
+    interp.registerCommand("undoInfo", undoInfoCmd);
 }
 
 }  // namespace host::plugins

@@ -40,5 +40,9 @@ struct UndoRecordingOff {
     UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
 };
 bool undoRecording();
+// The undo queue's own switch (undoInfo -state): while it is off nothing is
+// recorded either. Turning it off with `flush` also empties the queues.
+bool undoEnabled();
+void setUndoEnabled(bool on, bool flush);
 
 }  // namespace host::plugins

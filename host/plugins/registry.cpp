@@ -60,15 +60,23 @@ std::vector<std::unique_ptr<MPxCommand>>& redoQueue() {
     return q;
 }
 int gUndoRecordingOff = 0;
+bool gUndoEnabled = true;
 }  // namespace
 
 UndoRecordingOff::UndoRecordingOff() { ++gUndoRecordingOff; }
 UndoRecordingOff::~UndoRecordingOff() { --gUndoRecordingOff; }
-bool undoRecording() { return gUndoRecordingOff == 0; }
+bool undoRecording() { return gUndoEnabled && gUndoRecordingOff == 0; }
 
 void flushUndoQueue() {
     undoQueue().clear();
     redoQueue().clear();
+}
+
+bool undoEnabled() { return gUndoEnabled; }
+
+void setUndoEnabled(bool on, bool flush) {
+    gUndoEnabled = on;
+    if (!on && flush) flushUndoQueue();
 }
 
 int currentAccessMode() { return gAccessMode; }

@@ -171,6 +171,8 @@ public:
     std::vector<std::uint8_t> decodeChannel(int layer, int position) const;
 
 private:
+    static constexpr int kMaxSide = 30000;  // the format's canvas limit (version 1)
+
     void clear();
     bool fail(const std::string& message);
     bool loadTarga(const std::string& path, const std::vector<std::uint8_t>& file);

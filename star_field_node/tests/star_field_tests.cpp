@@ -78,7 +78,7 @@ TEST_F(StarFieldNode, NewNodeIsRenamedAndHasTheDefaults) {
     std::string n = createField();
     EXPECT_EQ(n.rfind("StarFieldMayaObjShape", 0), 0u) << n;
     ASSERT_NE(node(n), nullptr);
-    EXPECT_TRUE(node(n)->renderable());
+    EXPECT_TRUE(node(n)->isRenderable());
     EXPECT_TRUE(node(n)->isBounded());
     EXPECT_EQ(text("getAttr " + n + ".density;"), "25");
     EXPECT_EQ(text("getAttr " + n + ".color1;"), "1.00, 1.00, 1.00");

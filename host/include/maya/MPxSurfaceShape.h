@@ -21,7 +21,6 @@ public:
     // Whether renderers take the shape (kept; the headless host renders none).
     void setRenderable(bool on) { renderable_ = on; }
     bool isRenderable() const { return renderable_; }
-    bool renderable() const { return renderable_; }
 
 private:
     bool renderable_ = false;

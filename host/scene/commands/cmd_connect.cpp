@@ -225,6 +225,14 @@ MelValue connectAttrCmd(CommandContext& ctx) {
     return MelValue("Connected " + plugLabel(src) + " to " + plugLabel(dst) + ".");
 }
 
+// The unitConversion node connectAttr put between src and dst, if dst is
+// fed through one.
+Node* conversionBetween(const Plug& src, const Plug& dst) {
+    Plug via = S().sourceOf(dst);
+    if (via.isNull() || !via.node->type->isA("unitConversion") || via.attr()->name != "output") return nullptr;
+    return S().sourceOf(via.node->plug("input")) == src ? via.node : nullptr;
+}
+
 MelValue disconnectAttrCmd(CommandContext& ctx) {
     static const ArgParser p = ArgParser().flag("na", "nextAvailable").objects(1, 2);
     ParsedArgs a = p.parse(ctx);
@@ -245,16 +253,24 @@ MelValue disconnectAttrCmd(CommandContext& ctx) {
     if (dst.isArray()) {
         // The element fed by src.
         for (unsigned i : S().logicalIndices(dst))
-            if (S().sourceOf(dst.element(i)) == src) {
+            if (S().sourceOf(dst.element(i)) == src || conversionBetween(src, dst.element(i))) {
                 dst = dst.element(i);
                 break;
             }
     }
-    if (S().sourceOf(dst) != src)
+    Node* conversion = S().sourceOf(dst) == src ? nullptr : conversionBetween(src, dst);
+    if (S().sourceOf(dst) != src && !conversion)
         fail("There is no connection from '" + plugLabel(src) + "' to '" + plugLabel(dst) + "' to disconnect.");
     if (S().isLocked(dst)) fail("The destination attribute '" + plugLabel(dst) + "' is locked.");
     std::string err;
-    if (!S().disconnect(src, dst, &err)) fail(err.empty() ? "Cannot disconnect '" + plugLabel(dst) + "'." : err);
+    if (!S().disconnect(S().sourceOf(dst), dst, &err))
+        fail(err.empty() ? "Cannot disconnect '" + plugLabel(dst) + "'." : err);
+    if (conversion && S().connections(conversion->plug("output"), true, false).empty()) {
+        // The conversion node goes with the connection it served, as in the
+        // host; one that still feeds something else stays, still fed.
+        S().disconnect(src, conversion->plug("input"), &err);
+        S().deleteNode(conversion, &err);
+    }
     return MelValue("Disconnect " + plugLabel(src) + " from " + plugLabel(dst) + ".");
 }
 

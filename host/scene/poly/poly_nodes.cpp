@@ -595,7 +595,7 @@ void registerPolyModifiers(Scene& s) {
 
 // Deformers that real files put between an intermediate shape and the one
 // shown; at bind pose each hands its input on unchanged.
-const char* const kDeformerTypes[] = {"cluster", "blendShape", "ffd", "wire", "nonLinear", "sculpt", "softMod",
+const char* const kDeformerTypes[] = {"skinCluster", "cluster", "blendShape", "ffd", "wire", "nonLinear", "sculpt", "softMod",
                                       "wrap", "jiggle", "deltaMush", "shrinkWrap", "proximityWrap",
                                       "textureDeformer", "tension", "morph", "solidify", "polySmoothProxy"};
 

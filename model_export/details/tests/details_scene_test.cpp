@@ -1,7 +1,7 @@
 // Damage points, docking paths, collision meshes and the bounding volume of
 // scenes built in the host, exported through the model translator and read
 // back with the inspector's reader.
-#include "scene_fixture.h"
+#include "details_fixture.h"
 
 #include "docking.h"
 
@@ -18,19 +18,9 @@ namespace {
 using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
-using vl2test::SceneExport;
-
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
-
-std::string infoText(const ChunkFile& f, const char* id) {
-    const Chunk* c = f.find(std::string("INFO/") + id);
-    return c ? c->field("text")->asString() : std::string();
-}
+using vl2test::DetailsScene;
+using vl2test::infoText;
+using vl2test::numbers;
 
 // The lines of a message text that the detail sections wrote (the scenes
 // here have no game data, so the material step reports its own).
@@ -55,7 +45,7 @@ std::size_t count(const std::string& text, const std::string& piece) {
 }
 
 // MEL helpers an artist's script would have: a tagged path shape under a
-// node, integer and text attributes, keys on the transform's channels.
+// node, keys on the transform's channels.
 const char* const kPathProcs = R"(
 global proc dockPath(string $name, string $parent) {
     string $made[] = `polyCube -n $name -w 0.2 -h 0.2 -d 0.2`;
@@ -63,14 +53,6 @@ global proc dockPath(string $name, string $parent) {
     string $shape = $name + "Shape";
     addAttr -ln "objectType" -dt "string" $shape;
     setAttr -type "string" ($shape + ".objectType") "DockingPath";
-}
-global proc intAttr(string $node, string $attr, int $value) {
-    addAttr -ln $attr -at "long" $node;
-    setAttr ($node + "." + $attr) $value;
-}
-global proc textAttr(string $node, string $attr, string $value) {
-    addAttr -ln $attr -dt "string" $node;
-    setAttr -type "string" ($node + "." + $attr) $value;
 }
 global proc keyAt(string $node, int $frame, float $x, float $y, float $z, float $rx) {
     setKeyframe -t $frame -v $x -at "tx" $node;
@@ -82,10 +64,10 @@ global proc keyAt(string $node, int $frame, float $x, float $y, float $z, float 
 }
 )";
 
-class DetailsExport : public SceneExport {
+class DetailsExport : public DetailsScene {
 protected:
     void SetUp() override {
-        SceneExport::SetUp();
+        DetailsScene::SetUp();
         mel(kPathProcs);
     }
     const Chunk* dock(const ChunkFile& f) { return f.find("DTRM/DOCK"); }

@@ -1,7 +1,7 @@
 // Effect markers, navigation lights and engine decorations of scenes built
 // in the host, exported through the model translator and read back with the
 // inspector's reader.
-#include "scene_fixture.h"
+#include "details_fixture.h"
 
 #include "SceneExtraction.h"
 #include "engines.h"
@@ -27,46 +27,17 @@ namespace {
 using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
-using vl2test::SceneExport;
-
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
-
-std::string infoText(const ChunkFile& f, const char* id) {
-    const Chunk* c = f.find(std::string("INFO/") + id);
-    return c ? c->field("text")->asString() : std::string();
-}
+using vl2test::DetailsScene;
+using vl2test::infoText;
+using vl2test::numbers;
 
 void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance = 1e-5) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "item " << i;
 }
 
-const char* const kProcs = R"(
-global proc dblAttr(string $node, string $attr, float $value) {
-    addAttr -ln $attr -at "double" $node;
-    setAttr ($node + "." + $attr) $value;
-}
-global proc intAttr(string $node, string $attr, int $value) {
-    addAttr -ln $attr -at "long" $node;
-    setAttr ($node + "." + $attr) $value;
-}
-global proc textAttr(string $node, string $attr, string $value) {
-    addAttr -ln $attr -dt "string" $node;
-    setAttr -type "string" ($node + "." + $attr) $value;
-}
-)";
-
-class ShipDetails : public SceneExport {
+class ShipDetails : public DetailsScene {
 protected:
-    void SetUp() override {
-        SceneExport::SetUp();
-        mel(kProcs);
-    }
     static std::string name(const Value& record) { return record.field("name")->asString(); }
 };
 
@@ -370,8 +341,11 @@ TEST_F(ShipDetails, EngineGlowsWithTheirMeshAndLevel) {
     // Glows are exempt from the lambert warning that ordinary meshes get.
     EXPECT_EQ(infoText(f, "ERRR").find("lambert"), std::string::npos);
     // Not among the ordinary meshes.
-    for (const Chunk* c : f.findDeep("BMSH"))
-        if (c->field("name")) EXPECT_EQ(c->field("name")->asString().find("EngineGlowPlain_mesh"), std::string::npos);
+    for (const Chunk* c : f.findDeep("BMSH")) {
+        if (c->field("name")) {
+            EXPECT_EQ(c->field("name")->asString().find("EngineGlowPlain_mesh"), std::string::npos);
+        }
+    }
 }
 
 TEST(EngineNames, LevelFromName) {

@@ -372,6 +372,24 @@ TEST_F(SceneCommands, Connections) {
          "disconnectAttr a.tx b.tx; listConnections b", ""},
         {"createNode transform -n a; createNode transform -n b;", "disconnectAttr a.tx b.tx",
          "!There is no connection from 'a.translateX' to 'b.translateX' to disconnect."},
+        // A length driving an angle runs through the unitConversion node
+        // connectAttr put between them: disconnecting takes it away too.
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "ls -type unitConversion", "unitConversion1"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr a.tx b.rx; ls -type unitConversion", ""},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr a.tx b.rx; listConnections a b", ""},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr a.tx b.rx", "Disconnect a.translateX from b.rotateX."},
+        {"createNode transform -n a; createNode transform -n b; addAttr -ln turns -at doubleAngle -m b;"
+         "connectAttr -na a.ty b.turns; connectAttr -na a.tx b.turns;",
+         "disconnectAttr a.tx b.turns; listConnections -p 1 b.turns", "unitConversion1.output"},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr a.ty b.rx", "!There is no connection from 'a.translateY' to 'b.rotateX' to disconnect."},
+        {"createNode transform -n a; createNode transform -n b; addAttr -ln plain -at double b; connectAttr a.tx b.rx;"
+         "connectAttr unitConversion1.o b.plain;",
+         "disconnectAttr a.tx b.rx; listConnections -p 1 unitConversion1", "a.translateX b.plain"},
         {"createNode transform -n a; createNode transform -n b; addAttr -ln ins -at double -m b;"
          "connectAttr -na a.tx b.ins; connectAttr -na a.ty b.ins;",
          "listConnections -p 1 b.ins", "a.translateX a.translateY"},

@@ -382,3 +382,38 @@ TEST(MeshQuery, ClosestPointOnPlaneAndCube) {
     EXPECT_FALSE(c.uvAtHit(0, hit, u, v));  // no UVs assigned
     EXPECT_FALSE(Mesh().closestPoint({0, 0, 0}, hit));
 }
+
+// The mesh-wide query is the nearest of the per-face ones; on a tie (a
+// corner three faces share, an edge two share) the lowest face wins.
+TEST(MeshQuery, ClosestPointIsTheFirstNearestOfThePerFaceQueries) {
+    Mesh c = cube(false);
+    const Vec3 queries[] = {{0.1, 0.2, 3}, {2, 2, 2}, {0.4, 0.0, 0.1}, {0, 3, 3}, {-0.2, 0.1, -0.3}};
+    for (const Vec3& q : queries) {
+        MeshHit nearest;
+        int nearestFace = -1;
+        for (int f = 0; f < c.numFaces(); ++f) {
+            MeshHit h;
+            ASSERT_TRUE(c.closestPointOnFace(q, f, h));
+            EXPECT_EQ(h.face, f);
+            if (nearestFace < 0 || h.distance < nearest.distance) {
+                nearest = h;
+                nearestFace = f;
+            }
+        }
+        MeshHit hit;
+        ASSERT_TRUE(c.closestPoint(q, hit));
+        EXPECT_EQ(hit.face, nearestFace) << q.x << " " << q.y << " " << q.z;
+        EXPECT_EQ(hit.triangle, nearest.triangle);
+        EXPECT_EQ(hit.distance, nearest.distance);
+        expectNear(hit.point, nearest.point, 0);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(hit.corners[k], nearest.corners[k]);
+    }
+    MeshHit corner;
+    ASSERT_TRUE(c.closestPoint({2, 2, 2}, corner));
+    MeshHit other;
+    ASSERT_TRUE(c.closestPointOnFace({2, 2, 2}, corner.face + 1, other));
+    EXPECT_EQ(other.distance, corner.distance);  // a real tie: the lower face was kept
+    MeshHit none;
+    EXPECT_FALSE(c.closestPointOnFace({0, 0, 0}, -1, none));
+    EXPECT_FALSE(c.closestPointOnFace({0, 0, 0}, c.numFaces(), none));
+}

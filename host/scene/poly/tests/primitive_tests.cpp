@@ -1,0 +1,232 @@
+// Polygon primitives, their creation commands and polyEvaluate.
+#include "poly_fixture.h"
+
+namespace {
+
+// ------------------------------------------------------------ primitives
+
+TEST_F(Poly, UnitCubeHasTheHostLayout) {
+    EXPECT_EQ(strings("polyCube"), (std::vector<std::string>{"pCube1", "polyCube1"}));
+    const Mesh& m = mesh("pCubeShape1");
+    const double P[8][3] = {{-.5, -.5, .5}, {.5, -.5, .5}, {-.5, .5, .5}, {.5, .5, .5},
+                            {-.5, .5, -.5}, {.5, .5, -.5}, {-.5, -.5, -.5}, {.5, -.5, -.5}};
+    ASSERT_EQ(m.numVertices(), 8);
+    for (int v = 0; v < 8; ++v) expectNear(m.points()[v], P[v][0], P[v][1], P[v][2], "vertex " + std::to_string(v));
+    const int E[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 0}, {7, 1}};
+    ASSERT_EQ(m.numEdges(), 12);
+    for (int e = 0; e < 12; ++e) {
+        EXPECT_EQ(m.edge(e).v0, E[e][0]) << e;
+        EXPECT_EQ(m.edge(e).v1, E[e][1]) << e;
+        EXPECT_FALSE(m.edge(e).smooth) << e;
+    }
+    const std::vector<std::vector<int>> F = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6},
+                                             {6, 7, 1, 0}, {1, 7, 5, 3}, {6, 0, 2, 4}};
+    const std::vector<std::vector<int>> FE = {{0, 5, ~1, ~4}, {1, 7, ~2, ~6}, {2, 9, ~3, ~8},
+                                              {3, 11, ~0, ~10}, {~11, ~9, ~7, ~5}, {10, 4, 6, 8}};
+    const std::vector<std::vector<int>> FU = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6},
+                                              {6, 7, 9, 8}, {1, 10, 11, 3}, {12, 0, 2, 13}};
+    ASSERT_EQ(m.numFaces(), 6);
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(faceVerts(m, f), F[f]) << "face " << f;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(m.faceEdgeRef(f, i), FE[f][i]) << "face " << f << " corner " << i;
+        EXPECT_EQ(faceUVs(m, f), FU[f]) << "face " << f;
+    }
+    const float U[14][2] = {{.375f, 0},    {.625f, 0},    {.375f, .25f}, {.625f, .25f}, {.375f, .5f},
+                            {.625f, .5f},  {.375f, .75f}, {.625f, .75f}, {.375f, 1},    {.625f, 1},
+                            {.875f, 0},    {.875f, .25f}, {.125f, 0},    {.125f, .25f}};
+    ASSERT_EQ(m.uvSet(0).u.size(), 14u);
+    EXPECT_EQ(m.uvSet(0).name, "map1");
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_FLOAT_EQ(m.uvSet(0).u[i], U[i][0]) << "uv " << i;
+        EXPECT_FLOAT_EQ(m.uvSet(0).v[i], U[i][1]) << "uv " << i;
+    }
+    // Hard edges: every corner carries its face's normal.
+    const double N[6][3] = {{0, 0, 1}, {0, 1, 0}, {0, 0, -1}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    for (int f = 0; f < 6; ++f)
+        for (int i = 0; i < 4; ++i)
+            expectNear(Vec3f(m.faceVertexNormal(m.faceOffset(f) + i)), N[f][0], N[f][1], N[f][2], "normal of face " + std::to_string(f));
+}
+
+TEST_F(Poly, PlaneSphereAndCylinderLayouts) {
+    // A 1x1 plane: rows from +Z to -Z, facing +Y, UV = grid position.
+    ok("polyPlane -sx 1 -sy 1 -w 2 -h 4");
+    const Mesh& p = mesh("pPlaneShape1");
+    ASSERT_EQ(p.numVertices(), 4);
+    expectNear(p.points()[0], -1, 0, 2, "plane vertex 0");
+    expectNear(p.points()[1], 1, 0, 2, "plane vertex 1");
+    expectNear(p.points()[2], -1, 0, -2, "plane vertex 2");
+    expectNear(p.points()[3], 1, 0, -2, "plane vertex 3");
+    EXPECT_EQ(faceVerts(p, 0), (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_EQ(faceUVs(p, 0), (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_FLOAT_EQ(p.uvSet(0).u[3], 1);
+    EXPECT_FLOAT_EQ(p.uvSet(0).v[3], 1);
+    expectNear(Vec3f(p.faceNormal(0)), 0, 1, 0, "plane normal");
+    const int PE[4][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(std::make_pair(p.edge(e).v0, p.edge(e).v1), std::make_pair(PE[e][0], PE[e][1]));
+
+    // The default sphere: rings from the bottom, starting one step short of +X towards -Z.
+    ok("polySphere");
+    const Mesh& s = mesh("pSphereShape1");
+    EXPECT_EQ(s.numVertices(), 382);
+    EXPECT_EQ(s.numFaces(), 400);
+    EXPECT_EQ(s.numEdges(), 780);
+    EXPECT_EQ(s.uvSet(0).u.size(), 439u);
+    expectNear(s.points()[0], 0.148778, -0.987688, -0.0483409, "sphere vertex 0");
+    expectNear(s.points()[1], 0.126558, -0.987688, -0.0919499, "sphere vertex 1");
+    expectNear(s.points()[380], 0, -1, 0, "bottom pole");
+    expectNear(s.points()[381], 0, 1, 0, "top pole");
+    expectOutward(s, "sphere");
+    // Smooth edges: the shading normal of a unit sphere's vertex is close to its position.
+    for (int fv : {0, 17, 1000, 1500}) {
+        Vec3 n = s.faceVertexNormal(fv), pos = s.points()[s.faceVertexList()[fv]].d();
+        EXPECT_GT(n.dot(pos.normal()), 0.99) << "face-vertex " << fv;
+    }
+
+    // Cylinder: side rings bottom to top; hard rims, so rim corners on the cap face straight down.
+    ok("polyCylinder -sx 8 -h 4 -r 2");
+    const Mesh& c = mesh("pCylinderShape1");
+    EXPECT_EQ(c.numVertices(), 16);
+    EXPECT_EQ(c.numFaces(), 10);
+    EXPECT_EQ(c.numEdges(), 24);
+    expectNear(c.points()[0], 2 * std::cos(-M_PI / 4), -2, 2 * std::sin(-M_PI / 4), "cylinder vertex 0");
+    expectNear(c.points()[8], 2 * std::cos(-M_PI / 4), 2, 2 * std::sin(-M_PI / 4), "cylinder vertex 8");
+    expectOutward(c, "cylinder");
+    int bottomCap = 8;
+    EXPECT_EQ(c.faceCount(bottomCap), 8);
+    for (int i = 0; i < 8; ++i)
+        expectNear(Vec3f(c.faceVertexNormal(c.faceOffset(bottomCap) + i)), 0, -1, 0, "bottom cap corner");
+    Vec3 sideN = c.faceVertexNormal(0);  // side corner at vertex 0: horizontal
+    EXPECT_NEAR(sideN.y, 0, 1e-6);
+
+    ok("polyCylinder -sx 6 -sc 2 -n capped");
+    const Mesh& cc = mesh("cappedShape");
+    EXPECT_EQ(cc.numVertices(), 12 + 12 + 2);
+    EXPECT_EQ(cc.numFaces(), 6 + 2 * (6 + 6));
+    expectOutward(cc, "capped cylinder");
+}
+
+TEST_F(Poly, SubdividedCubeIsClosedAndConsistent) {
+    Mesh m;
+    std::string err;
+    ASSERT_TRUE(host::scene::primitives::makeCube({2, 3, 4, 2, 3, 4}, Vec3(0, 1, 0), true, m, &err)) << err;
+    EXPECT_EQ(m.numFaces(), 2 * (2 * 3 + 3 * 4 + 2 * 4));
+    // Euler characteristic of a closed surface of genus 0, and every edge between two faces.
+    EXPECT_EQ(m.numVertices() - m.numEdges() + m.numFaces(), 2);
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "subdivided cube");
+    EXPECT_NEAR(m.area(), 2 * (2 * 3 + 3 * 4 + 2 * 4), 1e-4);
+    EXPECT_TRUE(m.validate(&err)) << err;
+    for (int f = 0; f < m.numFaces(); ++f) EXPECT_TRUE(m.faceHasUVs(0, f)) << f;
+}
+
+TEST_F(Poly, CreationCommandsAndHistory) {
+    struct Case {
+        const char* mel;
+        std::vector<std::string> result;
+    };
+    const std::vector<Case> cases = {
+        {"polyCube -n box", {"box", "polyCube1"}},
+        {"polyCube -ch off", {"pCube1"}},
+        {"polyCube; polyCube", {"pCube2", "polyCube2"}},
+        {"polyPlane -n ground2", {"ground2", "polyPlane1"}},
+        {"polySphere -r 3", {"pSphere1", "polySphere1"}},
+        {"polyCylinder -constructionHistory false", {"pCylinder1"}},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        EXPECT_EQ(strings(c.mel), c.result) << c.mel;
+    }
+    host::scene::scene().newScene();
+    ok("polyCube -n box");
+    EXPECT_NE(host::scene::scene().find("boxShape"), nullptr);
+    // The result is selected and shaded by the default shading group.
+    EXPECT_EQ(strings("ls -sl"), (std::vector<std::string>{"box"}));
+    EXPECT_EQ(strings("listConnections -s off -d on -type shadingEngine boxShape"),
+              (std::vector<std::string>{"initialShadingGroup"}));
+    // History re-evaluates: a wider cube after setAttr, in UI units.
+    ok("setAttr polyCube1.width 4; currentUnit -l m;");
+    Vec3 lo, hi;
+    ASSERT_TRUE(mesh("boxShape").bounds(lo, hi));
+    EXPECT_NEAR(hi.x, 2, 1e-6);
+    ok("polyCube -w 2 -sx 3 -n metric");  // 2 m = 200 cm
+    ASSERT_TRUE(mesh("metricShape").bounds(lo, hi));
+    EXPECT_NEAR(hi.x, 100, 1e-4);
+    EXPECT_EQ(mesh("metricShape").numVertices(), 4 * 4);  // four rows of sx + 1 around X
+    ok("currentUnit -l cm;");
+    // Query and edit through the node or the object.
+    auto q = run("polyCube -q -sx metric");
+    ASSERT_TRUE(q.ok) << q.error;
+    EXPECT_EQ(q.value.asInt(), 3);
+    ok("polyCube -e -sx 1 polyCube2");
+    EXPECT_EQ(mesh("metricShape").numVertices(), 8);
+}
+
+TEST_F(Poly, CreationCommandErrorsLeaveNothingBehind) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"polyCube -sx 0", "subdivisionsX"},
+        {"polySphere -sy 1", "subdivisionsHeight"},
+        {"polyPlane -w -1", "width"},
+        {"polyCube -sx 100000 -sy 100000", "too many faces"},
+        {"polyCube -q -w", "give the polyCube node"},
+        {"polyCube -foo", "Invalid flag"},
+    };
+    for (const auto& [mel, msg] : cases) {
+        host::scene::scene().newScene();
+        size_t before = host::scene::scene().nodes().size();
+        warnings.clear();
+        auto r = run(mel);
+        EXPECT_FALSE(r.ok) << mel;
+        std::string all = r.error;
+        for (const auto& w : warnings) all += w;
+        EXPECT_NE(all.find(msg), std::string::npos) << mel << ": " << all;
+        EXPECT_EQ(host::scene::scene().nodes().size(), before) << mel;
+    }
+}
+
+// ------------------------------------------------------------ polyEvaluate
+
+TEST_F(Poly, PolyEvaluateCounts) {
+    ok("polyCube -n a; polyPlane -sx 2 -sy 3 -n b; select -cl;");
+    struct Case {
+        const char* mel;
+        const char* expect;  // result text, or "!" + part of the error
+    };
+    const std::vector<Case> cases = {
+        {"polyEvaluate -v a", "8"},
+        {"polyEvaluate -e a", "12"},
+        {"polyEvaluate -f aShape", "6"},
+        {"polyEvaluate -t a", "12"},
+        {"polyEvaluate -uv a", "14"},
+        {"polyEvaluate -v -f b", "12 6"},
+        {"polyEvaluate -f a b", "12"},
+        {"polyEvaluate a", "vertex=8 edge=12 face=6 uvcoord=14 triangle=12"},
+        {"polyEvaluate -fc a.f[1:3]", "3"},
+        {"polyEvaluate -tc a.f[0:1]", "4"},
+        {"polyEvaluate -vc a.vtx[0:4]", "5"},
+        {"polyEvaluate -a a", "6"},
+        {"select -r a; polyEvaluate -v", "8"},
+        {"polyEvaluate -v", "!no polygon object"},
+        {"polyEvaluate -uv -uvs nope a", "!no UV set nope"},
+        {"polyEvaluate -v nothere", "!No object matches name"},
+    };
+    for (const Case& c : cases) {
+        ok("select -cl;");
+        auto r = run(c.mel);
+        std::string want = c.expect;
+        if (want[0] == '!') {
+            EXPECT_FALSE(r.ok) << c.mel;
+            EXPECT_NE(r.error.find(want.substr(1)), std::string::npos) << c.mel << ": " << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << c.mel << ": " << r.error;
+        std::string got;
+        if (r.value.isArray())
+            for (const std::string& s : r.value.asStringArray()) got += (got.empty() ? "" : " ") + s;
+        else
+            got = r.value.type() == host::mel::Type::Float ? std::to_string(int(std::lround(r.value.asFloat())))
+                                                         : r.value.asString();
+        EXPECT_EQ(got, want) << c.mel;
+    }
+}
+
+}  // namespace

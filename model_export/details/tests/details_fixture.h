@@ -1,0 +1,50 @@
+#pragma once
+// What the detail-section scene tests share: the exporting fixture with the
+// MEL procedures a script would use to tag nodes, and readers of the values
+// the export wrote.
+#include "scene_fixture.h"
+
+#include <chunkread/ChunkReader.h>
+
+#include <string>
+#include <vector>
+
+namespace vl2test {
+
+inline std::vector<double> numbers(const vl2::chunkread::Value* v) {
+    std::vector<double> r;
+    if (v)
+        for (const vl2::chunkread::Value& item : v->items()) r.push_back(item.asDouble());
+    return r;
+}
+
+inline std::string infoText(const vl2::chunkread::ChunkFile& f, const char* id) {
+    const vl2::chunkread::Chunk* c = f.find(std::string("INFO/") + id);
+    return c ? c->field("text")->asString() : std::string();
+}
+
+// Numeric and text attributes added and set in one call.
+inline const char* const kAttrProcs = R"(
+global proc dblAttr(string $node, string $attr, float $value) {
+    addAttr -ln $attr -at "double" $node;
+    setAttr ($node + "." + $attr) $value;
+}
+global proc intAttr(string $node, string $attr, int $value) {
+    addAttr -ln $attr -at "long" $node;
+    setAttr ($node + "." + $attr) $value;
+}
+global proc textAttr(string $node, string $attr, string $value) {
+    addAttr -ln $attr -dt "string" $node;
+    setAttr -type "string" ($node + "." + $attr) $value;
+}
+)";
+
+class DetailsScene : public SceneExport {
+protected:
+    void SetUp() override {
+        SceneExport::SetUp();
+        mel(kAttrProcs);
+    }
+};
+
+}  // namespace vl2test
