@@ -292,6 +292,7 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
         r.bytes(r.remaining(), merged_, "merged image");
 
         // Everything that will be decoded must be described by the bytes present.
+        const std::size_t sampleBytes = depth_ / 8;
         for (std::size_t k = 0; k < layers_.size(); ++k) {
             const LayerRecord& rec = layers_[k];
             const std::string which = "layer " + std::to_string(k);
@@ -315,9 +316,19 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
                     if (!packBitsRows(ch.data.data(), ch.data.size(), std::size_t(rec.height()),
                                       std::size_t(rec.width()), std::size_t(rec.height()), nullptr))
                         throw ParseError{which + ": run-length channel shorter than the layer"};
+                } else if (ch.compression == 2 || ch.compression == 3) {
+                    // Inflated once here only to check it (nothing is kept),
+                    // so a bad stream fails the load rather than a later read.
+                    const std::size_t rowBytes = std::size_t(rec.width()) * sampleBytes;
+                    const ZipStatus z = zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, sampleBytes,
+                                                rowBytes, std::size_t(rec.height()), 0, nullptr);
+                    if (z != ZipStatus::ok)
+                        throw ParseError{which + ": channel " + std::to_string(c) + " (id " +
+                                         std::to_string(rec.channels[c].id) + "): " + zipStatusText(z) + " (" +
+                                         std::to_string(rowBytes * std::size_t(rec.height())) + " bytes for " +
+                                         std::to_string(rec.width()) + " x " + std::to_string(rec.height()) + ")"};
                 } else {
-                    throw ParseError{which + ": unsupported channel compression " + std::to_string(ch.compression) +
-                                     (ch.compression <= 3 ? " (ZIP)" : "")};
+                    throw ParseError{which + ": unsupported channel compression " + std::to_string(ch.compression)};
                 }
             }
         }
@@ -329,6 +340,16 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
             if (!packBitsRows(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
                               std::size_t(width_), std::size_t(planes) * std::size_t(height_), nullptr))
                 throw ParseError{"merged image shorter than the canvas"};
+        } else if (mergedCompression_ == 2 || mergedCompression_ == 3) {
+            // One stream holds every channel of the canvas, plane after plane.
+            const std::size_t rowBytes = std::size_t(width_) * sampleBytes;
+            const std::size_t rows = std::size_t(channelCount_) * std::size_t(height_);
+            const ZipStatus z =
+                zipRows(merged_.data(), merged_.size(), mergedCompression_ == 3, sampleBytes, rowBytes, rows, 0, nullptr);
+            if (z != ZipStatus::ok)
+                throw ParseError{std::string("merged image: ") + zipStatusText(z) + " (" +
+                                 std::to_string(rowBytes * rows) + " bytes for " + std::to_string(channelCount_) +
+                                 " channels of " + std::to_string(width_) + " x " + std::to_string(height_) + ")"};
         } else {
             throw ParseError{"unsupported merged image compression " + std::to_string(mergedCompression_)};
         }

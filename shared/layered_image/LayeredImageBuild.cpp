@@ -71,7 +71,7 @@ void LayeredImage::expandChannel(int layer, int position)
         return;
     LayerRecord& rec = layers_[std::size_t(layer)];
     ChannelData& ch = channels_[firstChannel(layer) + std::size_t(position)];
-    if (ch.compression != 1)
+    if (ch.compression < 1 || ch.compression > 3)
         return;
     ch.data = decodeChannel(layer, position);
     ch.compression = 0;

@@ -82,6 +82,11 @@ std::vector<std::uint8_t> LayeredImage::decodeChannel(int layer, int position) c
     if (ch.compression == 1) {
         const std::size_t rows = std::size_t(std::max(0, rec.height()));
         packBitsDecode(ch.data.data(), ch.data.size(), rows, std::size_t(std::max(0, rec.width())), rows, out);
+    } else if (ch.compression == 2 || ch.compression == 3) {
+        const std::size_t rows = std::size_t(std::max(0, rec.height()));
+        out.assign(area, 0);
+        zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, std::size_t(std::max(0, rec.width())), rows,
+                rows, out.data());
     } else {
         out.assign(area, 0);
         std::copy_n(ch.data.begin(), std::min(area, ch.data.size()), out.begin());
@@ -134,6 +139,10 @@ bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCoun
         return packBitsDecode(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
                               std::size_t(width_), std::size_t(planeCount) * std::size_t(height_), planes);
     planes.assign(want, 0);
+    if (mergedCompression_ == 2 || mergedCompression_ == 3)
+        return zipRows(merged_.data(), merged_.size(), mergedCompression_ == 3, 1, std::size_t(width_),
+                       std::size_t(channelCount_) * std::size_t(height_), std::size_t(planeCount) * std::size_t(height_),
+                       planes.data()) == ZipStatus::ok;
     std::copy_n(merged_.begin(), std::min(want, merged_.size()), planes.begin());
     return merged_.size() >= want;
 }
