@@ -1,5 +1,6 @@
 #pragma once
-// Layered image documents (".psd", 8 bits per channel, RGB or greyscale):
+// Layered image documents (".psd", 8 bits per channel, RGB or greyscale;
+// 16-bit documents are read, scaled to 8 bits, but not edited):
 // loading, TGA import as a one-layer document, the flattened composite,
 // building documents, hidden data layers and saving.
 //
@@ -180,7 +181,8 @@ public:
     std::uint32_t computedLayerMaskLength() const;
 
     // Decoded bytes of one layer channel at the layer's size (for channels of
-    // ids -1..2; empty when the layer has no area).
+    // ids -1..2; empty when the layer has no area), 16-bit samples scaled to
+    // 8 bits.
     std::vector<std::uint8_t> decodeChannel(int layer, int position) const;
 
 private:
@@ -188,6 +190,8 @@ private:
 
     void clear();
     bool fail(const std::string& message);
+    // Bytes per stored sample: 2 in 16-bit documents, else 1.
+    std::size_t sampleBytes() const { return depth_ == 16 ? 2 : 1; }
     bool loadTarga(const std::string& path, const std::vector<std::uint8_t>& file);
     bool mergedToBottomLayer();
     void adjustLayerLengths(std::int64_t delta);
