@@ -222,6 +222,11 @@ TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
         EXPECT_EQ(d.layers()[2].left, 22);
         EXPECT_EQ(d.layers()[2].top, 17);
         expectLayersAsImageMagickReadsThem(path, d);
+        const std::string listing = lit::run(std::string(VL2_BIN_DIR) + "/vl2inspect " + quote(path));
+        EXPECT_NE(listing.find("channel id -1 length " + std::to_string(d.layers()[0].channels[3].length) +
+                               " compression ZIP"),
+                  std::string::npos)
+            << listing;
     }
 }
 
@@ -294,6 +299,8 @@ TEST(LayeredImageWriters, PredictedZipReadsAsImageMagickReadsIt)
     ASSERT_TRUE(d.load(path)) << d.lastError();
     ASSERT_EQ(d.layerCount(), 3);
     expectLayersAsImageMagickReadsThem(path, d);
+    EXPECT_NE(lit::run(std::string(VL2_BIN_DIR) + "/vl2inspect " + quote(path)).find("compression ZIP with prediction"),
+              std::string::npos);
 
     // Without layers the composite is the merged image: one stream of every
     // channel's rows. ImageMagick refuses a ZIP merged image, so the planes
