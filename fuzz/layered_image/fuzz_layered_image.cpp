@@ -82,14 +82,19 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
     put16(b, v & 0xffff);
 }
 
-// zlib stream of `rows` (row length `w`), as differences when predicted.
-std::vector<std::uint8_t> zipOf(const std::vector<std::uint8_t>& rows, std::size_t w, bool predicted, int level)
+// zlib stream of `values` (rows of `w` samples of `sb` bytes, big-endian),
+// as differences within each row when predicted.
+std::vector<std::uint8_t> zipOf(const std::vector<unsigned>& values, std::size_t w, std::size_t sb, bool predicted,
+                                int level)
 {
-    std::vector<std::uint8_t> body(rows);
-    if (predicted)
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (i % w)
-                body[i] = std::uint8_t(rows[i] - rows[i - 1]);
+    std::vector<std::uint8_t> body;
+    const unsigned mask = sb == 2 ? 0xffffu : 0xffu;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const unsigned v = predicted && i % w ? (values[i] - values[i - 1]) & mask : values[i];
+        if (sb == 2)
+            body.push_back(std::uint8_t(v >> 8));
+        body.push_back(std::uint8_t(v));
+    }
     uLongf n = compressBound(uLong(body.size()));
     std::vector<std::uint8_t> z(n);
     if (compress2(z.data(), &n, body.data(), uLong(body.size()), level) != Z_OK)
@@ -99,7 +104,8 @@ std::vector<std::uint8_t> zipOf(const std::vector<std::uint8_t>& rows, std::size
 }
 
 // Header bytes: width, height, mode bits (1: predicted, 2-4: damage, 8: the
-// merged image rather than a layer), damage position. Then the samples.
+// merged image rather than a layer, 16: 16-bit), damage position. Then the
+// samples.
 void checkZipDocument(const std::uint8_t* data, std::size_t size)
 {
     if (size < 4)
@@ -108,6 +114,7 @@ void checkZipDocument(const std::uint8_t* data, std::size_t size)
     const bool predicted = data[2] & 1;
     const unsigned damage = (data[2] >> 1) & 3;  // none, truncate, flip a byte, append
     const bool merged = data[2] & 8;
+    const std::size_t sb = data[2] & 16 ? 2 : 1;
     const std::size_t channels = merged ? 3 : 4;
     const std::uint8_t* samples = data + 4;
     const std::size_t sampleCount = size - 4;
@@ -116,20 +123,23 @@ void checkZipDocument(const std::uint8_t* data, std::size_t size)
     // fewer samples than the area give short streams.
     const std::size_t area = w * h, want = channels * area;
     const std::size_t have = sampleCount == 0 ? 0 : sampleCount >= area ? want : sampleCount;
-    std::vector<std::uint8_t> rows(have);
-    for (std::size_t i = 0; i < have; ++i)
-        rows[i] = std::uint8_t(samples[i % area % sampleCount] + i / area * 61);
+    std::vector<unsigned> values(have);
+    for (std::size_t i = 0; i < have; ++i) {
+        const std::size_t k = i % area % sampleCount;
+        const unsigned v = samples[k] + unsigned(i / area) * 61;
+        values[i] = sb == 2 ? ((v << 8) | samples[(k + 1) % sampleCount]) & 0xffffu : v & 0xffu;
+    }
 
     // The streams: one for the merged image, one per layer channel; one of
     // them damaged.
     std::vector<std::vector<std::uint8_t>> streams;
     if (merged) {
-        streams.push_back(zipOf(rows, w, predicted, data[3] % 10));
+        streams.push_back(zipOf(values, w, sb, predicted, data[3] % 10));
     } else {
         for (std::size_t c = 0; c < channels; ++c) {
-            const std::vector<std::uint8_t> plane(rows.begin() + std::ptrdiff_t(std::min(rows.size(), c * area)),
-                                                  rows.begin() + std::ptrdiff_t(std::min(rows.size(), (c + 1) * area)));
-            streams.push_back(zipOf(plane, w, predicted, data[3] % 10));
+            const std::vector<unsigned> plane(values.begin() + std::ptrdiff_t(std::min(values.size(), c * area)),
+                                              values.begin() + std::ptrdiff_t(std::min(values.size(), (c + 1) * area)));
+            streams.push_back(zipOf(plane, w, sb, predicted, data[3] % 10));
         }
     }
     std::vector<std::uint8_t>& hit = streams[data[3] % streams.size()];
@@ -146,7 +156,7 @@ void checkZipDocument(const std::uint8_t* data, std::size_t size)
     put16(b, 3);
     put32(b, std::uint32_t(h));
     put32(b, std::uint32_t(w));
-    put16(b, 8);
+    put16(b, unsigned(8 * sb));
     put16(b, 3);
     put32(b, 0);  // colour mode data
     put32(b, 0);  // image resources
@@ -181,27 +191,29 @@ void checkZipDocument(const std::uint8_t* data, std::size_t size)
         b.insert(b.end(), info.begin(), info.end());
         put32(b, 0);  // global mask
         put16(b, 0);  // raw merged image
-        b.resize(b.size() + 3 * area, 0);
+        b.resize(b.size() + 3 * area * sb, 0);
     }
     const bool loaded = checkDocument(b.data(), b.size());
     // Streams of the right size load, bytes after a stream's end included.
-    const bool intact = rows.size() == want && (damage == 0 || damage == 3);
+    const bool intact = values.size() == want && (damage == 0 || damage == 3);
     check(loaded == intact || (damage != 0 && damage != 3));
     if (!loaded || !intact)
         return;
     vl2::LayeredImage d;
     check(d.loadPsd(b.data(), b.size()));
-    // What loads decodes to the rows the streams were made from.
+    // What loads decodes to the samples the streams were made from (16-bit
+    // ones rounded to the nearest 8-bit value).
+    auto at8 = [&](std::size_t i) -> std::uint32_t {
+        return sb == 2 ? (values[i] * 255 + 32767) / 65535 : values[i];
+    };
     const std::vector<std::uint32_t> pixels = merged ? d.composite() : d.layerPixels(0);
     check(pixels.size() == area);
     for (std::size_t i = 0; i < area; ++i) {
         const std::uint32_t p = pixels[i];
         if (merged)
-            check(p == (std::uint32_t(rows[i]) | std::uint32_t(rows[area + i]) << 8 |
-                        std::uint32_t(rows[2 * area + i]) << 16 | 0xff000000u));
+            check(p == (at8(i) | at8(area + i) << 8 | at8(2 * area + i) << 16 | 0xff000000u));
         else
-            check(p == (std::uint32_t(rows[area + i]) | std::uint32_t(rows[2 * area + i]) << 8 |
-                        std::uint32_t(rows[3 * area + i]) << 16 | std::uint32_t(rows[i]) << 24));
+            check(p == (at8(area + i) | at8(2 * area + i) << 8 | at8(3 * area + i) << 16 | at8(i) << 24));
     }
 }
 
