@@ -187,14 +187,21 @@ std::vector<std::uint8_t> predicted(const std::vector<std::uint8_t>& plane, std:
 }  // namespace
 
 // ImageMagick's ZIP output, 8- and 16-bit: every layer channel is a zlib
-// stream. 16-bit samples are compared as ImageMagick gives them at 8 bits.
+// stream; and its 16-bit run-length output, rows of 16-bit samples packed.
 TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
 {
     std::string why;
     ASSERT_TRUE(lit::haveImageMagick(why)) << why;
-    for (int depth : {8, 16}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        const std::string path = lit::tempPath("imagemagick_zip" + std::to_string(depth) + ".psd");
+    struct Case {
+        int depth;
+        const char* compress;
+        unsigned first, last;  // the compression words expected
+    };
+    for (const Case& k : {Case{8, "Zip", 2, 3}, Case{16, "Zip", 2, 3}, Case{16, "RLE", 1, 1}}) {
+        const int depth = k.depth;
+        SCOPED_TRACE("depth " + std::to_string(depth) + " " + k.compress);
+        const std::string path =
+            lit::tempPath("imagemagick_" + std::string(k.compress) + std::to_string(depth) + ".psd");
         std::remove(path.c_str());
         const std::string cmd =
             std::string(lit::magick()) +
@@ -204,7 +211,7 @@ TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
             " \\( -seed 7 -size 21x13 plasma:fractal -alpha set -channel A -evaluate set 70% +channel"
             "    -set label noise -repage +22+17 \\)"
             " \\( -clone 0-2 -background none -flatten \\) -insert 0"
-            " -type TrueColorAlpha -depth " + std::to_string(depth) + " -compress Zip " + quote(path) + " 2>&1";
+            " -type TrueColorAlpha -depth " + std::to_string(depth) + " -compress " + k.compress + " " + quote(path) + " 2>&1";
         const std::string output = lit::run(cmd);
         const auto bytes = lit::readBytes(path);
         ASSERT_FALSE(bytes.empty()) << output;
@@ -212,8 +219,8 @@ TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
         ASSERT_EQ(c.depth, unsigned(depth));
         ASSERT_EQ(c.channels.size(), 12u);
         for (unsigned word : c.channels)
-            ASSERT_TRUE(word == 2 || word == 3) << "ImageMagick wrote a channel with compression " << word
-                                                << ": this test would no longer read ZIP";
+            ASSERT_TRUE(word >= k.first && word <= k.last) << "ImageMagick wrote a channel with compression " << word
+                                                           << ": this test would no longer read what it says";
 
         LayeredImage d;
         ASSERT_TRUE(d.load(path)) << d.lastError();
@@ -224,7 +231,7 @@ TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
         expectLayersAsImageMagickReadsThem(path, d);
         const std::string listing = lit::run(std::string(VL2_BIN_DIR) + "/vl2inspect " + quote(path));
         EXPECT_NE(listing.find("channel id -1 length " + std::to_string(d.layers()[0].channels[3].length) +
-                               " compression ZIP"),
+                               (k.first == 1 ? " compression run-length" : " compression ZIP")),
                   std::string::npos)
             << listing;
     }
