@@ -7,6 +7,7 @@
 #include <chunkread/ChunkReader.h>
 #include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,7 @@ using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
 using P = std::array<float, 3>;
 
-std::string channel(int c) {
-    const char* t = vl2::channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 using vl2test::numbers;
 

@@ -9,6 +9,7 @@
 #include <chunkread/ChunkReader.h>
 #include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ using vl2::chunkread::Value;
 
 namespace {
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
