@@ -724,3 +724,29 @@ TEST_F(Examples, NormalMappedShipCarriesUnitTangentsAndBinormals) {
 }
 
 }  // namespace
+
+TEST_F(Examples, ProgressiveHullCollapsesToItsCoarsestShape) {
+    ASSERT_EQ(exportExample("progressive_hull", "exportType=0;geometryType=1"), 0) << err << out;
+    ASSERT_EQ(inspectCheck(), 0) << slurp(dir + "/check");
+    const ChunkFile f = vl2::chunkread::readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Chunk* vary = f.find("HVMD/VARY");
+    ASSERT_NE(vary, nullptr);
+    EXPECT_EQ(vary->field("name")->asString(), "Root_mesh");
+    EXPECT_EQ(vary->field("parent")->asString(), "Root");
+    // The sphere's 32 x 18 quads and poles, and the fin's 4 x 8 quads.
+    EXPECT_EQ(vary->field("faceCount")->asInt(), 32 * 16 * 2 + 32 * 2 + 4 * 8 * 2);
+    EXPECT_EQ(vary->field("vertexCount")->asInt(), 32 * 17 + 2 + 5 * 9);
+    // Every face goes in the end, and each collapse retires one vertex.
+    EXPECT_EQ(vary->field("faceRemovals")->asInt(), vary->field("faceCount")->asInt());
+    EXPECT_LT(vary->field("collapseCount")->asInt(), vary->field("vertexCount")->asInt());
+    EXPECT_GT(vary->field("cornerChanges")->asInt(), 0);
+    // Two materials: the hull's and the fin's.
+    std::set<std::int64_t> materials;
+    for (const Value& face : vary->field("faces")->items())
+        materials.insert(face.field("material")->asInt());
+    EXPECT_EQ(materials.size(), 2u);
+    EXPECT_NE(out.find("generating progressive mesh Root_mesh ...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("20% done, "), std::string::npos) << out;
+    EXPECT_EQ(f.find("INFO/ERRR"), nullptr);
+}

@@ -1,6 +1,7 @@
 #include "MeshDispatch.h"
 
 #include "MeshWriters.h"
+#include "ProgressiveMesh.h"
 #include "SimpleMesh.h"
 #include "WireframeMesh.h"
 
@@ -19,7 +20,8 @@ bool writeMeshForFormat(ChunkWriter* out, const OutputMesh& mesh, const MeshDisp
     case kFormatProgressive:
         if (mesh.levels.empty()) return false;
         logMessage(0, "generating progressive mesh %s ...\n", mesh.name.c_str());
-        // Progressive meshes are not built by this exporter yet.
+        if (writeProgressiveMesh(out, mesh, settings.materials))
+            return out != nullptr;
         logMessage(2, "Unable to generate progressive mesh for object %s\n", mesh.name.c_str());
         return false;
     case kFormatSimple:

@@ -143,6 +143,7 @@ void hierarchy(DecodeContext& ctx);
 void simpleMesh(DecodeContext& ctx);
 void basicMesh(DecodeContext& ctx);
 void multiMesh(DecodeContext& ctx);
+void progressiveMesh(DecodeContext& ctx);
 void material(DecodeContext& ctx);
 void lights(DecodeContext& ctx);
 void texture(DecodeContext& ctx);
