@@ -131,22 +131,30 @@ void basicMesh(DecodeContext& ctx)
             }() + " has unknown bits");
         part.add("format", Value::integer(mask));
         const std::uint32_t vertexCount = in.u32("vertex count");
-        in.needItems(vertexCount, vertexStride(mask), "vertices");
+        const std::uint64_t stride = vertexStride(mask);
+        in.needItems(vertexCount, stride, "vertices");
         part.add("vertexCount", Value::integer(vertexCount));
-        Value vertices = Value::list();
-        for (std::uint32_t i = 0; i < vertexCount; ++i) {
-            Value v = Value::record();
-            for (const VertexField& f : kVertexFields) {
-                if (!(mask & f.bit))
-                    continue;
-                if (f.floats == 0)
-                    v.add(f.name, Value::integer(in.u32(f.name)));
-                else
-                    v.add(f.name, floats(in, f.floats, f.name));
+        // Vertices of a format without fields take no bytes, so the file
+        // bounds neither their count nor the records listing them would take:
+        // they count against the chunk's list budget.
+        if (stride == 0 && !budget.take(vertexCount)) {
+            part.add("verticesListed", Value::integer(0));
+        } else {
+            Value vertices = Value::list();
+            for (std::uint32_t i = 0; i < vertexCount; ++i) {
+                Value v = Value::record();
+                for (const VertexField& f : kVertexFields) {
+                    if (!(mask & f.bit))
+                        continue;
+                    if (f.floats == 0)
+                        v.add(f.name, Value::integer(in.u32(f.name)));
+                    else
+                        v.add(f.name, floats(in, f.floats, f.name));
+                }
+                vertices.push(std::move(v));
             }
-            vertices.push(std::move(v));
+            part.add("vertices", std::move(vertices));
         }
-        part.add("vertices", std::move(vertices));
         const std::uint16_t groupCount = in.u16("primitive group count");
         in.needItems(groupCount, 8, "primitive groups");
         part.add("groupCount", Value::integer(groupCount));

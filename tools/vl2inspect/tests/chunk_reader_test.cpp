@@ -513,6 +513,7 @@ TEST(ChunkReader, LongIndexTablesAreSummarisedAndStillChecked)
         EXPECT_EQ(chunk->field(t + "indices"), nullptr) << c.name;
         ASSERT_NE(chunk->field(t + "indicesListed"), nullptr) << c.name;
         EXPECT_EQ(chunk->field(t + "indicesListed")->asInt(), 0) << c.name;
+        ASSERT_NE(chunk->field(t + "highestIndex"), nullptr) << c.name;
         EXPECT_EQ(chunk->field(t + "highestIndex")->asInt(), 2) << c.name;
         EXPECT_EQ(chunk->field(t + "indexCount")->asInt(), large) << c.name;
 
@@ -530,9 +531,50 @@ TEST(ChunkReader, LongIndexTablesAreSummarisedAndStillChecked)
                                                     le(514), le(half), u16s(half, 2), le(514), le(half), u16s(half, 1)}));
     const cr::ChunkFile f = cr::parseChunkBytes(twoGroups);
     ASSERT_TRUE(f.ok()) << f.problemText();
+    ASSERT_NE(f.find("BMSH")->field("parts.0.groups.0.indices"), nullptr);
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.0.indices")->size(), half);
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.indices"), nullptr);
+    ASSERT_NE(f.find("BMSH")->field("parts.0.groups.1.highestIndex"), nullptr);
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.highestIndex")->asInt(), 2);
+}
+
+// A vertex format that selects no fields gives vertices of no bytes: their
+// count alone must not make the reader build a record for each.
+TEST(ChunkReader, VerticesOfNoBytesAreCountedNotListed)
+{
+    auto mesh = [](std::uint32_t vertexCount) {
+        return nrml("BMSH", 1400, cat({le(0), le(1), le(0), le(0x10), le(vertexCount), {1, 0}, le(514), le(3),
+                                       {0, 0, 1, 0, 2, 0}}));
+    };
+    const cr::ChunkFile few = cr::parseChunkBytes(mesh(3));
+    ASSERT_TRUE(few.ok()) << few.problemText();
+    ASSERT_NE(few.find("BMSH")->field("parts.0.vertices"), nullptr);
+    EXPECT_EQ(few.find("BMSH")->field("parts.0.vertices")->size(), 3u);
+    EXPECT_EQ(few.find("BMSH")->field("parts.0.verticesListed"), nullptr);
+    for (std::uint32_t count : {std::uint32_t(cr::kListedNumbers + 1), 0xFFFFFFFFu}) {
+        const cr::ChunkFile many = cr::parseChunkBytes(mesh(count));
+        ASSERT_TRUE(many.ok()) << many.problemText();
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.vertexCount")->asInt(), count);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.vertices"), nullptr);
+        ASSERT_NE(many.find("BMSH")->field("parts.0.verticesListed"), nullptr);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.verticesListed")->asInt(), 0);
+        // The budget is spent, so the indices after them are summarised too.
+        ASSERT_NE(many.find("BMSH")->field("parts.0.groups.0.highestIndex"), nullptr);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.groups.0.highestIndex")->asInt(), 2);
+        if (::testing::Test::HasFailure())
+            break; // the first count shows the fault; the second would exhaust memory
+    }
+    // Many parts, each with vertices of no bytes, share the chunk's budget.
+    Bytes parts = cat({le(0), le(5)});
+    for (int p = 0; p < 5; ++p)
+        parts = cat({parts, le(0), le(0x10), le(cr::kListedNumbers / 4), {0, 0}});
+    const cr::ChunkFile shared = cr::parseChunkBytes(nrml("BMSH", 1400, parts));
+    ASSERT_TRUE(shared.ok()) << shared.problemText();
+    ASSERT_NE(shared.find("BMSH")->field("parts.3.vertices"), nullptr);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.3.vertices")->size(), cr::kListedNumbers / 4);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.4.vertices"), nullptr);
+    ASSERT_NE(shared.find("BMSH")->field("parts.4.verticesListed"), nullptr);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.4.verticesListed")->asInt(), 0);
 }
 
 // A file with every decoded kind, for corruption runs.
