@@ -5,6 +5,7 @@
 
 #include <chunk/ChunkWriter.h>
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
 
 #include <gtest/gtest.h>
@@ -34,12 +35,7 @@ std::string channel(int c) {
     return t ? t : "";
 }
 
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 std::vector<std::vector<std::uint32_t>> cellsOf(const Chunk& ssub) {
     std::vector<std::vector<std::uint32_t>> r;

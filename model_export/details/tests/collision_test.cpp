@@ -7,6 +7,7 @@
 
 #include <chunk/ChunkWriter.h>
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
 
 #include <gtest/gtest.h>
@@ -32,12 +33,7 @@ std::string channel(int c) {
     return t ? t : "";
 }
 
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 // Positions of a decoded TRIS, three numbers each.
 std::vector<P> positions(const Chunk& tris) {
