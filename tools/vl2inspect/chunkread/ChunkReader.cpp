@@ -110,6 +110,7 @@ public:
                        bool fieldsRead = false);
 
     void problem(std::uint64_t offset, std::string message) { problems_.push_back({offset, std::move(message)}); }
+    ListBudget& listBudget() { return listBudget_; }
 
 private:
     bool parseOne(std::uint64_t pos, std::uint64_t end, const Chunk* parent, int depth, Chunk& chunk);
@@ -119,6 +120,7 @@ private:
     const ReadOptions& options_;
     std::vector<Problem>& problems_;
     std::uint64_t decodedBytes_ = 0;
+    ListBudget listBudget_;
 };
 
 namespace {
@@ -246,6 +248,11 @@ void Parser::decodeContents(Chunk& chunk, const Chunk* parent, int depth)
         problem(e.offset(), "in " + std::string(kindName(chunk.kind)) + " '" + chunk.name + "' at offset " +
                                 std::to_string(chunk.offset) + ": " + e.what());
     }
+}
+
+ListBudget& DecodeContext::listBudget()
+{
+    return parser_.listBudget();
 }
 
 bool DecodeContext::parseChildren()

@@ -58,6 +58,7 @@ private:
 };
 
 class Parser;
+class ListBudget;
 
 // What a decoder works with: the contents, the chunk and its parent, the
 // fields to fill, and (for layouts that end in sub-chunks) child parsing.
@@ -74,6 +75,8 @@ public:
     // Parses the rest of the contents as sub-chunks into chunk.children.
     // Returns false when they are not well formed (problems are recorded).
     bool parseChildren();
+    // The file's list budget, shared by all its chunks.
+    ListBudget& listBudget();
 
 private:
     Parser& parser_;
@@ -81,12 +84,14 @@ private:
 };
 
 // A decoded number takes about a hundred bytes against its two or four in the
-// file, so a chunk lists the numbers of its long tables (indices, grid cells)
-// up to about a million; past that a table keeps its counts and a summary, and
-// every number is still read and checked.
+// file, so a file lists the numbers of its long tables (indices, grid cells)
+// up to about a million in all; past that a table keeps its counts and a
+// summary, and every number is still read and checked. The budget is the
+// file's, not each chunk's: many chunks just under the cap would otherwise
+// list many millions between them.
 constexpr std::uint64_t kListedNumbers = 1u << 20;
 
-// The numbers a chunk's tables have taken, against kListedNumbers: a table is
+// The numbers the file's tables have taken, against kListedNumbers: a table is
 // listed while it and the tables before it fit.
 class ListBudget {
 public:

@@ -34,7 +34,7 @@ void indexedTable(DecodeContext& ctx, const char* table, const char* countName)
     in.needItems(indexCount, 2, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
     ctx.fields().add("triangleCount", Value::integer(indexCount / 3));
-    const bool listed = ListBudget().take(indexCount);
+    const bool listed = ctx.listBudget().take(indexCount);
     Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
     std::uint16_t highest = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {
@@ -119,8 +119,9 @@ void subdivision(DecodeContext& ctx)
         ctx.fields().add(axis[a], Value::integer(n[a]));
     }
     ctx.fields().add("cellCount", Value::integer(static_cast<std::int64_t>(cellCount)));
-    // The lists stop at kListedNumbers; the summary and checks cover every cell.
-    constexpr std::uint64_t kListed = kListedNumbers;
+    // The lists stop when the file's list budget is spent; the summary and
+    // checks cover every cell.
+    ListBudget& budget = ctx.listBudget();
     Value cells = Value::list();
     bool listed = true;
     std::uint64_t entries = 0, empty = 0, fullest = 0, fullestCount = 0;
@@ -128,7 +129,8 @@ void subdivision(DecodeContext& ctx)
     for (std::uint64_t c = 0; c < cellCount; ++c) {
         const std::uint32_t count = in.u32("cell triangle count");
         in.needItems(count, 2, "cell triangles");
-        listed = listed && entries + count <= kListed;
+        // A cell's own list counts too: empty cells are not free.
+        listed = budget.take(std::uint64_t(count) + 1);
         Value cell = Value::list();
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint16_t t = in.u16("triangle number");

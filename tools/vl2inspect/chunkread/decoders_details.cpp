@@ -81,7 +81,7 @@ void collisionTriangles(DecodeContext& ctx)
         throw DecodeError(countAt, "index count " + std::to_string(indexCount) + " is not three per triangle");
     in.needItems(indexCount, 2, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
-    const bool listed = ListBudget().take(indexCount);
+    const bool listed = ctx.listBudget().take(indexCount);
     Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
     std::uint16_t highest = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {

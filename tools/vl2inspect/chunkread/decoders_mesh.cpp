@@ -95,7 +95,7 @@ void simpleMesh(DecodeContext& ctx)
     const std::uint32_t indexCount = in.u32("index count");
     in.needItems(indexCount, 4, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
-    const bool listed = ListBudget().take(indexCount);
+    const bool listed = ctx.listBudget().take(indexCount);
     Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
     std::uint32_t highest = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {
@@ -116,7 +116,7 @@ void basicMesh(DecodeContext& ctx)
     const std::uint32_t partCount = in.u32("part count");
     in.needItems(partCount, 14, "parts"); // material, format, vertex count, group count
     ctx.fields().add("partCount", Value::integer(partCount));
-    ListBudget budget; // over every group of every part
+    ListBudget& budget = ctx.listBudget(); // the file's, over every group of every part
     Value& parts = ctx.fields().add("parts", Value::list());
     for (std::uint32_t p = 0; p < partCount; ++p) {
         Value part = Value::record();

@@ -525,7 +525,7 @@ TEST(ChunkReader, LongIndexTablesAreSummarisedAndStillChecked)
         }
     }
 
-    // The budget is the chunk's: groups list while all so far fit.
+    // Groups share the budget: they list while all so far fit.
     const std::uint32_t half = 3 * 200000;
     const Bytes twoGroups = nrml("BMSH", 1400, cat({le(0), le(1), le(0), le(0x1), le(3), Bytes(48, 0), {2, 0},
                                                     le(514), le(half), u16s(half, 2), le(514), le(half), u16s(half, 1)}));
@@ -536,6 +536,86 @@ TEST(ChunkReader, LongIndexTablesAreSummarisedAndStillChecked)
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.indices"), nullptr);
     ASSERT_NE(f.find("BMSH")->field("parts.0.groups.1.highestIndex"), nullptr);
     EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.highestIndex")->asInt(), 2);
+}
+
+// The list budget is the file's: many chunks each just under it would
+// otherwise list many millions of numbers between them. Later tables keep
+// their counts and a summary, and their checks still run.
+TEST(ChunkReader, ListBudgetIsSharedByAllChunksOfAFile)
+{
+    const std::uint32_t n = 3 * 200000;  // three of these pass 2^20
+    auto u16s = [](std::uint32_t count, std::uint16_t last) {
+        Bytes b(2 * std::size_t(count), 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            b[2 * std::size_t(i)] = std::uint8_t(i % 3);
+        b[b.size() - 2] = std::uint8_t(last);
+        return b;
+    };
+    auto mesh = [&](std::uint32_t level, std::uint16_t last) {
+        return nrml("BMSH", 1400, cat({le(level), le(1), le(0), le(0x1), le(3), Bytes(48, 0), {1, 0}, le(514), le(n),
+                                       u16s(n, last)}));
+    };
+    auto tris = [&]() {
+        return form("COLD", cat({lestr("hull"), plain("BBOX", Bytes(24, 0)), plain("BSPH", Bytes(16, 0)),
+                                 plain("TRIS", cat({le(3), Bytes(36, 0), le(n), u16s(n, 2)}))}));
+    };
+    const cr::ChunkFile f = cr::parseChunkBytes(cat({mesh(0, 2), tris(), mesh(1, 2)}));
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const std::vector<const cr::Chunk*> meshes = f.findAll("BMSH");
+    ASSERT_EQ(meshes.size(), 2u);
+    const cr::Chunk* triangles = f.find("COLD/TRIS");
+    ASSERT_NE(triangles, nullptr);
+    ASSERT_NE(meshes[0]->field("parts.0.groups.0.indices"), nullptr);
+    EXPECT_EQ(meshes[0]->field("parts.0.groups.0.indices")->size(), n);
+    // The second table passes the budget, and the third comes after it.
+    struct Summarised {
+        const cr::Chunk* chunk;
+        std::string table;
+    };
+    for (const Summarised& s : {Summarised{triangles, ""}, Summarised{meshes[1], "parts.0.groups.0."}}) {
+        SCOPED_TRACE(s.chunk->name);
+        EXPECT_EQ(s.chunk->field(s.table + "indices"), nullptr);
+        ASSERT_NE(s.chunk->field(s.table + "indicesListed"), nullptr);
+        EXPECT_EQ(s.chunk->field(s.table + "indicesListed")->asInt(), 0);
+        ASSERT_NE(s.chunk->field(s.table + "highestIndex"), nullptr);
+        EXPECT_EQ(s.chunk->field(s.table + "highestIndex")->asInt(), 2);
+        EXPECT_EQ(s.chunk->field(s.table + "indexCount")->asInt(), n);
+    }
+
+    // A bad index in the last, unlisted table is still found, in both modes.
+    const Bytes bad = cat({mesh(0, 2), tris(), mesh(1, 3)});
+    cr::ReadOptions check;
+    check.checkOnly = true;
+    for (const cr::ChunkFile& g : {cr::parseChunkBytes(bad), cr::parseChunkBytes(bad, check)})
+        EXPECT_NE(g.problemText().find("index 3 is not below the part's 3 vertices"), std::string::npos)
+            << g.problemText();
+}
+
+// A grid of many empty cells lists no more cells than the budget allows: an
+// empty cell is a list of its own.
+TEST(ChunkReader, EmptyGridCellsCountAgainstTheListBudget)
+{
+    auto grid = [](std::uint32_t nx) {
+        return form("BSRM", cat({nrml("DESC", 1000, cat({lestr("m"), lestr("p"), le(1)})),
+                                 nrml("BBOX", 1000, Bytes(24, 0)), nrml("BSPH", 1000, Bytes(16, 0)),
+                                 nrml("TRIS", 1000, cat({le(3), Bytes(36, 0), le(3), u16s({0, 1, 2})})),
+                                 nrml("VNRM", 1000, cat({le(3), Bytes(36, 0), le(3), u16s({0, 1, 2})})),
+                                 nrml("SSUB", 1000, cat({le(nx), le(1), le(1), Bytes(4 * std::size_t(nx), 0)}))}));
+    };
+    const cr::ChunkFile few = cr::parseChunkBytes(grid(8));
+    ASSERT_TRUE(few.ok()) << few.problemText();
+    EXPECT_EQ(few.find("BSRM/SSUB")->field("cellsListed")->asInt(), 1);
+    ASSERT_NE(few.find("BSRM/SSUB")->field("cells"), nullptr);
+    EXPECT_EQ(few.find("BSRM/SSUB")->field("cells")->size(), 8u);
+
+    const std::uint32_t many = std::uint32_t(cr::kListedNumbers) + 1;
+    const cr::ChunkFile f = cr::parseChunkBytes(grid(many));
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const cr::Chunk* cells = f.find("BSRM/SSUB");
+    EXPECT_EQ(cells->field("cellsListed")->asInt(), 0);
+    EXPECT_EQ(cells->field("cells"), nullptr);
+    EXPECT_EQ(cells->field("cellCount")->asInt(), many);
+    EXPECT_EQ(cells->field("emptyCells")->asInt(), many);
 }
 
 // A vertex format that selects no fields gives vertices of no bytes: their
