@@ -44,6 +44,9 @@ namespace {
 
 constexpr int kModeGrey = 1, kModeIndexed = 2, kModeRgb = 3;
 constexpr int kMaxSide = 30000;
+// Deflate codes at most 258 bytes in two bits, so a stream of n bytes never
+// inflates to more than 1032 n.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 struct RowEntry {
     long offset;
@@ -361,6 +364,15 @@ int imageReadOpen(IMF_OBJECT* imf)
         } else if (s->compression == 2 || s->compression == 3) {
             // The stream runs to the end of the file and must inflate to
             // exactly every channel's rows; nothing grows beyond that size.
+            // A header asking for more than the stream can hold is refused
+            // before the rows' buffer is allocated: a few bytes of file must
+            // not claim gigabytes.
+            const std::uint64_t zippedSize = std::uint64_t(s->fileSize - offset);
+            if (std::uint64_t(entries) * std::uint64_t(s->columns) > kMaxInflateRatio * zippedSize) {
+                ERR_printf(ERR_ERROR, "imageReadOpen, merged image: %s\n",
+                           vl2::zipStatusText(vl2::ZipStatus::tooShort));
+                throw ReadError{};
+            }
             std::vector<std::uint8_t> zipped(std::size_t(s->fileSize - offset));
             readExact(s->file, zipped.data(), zipped.size());
             s->inflated.resize(entries * std::size_t(s->columns));

@@ -283,3 +283,33 @@ TEST(LayeredImageReader, ZipMergedImageReadsAndBadStreamsAreRefused)
         EXPECT_TRUE(saw(messages, "imageReadOpen, random file read error")) << b.message;
     }
 }
+
+// A ZIP merged image whose header claims far more than its stream can inflate
+// to (deflate gives at most 1032 bytes a byte) is refused before the rows'
+// buffer is allocated: a file of a few hundred bytes must not cost gigabytes.
+TEST(LayeredImageReader, ZipHeaderClaimingMoreThanItsStreamIsRefusedUpFront)
+{
+    const std::vector<std::uint8_t> stream = [] {
+        const std::vector<std::uint8_t> zeros(300, 0);
+        uLongf size = compressBound(uLong(zeros.size()));
+        std::vector<std::uint8_t> out(size);
+        EXPECT_EQ(compress2(out.data(), &size, zeros.data(), uLong(zeros.size()), 9), Z_OK);
+        out.resize(size);
+        return out;
+    }();
+    struct Case {
+        int channels, side;
+    };
+    // 56 channels of 30000 x 30000 ask for 50 GB; 3 of 1000 x 1000 for 3 MB,
+    // still more than 1032 times the stream.
+    for (const Case c : {Case{56, 30000}, Case{3, 30000}, Case{3, 1000}}) {
+        const std::string path = writePsd("zip_claim.psd", c.channels, c.side, c.side, 3, 2, stream);
+        vl2imf::takeMessages();
+        vl2imf::RgbaImage img;
+        EXPECT_FALSE(vl2imf::readImage(path, img)) << c.channels << " x " << c.side;
+        const auto messages = vl2imf::takeMessages();
+        EXPECT_TRUE(saw(messages, "imageReadOpen, merged image: ZIP stream inflates to fewer bytes than expected"))
+            << c.channels << " x " << c.side;
+        EXPECT_FALSE(saw(messages, "insufficient memory")) << c.channels << " x " << c.side;
+    }
+}
