@@ -413,18 +413,12 @@ float ProgressiveMesh::collapseCost(int u, int v)
     return cost;
 }
 
-// Lowest cost first, then the lowest vertex number.
-bool ProgressiveMesh::heapBefore(int a, int b) const
-{
-    const float ca = vertices_[std::size_t(a)].cost, cb = vertices_[std::size_t(b)].cost;
-    return ca < cb || (ca == cb && a < b);
-}
 
 void ProgressiveMesh::heapSwap(std::size_t i, std::size_t j)
 {
     std::swap(heap_[i], heap_[j]);
-    heapPlace_[std::size_t(heap_[i])] = int(i);
-    heapPlace_[std::size_t(heap_[j])] = int(j);
+    heapPlace_[std::size_t(heap_[i].vertex)] = int(i);
+    heapPlace_[std::size_t(heap_[j].vertex)] = int(j);
 }
 
 void ProgressiveMesh::heapUp(std::size_t i)
@@ -464,7 +458,7 @@ void ProgressiveMesh::heapRemove(int vertex)
     heap_.pop_back();
     heapPlace_[std::size_t(vertex)] = -1;
     if (i < heap_.size()) {
-        const int moved = heap_[i];
+        const int moved = heap_[i].vertex;
         heapUp(i);
         heapDown(std::size_t(heapPlace_[std::size_t(moved)]));
     }
@@ -483,9 +477,10 @@ void ProgressiveMesh::queueUpdate(int vertex)
         heapRemove(vertex);
     } else if (place < 0) {
         heapPlace_[std::size_t(vertex)] = int(heap_.size());
-        heap_.push_back(vertex);
+        heap_.push_back({v.cost, vertex});
         heapUp(heap_.size() - 1);
     } else {
+        heap_[std::size_t(place)].cost = v.cost;
         heapUp(std::size_t(place));
         heapDown(std::size_t(heapPlace_[std::size_t(vertex)]));
     }
@@ -530,22 +525,26 @@ int ProgressiveMesh::cheapestVertex()
         }
         return best;
     }
-    return heap_.empty() ? -1 : heap_.front();
+    return heap_.empty() ? -1 : heap_.front().vertex;
 }
 
 bool ProgressiveMesh::collapse(int u, int v)
 {
-    const std::vector<int> facesU = facesOf(u);
+    // Copied: the collapse edits the faces while walking this list.
+    std::vector<int>& facesU = collapseFaces_;
+    facesU = facesOf(u);
     // Every vertex of u's faces sees its faces change (moved or removed).
     neighboursValid_[std::size_t(v)] = 0;
     for (int f : facesU)
         for (int x : faces_[std::size_t(f)].vertices)
             neighboursValid_[std::size_t(x)] = 0;
-    std::vector<int> S;
+    std::vector<int>& S = collapseS_;
+    S.clear();
     for (int f : facesU)
         if (hasVertex(faces_[std::size_t(f)], v))
             S.push_back(f);
     std::vector<ProgressiveChange> changes;
+    changes.reserve(facesU.size());
     for (int fi : facesU) {
         if (std::find(S.begin(), S.end(), fi) != S.end())
             continue;
@@ -604,13 +603,14 @@ bool ProgressiveMesh::collapse(int u, int v)
     collapses_.push_back(std::move(changes));
     vertices_[std::size_t(u)].removed = true;
     queueUpdate(u);
-    std::vector<int> retired = vertexWedges_[std::size_t(u)];
-    std::sort(retired.begin(), retired.end());
+    std::vector<int>& retired = vertexWedges_[std::size_t(u)];
+    std::sort(retired.begin(), retired.end()); // u is gone: nothing else reads its list
     for (int w : retired)
         if (wedgeRemoval_[std::size_t(w)] < 0) // a wedge leaves once
             wedgeRemoval_[std::size_t(w)] = wedgesRetired_++;
 
-    std::vector<int> list = neighboursOf(v);
+    std::vector<int>& list = collapseList_;
+    list = neighboursOf(v);
     list.push_back(v);
     recomputeCosts(list);
     for (int f : facesU)

@@ -164,10 +164,18 @@ private:
 
     // The queue: a binary min-heap of the vertices that can collapse, keyed
     // by (cost, vertex number), with each vertex's place so that a new cost
-    // moves its entry instead of leaving a stale one behind.
-    std::vector<int> heap_;
+    // moves its entry instead of leaving a stale one behind. Entries carry
+    // their cost so that sifting does not reach into the vertex table.
+    struct HeapEntry {
+        float cost;
+        std::int32_t vertex;
+    };
+    std::vector<HeapEntry> heap_;
     std::vector<int> heapPlace_;  // -1 when not in the heap
-    bool heapBefore(int a, int b) const;
+    static bool heapBefore(const HeapEntry& a, const HeapEntry& b)
+    {
+        return a.cost < b.cost || (a.cost == b.cost && a.vertex < b.vertex);
+    }
     void heapSwap(std::size_t i, std::size_t j);
     void heapUp(std::size_t i);
     void heapDown(std::size_t i);
@@ -181,6 +189,9 @@ private:
     std::vector<int> scratchS_, scratchWedges_;
     std::vector<std::int32_t> scratchMaterials_;
     std::vector<Area> scratchAreas_;
+    // Scratch space of collapse (distinct from the cost function's, which
+    // collapse calls into).
+    std::vector<int> collapseFaces_, collapseS_, collapseList_;
 
     std::vector<std::vector<ProgressiveChange>> collapses_;
     std::vector<std::int64_t> faceRemoval_;   // order of removal, -1 while alive
