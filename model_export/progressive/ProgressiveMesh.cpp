@@ -197,6 +197,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     neighboursValid_.assign(vertices_.size(), 0);
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
+    featureFlags_.assign(vertices_.size(), 0);
     heapPlace_.assign(vertices_.size(), -1);
     logMessage(0, "%d vertices total (%d faces, %d edges)\n", int(vertices_.size()), int(faces_.size()),
                int(edgeCount_));
@@ -251,9 +252,9 @@ int ProgressiveMesh::flaggedAround(int vertex)
     FlaggedCount& fc = flagged_[std::size_t(vertex)];
     if (fc.stamp == batch_)
         return fc.count;
-    int count = vertices_[std::size_t(vertex)].feature ? 1 : 0;
+    int count = featureFlags_[std::size_t(vertex)];
     for (int n : neighboursOf(vertex))
-        count += vertices_[std::size_t(n)].feature ? 1 : 0;
+        count += featureFlags_[std::size_t(n)];
     fc.stamp = batch_;
     fc.count = count;
     return count;
@@ -297,12 +298,22 @@ float ProgressiveMesh::collapseCost(int u, int v)
 
     const std::vector<int>& facesU = facesOf(u);
     const std::vector<int>& facesV = facesOf(v);
+    // S: the faces the collapse removes, with what the loops below compare
+    // against; inS marks them by their place in facesU.
     std::vector<int>& S = scratchS_;
+    std::vector<RemovedFace>& removed = scratchRemoved_;
+    std::vector<std::uint8_t>& inS = scratchInS_;
     S.clear();
-    for (int f : facesU)
-        if (hasVertex(faces_[std::size_t(f)], v))
-            S.push_back(f);
-    auto inS = [&](int f) { return std::find(S.begin(), S.end(), f) != S.end(); };
+    removed.clear();
+    inS.assign(facesU.size(), 0);
+    for (std::size_t i = 0; i < facesU.size(); ++i) {
+        const Face& f = faces_[std::size_t(facesU[i])];
+        if (hasVertex(f, v)) {
+            S.push_back(facesU[i]);
+            removed.push_back({facesU[i], f.material, f.normal, wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv});
+            inS[i] = 1;
+        }
+    }
 
     // Curvature: how far the faces around u turn away from the faces that
     // the collapse removes.
@@ -310,24 +321,23 @@ float ProgressiveMesh::collapseCost(int u, int v)
     for (std::size_t i = 0; i < facesU.size(); ++i) {
         const Face& f = faces_[std::size_t(facesU[i])];
         float m = 1.0f;
-        for (int s : S)
-            if (s != facesU[i])
-                m = std::min(m, (1.0f - dot3(f.normal, faces_[std::size_t(s)].normal)) * 0.5f);
+        for (const RemovedFace& r : removed)
+            if (r.face != facesU[i])
+                m = std::min(m, (1.0f - dot3(f.normal, r.normal)) * 0.5f);
         c = i == 0 ? m : std::max(c, m);
     }
     // Seams: moving u must not drag texture coordinates or materials along.
     if (S.empty()) {
         c = 1.0f;
     } else {
-        for (int fi : facesU) {
-            if (inS(fi))
+        for (std::size_t i = 0; i < facesU.size(); ++i) {
+            if (inS[i])
                 continue;
-            const Face& f = faces_[std::size_t(fi)];
+            const Face& f = faces_[std::size_t(facesU[i])];
             const float* uv = wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv;
             bool matched = false;
-            for (int si : S) {
-                const Face& s = faces_[std::size_t(si)];
-                if (s.material == f.material && sameUv(wedges_[std::size_t(s.wedges[cornerOf(s, u)])].uv, uv)) {
+            for (const RemovedFace& r : removed) {
+                if (r.material == f.material && sameUv(r.uv, uv)) {
                     matched = true;
                     break;
                 }
@@ -359,11 +369,11 @@ float ProgressiveMesh::collapseCost(int u, int v)
         crossOf(p[0], p[1], p[2], n);
         return lengthOf(n);
     };
-    for (int fi : facesU) {
-        const Face& f = faces_[std::size_t(fi)];
+    for (std::size_t i = 0; i < facesU.size(); ++i) {
+        const Face& f = faces_[std::size_t(facesU[i])];
         Area& a = slot(f.material);
         a.before += f.doubleArea;
-        if (!inS(fi))
+        if (!inS[i])
             a.after += movedArea(f);
     }
     for (int fi : facesV) {
@@ -397,7 +407,7 @@ float ProgressiveMesh::collapseCost(int u, int v)
             const Face& s = faces_[std::size_t(S[i])];
             for (int k2 = 0; k2 < 3; ++k2) {
                 const int x = s.vertices[k2];
-                if (x != u && x != v && vertices_[std::size_t(x)].feature)
+                if (x != u && x != v && featureFlags_[std::size_t(x)])
                     special = true;
             }
         }
@@ -491,7 +501,7 @@ void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
     ++batch_; // flag counts start afresh
     for (int x : list)
         if (!vertices_[std::size_t(x)].removed)
-            vertices_[std::size_t(x)].feature = computeFeature(x);
+            featureFlags_[std::size_t(x)] = vertices_[std::size_t(x)].feature = computeFeature(x);
     for (int x : list) {
         if (vertices_[std::size_t(x)].removed)
             continue;

@@ -161,6 +161,9 @@ private:
     std::vector<std::uint8_t> neighboursValid_;
     std::vector<std::vector<int>> neighbours_;
     std::vector<FlaggedCount> flagged_;
+    // The vertices' feature flags again, packed: counting them around a
+    // vertex reads one byte per neighbour instead of a whole vertex.
+    std::vector<std::uint8_t> featureFlags_;
 
     // The queue: a binary min-heap of the vertices that can collapse, keyed
     // by (cost, vertex number), with each vertex's place so that a new cost
@@ -189,6 +192,14 @@ private:
     std::vector<int> scratchS_, scratchWedges_;
     std::vector<std::int32_t> scratchMaterials_;
     std::vector<Area> scratchAreas_;
+    struct RemovedFace {
+        std::int32_t face;
+        std::int32_t material;
+        const float* normal;
+        const float* uv;  // of the moving vertex's corner
+    };
+    std::vector<RemovedFace> scratchRemoved_;
+    std::vector<std::uint8_t> scratchInS_;
     // Scratch space of collapse (distinct from the cost function's, which
     // collapse calls into).
     std::vector<int> collapseFaces_, collapseS_, collapseList_;
