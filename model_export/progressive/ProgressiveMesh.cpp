@@ -289,59 +289,76 @@ bool ProgressiveMesh::computeFeature(int vertex)
     return true;
 }
 
+// The faces around u as the cost function reads them, gathered once for all
+// of u's neighbours.
+void ProgressiveMesh::gatherFan(int u)
+{
+    std::vector<FanFace>& fan = scratchFan_;
+    fan.clear();
+    for (int fi : facesOf(u)) {
+        const Face& f = faces_[std::size_t(fi)];
+        FanFace g;
+        g.face = fi;
+        std::memcpy(g.vertices, f.vertices, sizeof g.vertices);
+        g.material = f.material;
+        g.doubleArea = f.doubleArea;
+        std::memcpy(g.normal, f.normal, sizeof g.normal);
+        std::memcpy(g.uv, wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv, sizeof g.uv);
+        fan.push_back(g);
+    }
+}
+
+// Cost of moving u onto v; the faces around u come from gatherFan(u).
 float ProgressiveMesh::collapseCost(int u, int v)
 {
-    const float* pu = vertices_[std::size_t(u)].position;
-    const float* pv = vertices_[std::size_t(v)].position;
+    const Vertex* verts = vertices_.data();
+    const float* pu = verts[std::size_t(u)].position;
+    const float* pv = verts[std::size_t(v)].position;
     const float d[3] = {pv[0] - pu[0], pv[1] - pu[1], pv[2] - pu[2]};
     const float L = lengthOf(d);
 
-    const std::vector<int>& facesU = facesOf(u);
+    const FanFace* fan = scratchFan_.data();
+    const std::size_t n = scratchFan_.size();
     const std::vector<int>& facesV = facesOf(v);
-    // S: the faces the collapse removes, with what the loops below compare
-    // against; inS marks them by their place in facesU.
+    const Face* faces = faces_.data();
+
+    // S: the faces the collapse removes (those of u that also have v), as
+    // places in the fan; inS marks them.
     std::vector<int>& S = scratchS_;
-    std::vector<RemovedFace>& removed = scratchRemoved_;
     std::vector<std::uint8_t>& inS = scratchInS_;
     S.clear();
-    removed.clear();
-    inS.assign(facesU.size(), 0);
-    for (std::size_t i = 0; i < facesU.size(); ++i) {
-        const Face& f = faces_[std::size_t(facesU[i])];
-        if (hasVertex(f, v)) {
-            S.push_back(facesU[i]);
-            removed.push_back({facesU[i], f.material, f.normal, wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv});
-            inS[i] = 1;
-        }
+    if (inS.size() < n)
+        inS.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool removes = fan[i].vertices[0] == v || fan[i].vertices[1] == v || fan[i].vertices[2] == v;
+        inS[i] = removes;
+        if (removes)
+            S.push_back(int(i));
     }
 
     // Curvature: how far the faces around u turn away from the faces that
     // the collapse removes.
     float c = 0;
-    for (std::size_t i = 0; i < facesU.size(); ++i) {
-        const Face& f = faces_[std::size_t(facesU[i])];
+    for (std::size_t i = 0; i < n; ++i) {
         float m = 1.0f;
-        for (const RemovedFace& r : removed)
-            if (r.face != facesU[i])
-                m = std::min(m, (1.0f - dot3(f.normal, r.normal)) * 0.5f);
+        for (int s : S)
+            if (fan[s].face != fan[i].face)
+                m = std::min(m, (1.0f - dot3(fan[i].normal, fan[s].normal)) * 0.5f);
         c = i == 0 ? m : std::max(c, m);
     }
     // Seams: moving u must not drag texture coordinates or materials along.
     if (S.empty()) {
         c = 1.0f;
     } else {
-        for (std::size_t i = 0; i < facesU.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (inS[i])
                 continue;
-            const Face& f = faces_[std::size_t(facesU[i])];
-            const float* uv = wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv;
             bool matched = false;
-            for (const RemovedFace& r : removed) {
-                if (r.material == f.material && sameUv(r.uv, uv)) {
+            for (int s : S)
+                if (fan[s].material == fan[i].material && sameUv(fan[s].uv, fan[i].uv)) {
                     matched = true;
                     break;
                 }
-            }
             if (!matched) {
                 c = 1.0f;
                 break;
@@ -359,25 +376,23 @@ float ProgressiveMesh::collapseCost(int u, int v)
         areas.push_back({m, 0.0f, 0.0f});
         return areas.back();
     };
-    auto movedArea = [&](const Face& f) {
-        const float* p[3];
-        for (int k = 0; k < 3; ++k) {
-            const int x = f.vertices[k];
-            p[k] = vertices_[std::size_t(x == u ? v : x)].position;
-        }
-        float n[3];
-        crossOf(p[0], p[1], p[2], n);
-        return lengthOf(n);
-    };
-    for (std::size_t i = 0; i < facesU.size(); ++i) {
-        const Face& f = faces_[std::size_t(facesU[i])];
+    for (std::size_t i = 0; i < n; ++i) {
+        const FanFace& f = fan[i];
         Area& a = slot(f.material);
         a.before += f.doubleArea;
-        if (!inS[i])
-            a.after += movedArea(f);
+        if (!inS[i]) {
+            const float* p[3];
+            for (int k = 0; k < 3; ++k) {
+                const int x = f.vertices[k];
+                p[k] = verts[std::size_t(x == u ? v : x)].position;
+            }
+            float nrm[3];
+            crossOf(p[0], p[1], p[2], nrm);
+            a.after += lengthOf(nrm);
+        }
     }
     for (int fi : facesV) {
-        const Face& f = faces_[std::size_t(fi)];
+        const Face& f = faces[std::size_t(fi)];
         if (hasVertex(f, u))
             continue; // one of S, counted above
         Area& a = slot(f.material);
@@ -398,13 +413,13 @@ float ProgressiveMesh::collapseCost(int u, int v)
 
     // Collapses that move a feature vertex, or run along a feature line
     // into a corner, cost a higher power.
-    const bool fu = vertices_[std::size_t(u)].feature, fv = vertices_[std::size_t(v)].feature;
+    const bool fu = featureFlags_[std::size_t(u)], fv = featureFlags_[std::size_t(v)];
     const int a = flaggedAround(u), b = flaggedAround(v);
     bool special = a >= 1 && b >= 1 && (!fu || !fv);
     if (!special && fu && fv) {
         special = (a >= 3 && b >= 3) || (a == 1 && b != 2) || (b == 1 && a != 2);
         for (std::size_t i = 0; !special && i < S.size(); ++i) {
-            const Face& s = faces_[std::size_t(S[i])];
+            const FanFace& s = fan[S[i]];
             for (int k2 = 0; k2 < 3; ++k2) {
                 const int x = s.vertices[k2];
                 if (x != u && x != v && featureFlags_[std::size_t(x)])
@@ -508,6 +523,7 @@ void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
         float best = kNoCost;
         int target = -1;
         const std::vector<int>& nbrs = neighboursOf(x);
+        gatherFan(x);
         for (int n : nbrs) {
             const float cost = collapseCost(x, n);
             if (target < 0 || cost < best) {

@@ -53,7 +53,7 @@ public:
         float uv[2] = {0, 0};
         std::uint32_t colour = 0;
     };
-    struct Face {
+    struct alignas(64) Face {  // one cache line each
         std::int32_t wedges[3] = {0, 0, 0};
         std::int32_t vertices[3] = {0, 0, 0};  // the wedges' vertices, kept in step
         std::int32_t refs[3] = {-1, -1, -1};
@@ -118,6 +118,7 @@ private:
     int materialCount(int vertex);
     int flaggedAround(int vertex);
     bool computeFeature(int vertex);
+    void gatherFan(int u);
     float collapseCost(int u, int v);
     void recomputeCosts(const std::vector<int>& list);
     bool collapse(int u, int v);
@@ -192,13 +193,17 @@ private:
     std::vector<int> scratchS_, scratchWedges_;
     std::vector<std::int32_t> scratchMaterials_;
     std::vector<Area> scratchAreas_;
-    struct RemovedFace {
+    // A face around the vertex whose costs are being computed, copied so
+    // that the cost of each of its neighbours reads one compact list.
+    struct FanFace {
         std::int32_t face;
+        std::int32_t vertices[3];
         std::int32_t material;
-        const float* normal;
-        const float* uv;  // of the moving vertex's corner
+        float doubleArea;
+        float normal[3];
+        float uv[2];  // of the vertex's corner
     };
-    std::vector<RemovedFace> scratchRemoved_;
+    std::vector<FanFace> scratchFan_;
     std::vector<std::uint8_t> scratchInS_;
     // Scratch space of collapse (distinct from the cost function's, which
     // collapse calls into).
