@@ -198,6 +198,7 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
     featureFlags_.assign(vertices_.size(), 0);
+    seen_.assign(vertices_.size(), 0);
     heapPlace_.assign(vertices_.size(), -1);
     logMessage(0, "%d vertices total (%d faces, %d edges)\n", int(vertices_.size()), int(faces_.size()),
                int(edgeCount_));
@@ -226,11 +227,20 @@ const std::vector<int>& ProgressiveMesh::neighboursOf(int vertex)
         return list;
     neighboursValid_[std::size_t(vertex)] = 1;
     list.clear();
+    // A vertex is listed where it is first met: marked with this call's
+    // stamp, it is not added again.
+    if (++seenStamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        seenStamp_ = 1;
+    }
+    seen_[std::size_t(vertex)] = seenStamp_;
     for (int f : facesOf(vertex))
         for (int c = 0; c < 3; ++c) {
             const int n = faces_[std::size_t(f)].vertices[c];
-            if (n != vertex && std::find(list.begin(), list.end(), n) == list.end())
+            if (seen_[std::size_t(n)] != seenStamp_) {
+                seen_[std::size_t(n)] = seenStamp_;
                 list.push_back(n);
+            }
         }
     return list;
 }

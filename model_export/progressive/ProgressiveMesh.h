@@ -165,6 +165,9 @@ private:
     // The vertices' feature flags again, packed: counting them around a
     // vertex reads one byte per neighbour instead of a whole vertex.
     std::vector<std::uint8_t> featureFlags_;
+    // Marks of the vertices a neighbour list has met so far.
+    std::vector<std::uint32_t> seen_;
+    std::uint32_t seenStamp_ = 0;
 
     // The queue: a binary min-heap of the vertices that can collapse, keyed
     // by (cost, vertex number), with each vertex's place so that a new cost
