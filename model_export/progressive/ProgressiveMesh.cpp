@@ -318,7 +318,9 @@ void ProgressiveMesh::gatherFan(int u)
     }
 }
 
-// Cost of moving u onto v; the faces around u come from gatherFan(u).
+// Cost of moving u onto v; the faces around u come from gatherFan(u). The
+// scratch lists are sized up front and read through local pointers so that
+// the loops keep them in registers.
 float ProgressiveMesh::collapseCost(int u, int v)
 {
     const Vertex* verts = vertices_.data();
@@ -330,20 +332,27 @@ float ProgressiveMesh::collapseCost(int u, int v)
     const FanFace* fan = scratchFan_.data();
     const std::size_t n = scratchFan_.size();
     const std::vector<int>& facesV = facesOf(v);
+    const int* fv = facesV.data();
+    const std::size_t nv = facesV.size();
     const Face* faces = faces_.data();
 
     // S: the faces the collapse removes (those of u that also have v), as
     // places in the fan; inS marks them.
-    std::vector<int>& S = scratchS_;
-    std::vector<std::uint8_t>& inS = scratchInS_;
-    S.clear();
-    if (inS.size() < n)
-        inS.resize(n);
+    if (scratchS_.size() < n)
+        scratchS_.resize(n);
+    if (scratchInS_.size() < n)
+        scratchInS_.resize(n);
+    if (scratchAreas_.size() < n + nv)
+        scratchAreas_.resize(n + nv);
+    int* S = scratchS_.data();
+    std::uint8_t* inS = scratchInS_.data();
+    Area* areas = scratchAreas_.data();
+    std::size_t ns = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const bool removes = fan[i].vertices[0] == v || fan[i].vertices[1] == v || fan[i].vertices[2] == v;
         inS[i] = removes;
         if (removes)
-            S.push_back(int(i));
+            S[ns++] = int(i);
     }
 
     // Curvature: how far the faces around u turn away from the faces that
@@ -351,24 +360,28 @@ float ProgressiveMesh::collapseCost(int u, int v)
     float c = 0;
     for (std::size_t i = 0; i < n; ++i) {
         float m = 1.0f;
-        for (int s : S)
-            if (fan[s].face != fan[i].face)
-                m = std::min(m, (1.0f - dot3(fan[i].normal, fan[s].normal)) * 0.5f);
+        for (std::size_t j = 0; j < ns; ++j) {
+            const FanFace& r = fan[S[j]];
+            if (r.face != fan[i].face)
+                m = std::min(m, (1.0f - dot3(fan[i].normal, r.normal)) * 0.5f);
+        }
         c = i == 0 ? m : std::max(c, m);
     }
     // Seams: moving u must not drag texture coordinates or materials along.
-    if (S.empty()) {
+    if (ns == 0) {
         c = 1.0f;
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             if (inS[i])
                 continue;
             bool matched = false;
-            for (int s : S)
-                if (fan[s].material == fan[i].material && sameUv(fan[s].uv, fan[i].uv)) {
+            for (std::size_t j = 0; j < ns; ++j) {
+                const FanFace& r = fan[S[j]];
+                if (r.material == fan[i].material && sameUv(r.uv, fan[i].uv)) {
                     matched = true;
                     break;
                 }
+            }
             if (!matched) {
                 c = 1.0f;
                 break;
@@ -377,14 +390,13 @@ float ProgressiveMesh::collapseCost(int u, int v)
     }
 
     // Area change per material.
-    std::vector<Area>& areas = scratchAreas_;
-    areas.clear();
+    std::size_t na = 0;
     auto slot = [&](std::int32_t m) -> Area& {
-        for (Area& a : areas)
-            if (a.material == m)
-                return a;
-        areas.push_back({m, 0.0f, 0.0f});
-        return areas.back();
+        for (std::size_t i = 0; i < na; ++i)
+            if (areas[i].material == m)
+                return areas[i];
+        areas[na] = {m, 0.0f, 0.0f};
+        return areas[na++];
     };
     for (std::size_t i = 0; i < n; ++i) {
         const FanFace& f = fan[i];
@@ -401,19 +413,20 @@ float ProgressiveMesh::collapseCost(int u, int v)
             a.after += lengthOf(nrm);
         }
     }
-    for (int fi : facesV) {
-        const Face& f = faces[std::size_t(fi)];
+    for (std::size_t i = 0; i < nv; ++i) {
+        const Face& f = faces[std::size_t(fv[i])];
         if (hasVertex(f, u))
             continue; // one of S, counted above
         Area& a = slot(f.material);
         a.before += f.doubleArea;
         a.after += f.liveArea; // u is not among its corners: nothing moves
     }
-    if (areas.size() > 1)
-        std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.material < b.material; });
+    if (na > 1)
+        std::sort(areas, areas + na, [](const Area& a, const Area& b) { return a.material < b.material; });
     int k = 0;
     float sum = 0;
-    for (const Area& a : areas) {
+    for (std::size_t i = 0; i < na; ++i) {
+        const Area& a = areas[i];
         if (!(a.before > 0))
             continue;
         ++k;
@@ -423,24 +436,25 @@ float ProgressiveMesh::collapseCost(int u, int v)
 
     // Collapses that move a feature vertex, or run along a feature line
     // into a corner, cost a higher power.
-    const bool fu = featureFlags_[std::size_t(u)], fv = featureFlags_[std::size_t(v)];
+    const std::uint8_t* flags = featureFlags_.data();
+    const bool fu = flags[std::size_t(u)], fvFlag = flags[std::size_t(v)];
     const int a = flaggedAround(u), b = flaggedAround(v);
-    bool special = a >= 1 && b >= 1 && (!fu || !fv);
-    if (!special && fu && fv) {
+    bool special = a >= 1 && b >= 1 && (!fu || !fvFlag);
+    if (!special && fu && fvFlag) {
         special = (a >= 3 && b >= 3) || (a == 1 && b != 2) || (b == 1 && a != 2);
-        for (std::size_t i = 0; !special && i < S.size(); ++i) {
-            const FanFace& s = fan[S[i]];
+        for (std::size_t i = 0; !special && i < ns; ++i) {
+            const FanFace& r = fan[S[i]];
             for (int k2 = 0; k2 < 3; ++k2) {
-                const int x = s.vertices[k2];
-                if (x != u && x != v && featureFlags_[std::size_t(x)])
+                const int x = r.vertices[k2];
+                if (x != u && x != v && flags[std::size_t(x)])
                     special = true;
             }
         }
     }
-    int e = S.size() < 2 ? 2 : 1;
+    int e = ns < 2 ? 2 : 1;
     if (special)
         e += 2;
-    else if (S.size() != 2)
+    else if (ns != 2)
         e += 1;
     float cost = base;
     for (int i = 1; i < e; ++i)
