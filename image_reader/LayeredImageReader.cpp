@@ -1,9 +1,11 @@
 // Layered image (".psd") reader for the host image library. It reads only the
 // flattened image stored at the end of the file, never the layers: 8-bit
 // greyscale, indexed and RGB files, greyscale and indexed through the colour
-// lookup table. Every table entry is checked against the file's size before
-// anything is allocated or read.
+// lookup table; raw, run-length or ZIP-compressed. Every table entry is
+// checked against the file's size before anything is allocated or read.
 #include <imf/imf_plugin.h>
+
+#include "layered_image/LayeredImage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +58,9 @@ struct PsdReader {
     std::vector<RowEntry> table;  // channel by channel, row by row
     std::vector<std::uint8_t> packed;
     std::vector<std::uint8_t> index;  // greyscale / indexed values of one row
+    // A ZIP merged image, inflated whole at open (rows are asked for bottom
+    // up, against the stream's order): channel by channel, row by row.
+    std::vector<std::uint8_t> inflated;
     std::uint8_t lut[3][256];
     void** buffers = nullptr;     // colours then mattes
     int mattes = 0;
@@ -154,7 +159,12 @@ void unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, int 
 
 bool readChannelRow(PsdReader& s, int channel, int fileRow, std::uint8_t* out)
 {
-    const RowEntry& e = s.table[std::size_t(channel) * std::size_t(s.rows) + std::size_t(fileRow)];
+    const std::size_t row = std::size_t(channel) * std::size_t(s.rows) + std::size_t(fileRow);
+    if (s.compression == 2 || s.compression == 3) {
+        std::memcpy(out, s.inflated.data() + row * std::size_t(s.columns), std::size_t(s.columns));
+        return true;
+    }
+    const RowEntry& e = s.table[row];
     if (std::fseek(s.file, e.offset, SEEK_SET) != 0)
         return false;
     if (s.compression == 0)
@@ -347,6 +357,18 @@ int imageReadOpen(IMF_OBJECT* imf)
             for (std::size_t i = 0; i < entries; ++i) {
                 s->table[i] = {offset, std::uint32_t(s->columns)};
                 offset += s->columns;
+            }
+        } else if (s->compression == 2 || s->compression == 3) {
+            // The stream runs to the end of the file and must inflate to
+            // exactly every channel's rows; nothing grows beyond that size.
+            std::vector<std::uint8_t> zipped(std::size_t(s->fileSize - offset));
+            readExact(s->file, zipped.data(), zipped.size());
+            s->inflated.resize(entries * std::size_t(s->columns));
+            const vl2::ZipStatus z = vl2::zipRows(zipped.data(), zipped.size(), s->compression == 3, 1,
+                                                  std::size_t(s->columns), entries, entries, s->inflated.data());
+            if (z != vl2::ZipStatus::ok) {
+                ERR_printf(ERR_ERROR, "imageReadOpen, merged image: %s\n", vl2::zipStatusText(z));
+                throw ReadError{};
             }
         } else {
             throw ReadError{};

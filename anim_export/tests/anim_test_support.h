@@ -6,6 +6,7 @@
 #include "AnimTranslators.h"
 
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
 
 #include "plugins/host_init.h"
@@ -84,12 +85,7 @@ inline std::vector<std::string> childNames(const Chunk& c) {
     return names;
 }
 
-inline std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 inline std::vector<std::string> texts(const Value* v, const char* field = nullptr) {
     std::vector<std::string> r;

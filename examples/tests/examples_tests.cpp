@@ -1,6 +1,7 @@
 // Every example scene exported through vl2batch as README shows it, and the
 // file read back with the inspector's reader.
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 
 #include <gtest/gtest.h>
 #include <vl2test/files.h>
@@ -24,12 +25,7 @@ using vl2::chunkread::Chunk;
 using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
 
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 // One text field of every record in a list.
 std::vector<std::string> texts(const Value* v, const char* field) {

@@ -3,6 +3,7 @@
 #include "imf/image_library.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,4 +220,66 @@ TEST(LayeredImageReader, MergedImageImageMagickWroteMatchesImageMagick)
         for (int ch = 0; ch < 4; ++ch)
             differ += ((img.pixels[i] >> (8 * ch)) & 0xff) != std::uint8_t(im[4 * i + std::size_t(ch)]);
     EXPECT_EQ(differ, 0u);
+}
+
+// A ZIP merged image (2, or 3 with each row stored as differences) reads as
+// the planes it was made from, mattes included; a stream of the wrong size or
+// a damaged one is refused with its reason.
+TEST(LayeredImageReader, ZipMergedImageReadsAndBadStreamsAreRefused)
+{
+    const int w = 5, h = 3, channels = 4;
+    std::vector<std::uint8_t> planes;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < w * h; ++i)
+            planes.push_back(std::uint8_t(c * 60 + i * 17 + (i % 3) * 90));
+    auto deflate = [](const std::vector<std::uint8_t>& bytes) {
+        uLongf size = compressBound(uLong(bytes.size()));
+        std::vector<std::uint8_t> out(size);
+        EXPECT_EQ(compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9), Z_OK);
+        out.resize(size);
+        return out;
+    };
+    std::vector<std::uint8_t> deltas(planes);
+    for (std::size_t i = 0; i < planes.size(); ++i)
+        if (i % std::size_t(w))
+            deltas[i] = std::uint8_t(planes[i] - planes[i - 1]);
+    for (int compression : {2, 3}) {
+        const auto stream = deflate(compression == 3 ? deltas : planes);
+        const std::string path = writePsd("zip" + std::to_string(compression) + ".psd", channels, w, h, 3,
+                                          compression, stream);
+        vl2imf::takeMessages();
+        vl2imf::RgbaImage img;
+        std::string error;
+        ASSERT_TRUE(vl2imf::readImage(path, img, &error)) << error;
+        ASSERT_EQ(img.pixels.size(), std::size_t(w * h));
+        for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+            const std::size_t plane = std::size_t(w * h);
+            const std::uint32_t expect = std::uint32_t(planes[i]) | std::uint32_t(planes[plane + i]) << 8 |
+                                         std::uint32_t(planes[2 * plane + i]) << 16 |
+                                         std::uint32_t(planes[3 * plane + i]) << 24;
+            EXPECT_EQ(img.pixels[i], expect) << "compression " << compression << " pixel " << i;
+        }
+        EXPECT_TRUE(vl2imf::takeMessages().empty());
+    }
+    auto cut = deflate(planes);
+    cut.resize(cut.size() - 6);
+    struct Bad {
+        std::vector<std::uint8_t> stream;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {deflate(std::vector<std::uint8_t>(planes.begin(), planes.end() - 1)), "ZIP stream inflates to fewer bytes than expected"},
+        {deflate(std::vector<std::uint8_t>(planes.size() + 1, 0)), "ZIP stream inflates to more bytes than expected"},
+        {cut, "ZIP stream is truncated"},
+        {{0x78, 0x9c, 0xff, 0xff, 0xff, 0xff}, "ZIP stream is corrupt"},
+    };
+    for (const Bad& b : bad) {
+        const std::string path = writePsd("zip_bad.psd", channels, w, h, 3, 2, b.stream);
+        vl2imf::takeMessages();
+        vl2imf::RgbaImage img;
+        EXPECT_FALSE(vl2imf::readImage(path, img)) << b.message;
+        const auto messages = vl2imf::takeMessages();
+        EXPECT_TRUE(saw(messages, std::string("imageReadOpen, merged image: ") + b.message)) << b.message;
+        EXPECT_TRUE(saw(messages, "imageReadOpen, random file read error")) << b.message;
+    }
 }

@@ -82,12 +82,17 @@ double score(const CellGrid& grid) {
 
 using AssignFn = CellGrid (*)(const GridShape&, const Corners&, std::size_t maxEntries);
 
-CellGrid assignLiteral(const GridShape& g, const Corners& corners, std::size_t maxEntries) {
+CellGrid emptyGrid(const GridShape& g) {
     CellGrid grid;
     grid.nx = g.count[0];
     grid.ny = g.count[1];
     grid.nz = g.count[2];
     grid.cells.resize(g.cellCount());
+    return grid;
+}
+
+CellGrid assignLiteral(const GridShape& g, const Corners& corners, std::size_t maxEntries) {
+    CellGrid grid = emptyGrid(g);
     std::size_t entries = 0;
     std::size_t at = 0;
     int index[3];
@@ -125,11 +130,7 @@ void cellRange(const GridShape& g, int axis, double lo, double hi, int& first, i
 }
 
 CellGrid assignByReach(const GridShape& g, const Corners& corners, std::size_t maxEntries) {
-    CellGrid grid;
-    grid.nx = g.count[0];
-    grid.ny = g.count[1];
-    grid.nz = g.count[2];
-    grid.cells.resize(g.cellCount());
+    CellGrid grid = emptyGrid(g);
     std::size_t entries = 0;
     const std::size_t nx = std::size_t(g.count[0]), nxy = nx * std::size_t(g.count[1]);
     for (std::size_t t = 0; t < corners.triangles; ++t) {

@@ -163,10 +163,11 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
         width_ = r.i32("header");
         depth_ = r.u16("header");
         colourMode_ = r.u16("header");
-        // The document model is 8-bit RGB (greyscale read as grey RGB); other
-        // kinds would come out as a wrong picture, so they are refused.
-        if (depth_ != 8)
-            throw ParseError{"unsupported depth of " + std::to_string(depth_) + " bits per channel (8 only)"};
+        // The document model is 8-bit RGB (greyscale read as grey RGB); 16-bit
+        // samples are read scaled to 8 bits. Other kinds would come out as a
+        // wrong picture, so they are refused.
+        if (depth_ != 8 && depth_ != 16)
+            throw ParseError{"unsupported depth of " + std::to_string(depth_) + " bits per channel (8 or 16 only)"};
         if (colourMode_ != 3 && colourMode_ != 1)
             throw ParseError{"unsupported colour mode " + std::to_string(colourMode_) + " (RGB and greyscale only)"};
         if (width_ < 1 || height_ < 1 || width_ > kMaxSide || height_ > kMaxSide)
@@ -292,6 +293,7 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
         r.bytes(r.remaining(), merged_, "merged image");
 
         // Everything that will be decoded must be described by the bytes present.
+        const std::size_t sampleBytes = this->sampleBytes();
         for (std::size_t k = 0; k < layers_.size(); ++k) {
             const LayerRecord& rec = layers_[k];
             const std::string which = "layer " + std::to_string(k);
@@ -309,26 +311,46 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
                     throw ParseError{which + ": channel " + std::to_string(c) + " is empty but the layer is " +
                                      std::to_string(rec.width()) + " x " + std::to_string(rec.height())};
                 } else if (ch.compression == 0) {
-                    if (ch.data.size() < area)
+                    if (ch.data.size() / sampleBytes < area)
                         throw ParseError{which + ": raw channel shorter than the layer"};
                 } else if (ch.compression == 1) {
                     if (!packBitsRows(ch.data.data(), ch.data.size(), std::size_t(rec.height()),
-                                      std::size_t(rec.width()), std::size_t(rec.height()), nullptr))
+                                      std::size_t(rec.width()) * sampleBytes, std::size_t(rec.height()), nullptr))
                         throw ParseError{which + ": run-length channel shorter than the layer"};
+                } else if (ch.compression == 2 || ch.compression == 3) {
+                    // Inflated once here only to check it (nothing is kept),
+                    // so a bad stream fails the load rather than a later read.
+                    const std::size_t rowBytes = std::size_t(rec.width()) * sampleBytes;
+                    const ZipStatus z = zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, sampleBytes,
+                                                rowBytes, std::size_t(rec.height()), 0, nullptr);
+                    if (z != ZipStatus::ok)
+                        throw ParseError{which + ": channel " + std::to_string(c) + " (id " +
+                                         std::to_string(rec.channels[c].id) + "): " + zipStatusText(z) + " (" +
+                                         std::to_string(rowBytes * std::size_t(rec.height())) + " bytes for " +
+                                         std::to_string(rec.width()) + " x " + std::to_string(rec.height()) + ")"};
                 } else {
-                    throw ParseError{which + ": unsupported channel compression " + std::to_string(ch.compression) +
-                                     (ch.compression <= 3 ? " (ZIP)" : "")};
+                    throw ParseError{which + ": unsupported channel compression " + std::to_string(ch.compression)};
                 }
             }
         }
         const std::size_t plane = std::size_t(width_) * std::size_t(height_);
         if (mergedCompression_ == 0) {
-            if (merged_.size() < plane * std::size_t(planes))
+            if (merged_.size() / sampleBytes < plane * std::size_t(planes))
                 throw ParseError{"merged image shorter than the canvas"};
         } else if (mergedCompression_ == 1) {
             if (!packBitsRows(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
-                              std::size_t(width_), std::size_t(planes) * std::size_t(height_), nullptr))
+                              std::size_t(width_) * sampleBytes, std::size_t(planes) * std::size_t(height_), nullptr))
                 throw ParseError{"merged image shorter than the canvas"};
+        } else if (mergedCompression_ == 2 || mergedCompression_ == 3) {
+            // One stream holds every channel of the canvas, plane after plane.
+            const std::size_t rowBytes = std::size_t(width_) * sampleBytes;
+            const std::size_t rows = std::size_t(channelCount_) * std::size_t(height_);
+            const ZipStatus z =
+                zipRows(merged_.data(), merged_.size(), mergedCompression_ == 3, sampleBytes, rowBytes, rows, 0, nullptr);
+            if (z != ZipStatus::ok)
+                throw ParseError{std::string("merged image: ") + zipStatusText(z) + " (" +
+                                 std::to_string(rowBytes * rows) + " bytes for " + std::to_string(channelCount_) +
+                                 " channels of " + std::to_string(width_) + " x " + std::to_string(height_) + ")"};
         } else {
             throw ParseError{"unsupported merged image compression " + std::to_string(mergedCompression_)};
         }

@@ -1,5 +1,6 @@
 #pragma once
-// Layered image documents (".psd", 8 bits per channel, RGB or greyscale):
+// Layered image documents (".psd", 8 bits per channel, RGB or greyscale;
+// 16-bit documents are read, scaled to 8 bits, but not edited):
 // loading, TGA import as a one-layer document, the flattened composite,
 // building documents, hidden data layers and saving.
 //
@@ -39,6 +40,19 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
 // big-endian u16 packed row lengths, then the packed rows.
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows);
 
+// ZIP channel data: a zlib stream of the rows (compression 2), or of the
+// rows as per-row differences (compression 3: each big-endian sample of
+// `sampleBytes` bytes, 1 or 2, minus the one on its left; the first sample of
+// a row is stored as it is). The stream must inflate to exactly `rows` x
+// `rowLength` bytes, a size fixed by the caller: inflating stops one byte past
+// it. The first `keepRows` rows go to `out` with the differences undone (all
+// zero on failure); the others, and all of them when `out` is null, are only
+// checked, through a small scratch buffer.
+enum class ZipStatus { ok, truncated, corrupt, tooShort, tooLong, badDepth };
+ZipStatus zipRows(const std::uint8_t* data, std::size_t size, bool prediction, std::size_t sampleBytes,
+                  std::size_t rowLength, std::size_t rows, std::size_t keepRows, std::uint8_t* out);
+const char* zipStatusText(ZipStatus status);
+
 struct ImageResource {
     std::array<char, 4> signature{{'8', 'B', 'I', 'M'}};
     std::uint16_t id = 0;
@@ -54,7 +68,7 @@ struct ChannelInfo {
 };
 
 struct ChannelData {
-    std::uint16_t compression = 0; // 0 raw, 1 run-length
+    std::uint16_t compression = 0; // 0 raw, 1 run-length, 2 ZIP, 3 ZIP with prediction
     std::vector<std::uint8_t> data;
     // Bytes of the compression word present in the file: 2, or the stored
     // length itself for a channel stored with length 0 or 1 (an empty channel,
@@ -167,7 +181,8 @@ public:
     std::uint32_t computedLayerMaskLength() const;
 
     // Decoded bytes of one layer channel at the layer's size (for channels of
-    // ids -1..2; empty when the layer has no area).
+    // ids -1..2; empty when the layer has no area), 16-bit samples scaled to
+    // 8 bits.
     std::vector<std::uint8_t> decodeChannel(int layer, int position) const;
 
 private:
@@ -175,6 +190,8 @@ private:
 
     void clear();
     bool fail(const std::string& message);
+    // Bytes per stored sample: 2 in 16-bit documents, else 1.
+    std::size_t sampleBytes() const { return depth_ == 16 ? 2 : 1; }
     bool loadTarga(const std::string& path, const std::vector<std::uint8_t>& file);
     bool mergedToBottomLayer();
     void adjustLayerLengths(std::int64_t delta);

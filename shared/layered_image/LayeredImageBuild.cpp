@@ -46,7 +46,7 @@ void LayeredImage::adjustLayerLengths(std::int64_t delta)
 
 void LayeredImage::compressChannel(int layer, int position)
 {
-    if (layer < 0 || layer >= layerCount() || position < 0 ||
+    if (depth_ != 8 || layer < 0 || layer >= layerCount() || position < 0 ||
         std::size_t(position) >= layers_[std::size_t(layer)].channels.size())
         return;
     LayerRecord& rec = layers_[std::size_t(layer)];
@@ -66,12 +66,12 @@ void LayeredImage::compressChannel(int layer, int position)
 
 void LayeredImage::expandChannel(int layer, int position)
 {
-    if (layer < 0 || layer >= layerCount() || position < 0 ||
+    if (depth_ != 8 || layer < 0 || layer >= layerCount() || position < 0 ||
         std::size_t(position) >= layers_[std::size_t(layer)].channels.size())
         return;
     LayerRecord& rec = layers_[std::size_t(layer)];
     ChannelData& ch = channels_[firstChannel(layer) + std::size_t(position)];
-    if (ch.compression != 1)
+    if (ch.compression < 1 || ch.compression > 3)
         return;
     ch.data = decodeChannel(layer, position);
     ch.compression = 0;
@@ -141,7 +141,8 @@ bool LayeredImage::mergedToBottomLayer()
 
 int LayeredImage::addLayer(const std::string& name)
 {
-    if (width_ < 1 || height_ < 1)
+    // New layers are 8-bit; a 16-bit document is read only.
+    if (width_ < 1 || height_ < 1 || depth_ != 8)
         return -1;
     if (layers_.empty())
         mergedToBottomLayer();

@@ -14,6 +14,18 @@ std::uint32_t packPixel(double r, double g, double b, double a)
     return byte(r) | byte(g) << 8 | byte(b) << 16 | byte(a) << 24;
 }
 
+// Big-endian 16-bit samples to 8 bits in place, rounded to the nearest
+// (v x 255 / 65535); exact for samples widened from 8 bits (x x 257).
+void narrowSamples(std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t n = bytes.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned v = unsigned(bytes[2 * i]) << 8 | bytes[2 * i + 1];
+        bytes[i] = std::uint8_t((v + 128) / 257);
+    }
+    bytes.resize(n);
+}
+
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
 // Blends a source pixel into a destination pixel by the layer's blend key.
@@ -76,16 +88,22 @@ int LayeredImage::findLayer(const std::string& name) const
 std::vector<std::uint8_t> LayeredImage::decodeChannel(int layer, int position) const
 {
     const LayerRecord& rec = layers_.at(std::size_t(layer));
-    const std::size_t area = std::size_t(std::max(0, rec.width())) * std::size_t(std::max(0, rec.height()));
+    const std::size_t sb = sampleBytes();
+    const std::size_t rows = std::size_t(std::max(0, rec.height()));
+    const std::size_t rowBytes = std::size_t(std::max(0, rec.width())) * sb;
     const ChannelData& ch = channels_.at(firstChannel(layer) + std::size_t(position));
     std::vector<std::uint8_t> out;
     if (ch.compression == 1) {
-        const std::size_t rows = std::size_t(std::max(0, rec.height()));
-        packBitsDecode(ch.data.data(), ch.data.size(), rows, std::size_t(std::max(0, rec.width())), rows, out);
+        packBitsDecode(ch.data.data(), ch.data.size(), rows, rowBytes, rows, out);
+    } else if (ch.compression == 2 || ch.compression == 3) {
+        out.assign(rows * rowBytes, 0);
+        zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, sb, rowBytes, rows, rows, out.data());
     } else {
-        out.assign(area, 0);
-        std::copy_n(ch.data.begin(), std::min(area, ch.data.size()), out.begin());
+        out.assign(rows * rowBytes, 0);
+        std::copy_n(ch.data.begin(), std::min(out.size(), ch.data.size()), out.begin());
     }
+    if (sb == 2)
+        narrowSamples(out);
     return out;
 }
 
@@ -128,14 +146,26 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
 
 bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCount) const
 {
-    const std::size_t plane = std::size_t(width_) * std::size_t(height_);
-    const std::size_t want = plane * std::size_t(planeCount);
-    if (mergedCompression_ == 1)
-        return packBitsDecode(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
-                              std::size_t(width_), std::size_t(planeCount) * std::size_t(height_), planes);
-    planes.assign(want, 0);
-    std::copy_n(merged_.begin(), std::min(want, merged_.size()), planes.begin());
-    return merged_.size() >= want;
+    const std::size_t sb = sampleBytes();
+    const std::size_t rowBytes = std::size_t(width_) * sb;
+    const std::size_t rows = std::size_t(planeCount) * std::size_t(height_);
+    bool ok;
+    if (mergedCompression_ == 1) {
+        ok = packBitsDecode(merged_.data(), merged_.size(), std::size_t(channelCount_) * std::size_t(height_),
+                            rowBytes, rows, planes);
+    } else {
+        planes.assign(rows * rowBytes, 0);
+        if (mergedCompression_ == 2 || mergedCompression_ == 3) {
+            ok = zipRows(merged_.data(), merged_.size(), mergedCompression_ == 3, sb, rowBytes,
+                         std::size_t(channelCount_) * std::size_t(height_), rows, planes.data()) == ZipStatus::ok;
+        } else {
+            std::copy_n(merged_.begin(), std::min(planes.size(), merged_.size()), planes.begin());
+            ok = merged_.size() >= planes.size();
+        }
+    }
+    if (sb == 2)
+        narrowSamples(planes);
+    return ok;
 }
 
 void LayeredImage::updateComposite()

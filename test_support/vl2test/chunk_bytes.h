@@ -48,5 +48,24 @@ inline Bytes plain(const std::string& id, const Bytes& contents)
     return cat({str(id), be(std::uint32_t(contents.size())), contents});
 }
 inline Bytes lestr(const std::string& s) { return cat({le(std::uint32_t(s.size())), str(s)}); }
+// Index tables: 16-bit little-endian numbers, and float tables.
+inline Bytes u16s(std::initializer_list<std::uint16_t> values)
+{
+    Bytes r;
+    for (std::uint16_t v : values) {
+        r.push_back(std::uint8_t(v));
+        r.push_back(std::uint8_t(v >> 8));
+    }
+    return r;
+}
+inline Bytes floats(std::initializer_list<float> values)
+{
+    Bytes r;
+    for (float v : values) {
+        const Bytes b = lef(v);
+        r.insert(r.end(), b.begin(), b.end());
+    }
+    return r;
+}
 
 }  // namespace vl2test

@@ -80,7 +80,12 @@ int inspectLayeredImage(const std::string& path, const InspectOptions& opts, std
         for (const auto& info : r.channels) {
             const auto& data = d.channelData()[c++];
             out << "      channel id " << info.id << " length " << info.length << " compression "
-                << (data.compression == 1 ? "run-length" : data.compression == 0 ? "raw" : "other") << "\n";
+                << (data.compression == 1   ? "run-length"
+                    : data.compression == 0 ? "raw"
+                    : data.compression == 2 ? "ZIP"
+                    : data.compression == 3 ? "ZIP with prediction"
+                                            : "other")
+                << "\n";
         }
         if (r.hidden() && r.channels.size() == 4 && r.width() == d.width() && r.height() == d.height()) {
             const auto head = d.decodeChannel(k, 0);

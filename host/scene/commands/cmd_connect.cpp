@@ -225,6 +225,11 @@ MelValue connectAttrCmd(CommandContext& ctx) {
     return MelValue("Connected " + plugLabel(src) + " to " + plugLabel(dst) + ".");
 }
 
+// Whether p is the input or output (attr) of a unitConversion node.
+bool isConversion(const Plug& p, const char* attr) {
+    return p.node->type->isA("unitConversion") && p.attr()->name == attr;
+}
+
 // The unitConversion node connectAttr put between src and dst, if dst is
 // fed through one.
 Node* conversionBetween(const Plug& src, const Plug& dst) {
@@ -245,6 +250,16 @@ MelValue disconnectAttrCmd(CommandContext& ctx) {
         for (const Connection& c : cs) {
             std::string err;
             S().disconnect(c.src, c.dst, &err);
+            // A conversion node connectAttr put on the far end goes with the
+            // connection, as in the two-plug form: fed from here, it is left
+            // driving its destinations with nothing; feeding here, it goes
+            // once it feeds nothing else.
+            if (c.src.node == pl.node && isConversion(c.dst, "input")) {
+                S().deleteNode(c.dst.node, &err);
+            } else if (c.dst.node == pl.node && isConversion(c.src, "output") &&
+                       S().connections(c.src, true, false).empty()) {
+                S().deleteNode(c.src.node, &err);
+            }
         }
         return MelValue();
     }

@@ -5,7 +5,9 @@
 
 #include <chunk/ChunkWriter.h>
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -29,17 +31,9 @@ using vl2::chunkread::ChunkFile;
 using vl2::chunkread::Value;
 using P = std::array<float, 3>;
 
-std::string channel(int c) {
-    const char* t = vl2::channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
-std::vector<double> numbers(const Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 std::vector<std::vector<std::uint32_t>> cellsOf(const Chunk& ssub) {
     std::vector<std::vector<std::uint32_t>> r;

@@ -5,18 +5,14 @@
 #include "scene_fixture.h"
 
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 
 #include <string>
 #include <vector>
 
 namespace vl2test {
 
-inline std::vector<double> numbers(const vl2::chunkread::Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const vl2::chunkread::Value& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 inline std::string infoText(const vl2::chunkread::ChunkFile& f, const char* id) {
     const vl2::chunkread::Chunk* c = f.find(std::string("INFO/") + id);

@@ -2,6 +2,7 @@
 
 #include <chunkread/ChunkReader.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ public:
     }
 };
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 using Pos = std::array<float, 3>;
 using Tri = std::array<Pos, 3>;

@@ -1,6 +1,7 @@
 // The scene walk, the hierarchy, the mesh list and the Simple and Wireframe
 // formats, through scenes built in the host and files read back with the
 // inspector's reader.
+#include <vl2test/chunk_values.h>
 #include "scene_fixture.h"
 
 #include "BadData.h"
@@ -29,12 +30,7 @@ using vl2test::cube;
 using vl2test::quad;
 using vl2test::SceneExport;
 
-std::vector<double> numbers(const vl2::chunkread::Value* v) {
-    std::vector<double> r;
-    if (v)
-        for (const auto& item : v->items()) r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 std::vector<std::string> topLevel(const ChunkFile& f) {
     std::vector<std::string> r;

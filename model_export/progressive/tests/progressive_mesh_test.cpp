@@ -10,6 +10,7 @@
 #include <chunk/ChunkWriter.h>
 #include <chunkread/ChunkReader.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,7 @@ public:
     }
 };
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 std::string tempPath()
 {

@@ -2,6 +2,7 @@
 #include "reference_weld.h"
 
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ public:
     }
 };
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 struct RenderMeshTest : ::testing::Test {
     MapRegistry registry;

@@ -5,6 +5,7 @@
 #include "reference_smoothing.h"
 
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@ using namespace vl2;
 
 namespace {
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 struct Smoothed {
     std::vector<RenderVertex> vertices;

@@ -7,7 +7,9 @@
 #include <MeshWriters.h>
 #include <chunk/ChunkWriter.h>
 #include <chunkread/ChunkReader.h>
+#include <vl2test/chunk_values.h>
 #include <runlog/RunLog.h>
+#include <vl2test/run_log_text.h>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,7 @@ using vl2::chunkread::Value;
 
 namespace {
 
-std::string channel(int c)
-{
-    const char* t = channelText(c);
-    return t ? t : "";
-}
+using vl2test::channel;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -330,14 +328,7 @@ chunkread::ChunkFile exportBmsh(const RawMesh& raw, int normalMapping, const std
     return chunkread::readChunkFile(path);
 }
 
-std::vector<double> numbers(const Value* v)
-{
-    std::vector<double> r;
-    if (v)
-        for (const Value& item : v->items())
-            r.push_back(item.asDouble());
-    return r;
-}
+using vl2test::numbers;
 
 double length(const std::vector<double>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 

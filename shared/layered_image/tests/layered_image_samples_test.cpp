@@ -28,10 +28,10 @@ const SampleCase kSamples[] = {
     {"hidden-layer.psd", nullptr},
     {"hopper.psd", nullptr},
     {"transparentbg-gimp.psd", nullptr},
-    {"16bit5x5.psd", "unsupported depth of 16 bits"},
+    {"16bit5x5.psd", nullptr},  // 16-bit, read scaled to 8 bits
+    {"rgba.psd", nullptr},      // ZIP layer channels
     {"4x4_8bit_cmyk.psd", "unsupported colour mode 4"},
     {"4x4_8bit_index_color.psd", "unsupported colour mode 2"},
-    {"rgba.psd", "unsupported channel compression 2 (ZIP)"},
 };
 
 std::string psd(const std::string& name)
@@ -103,6 +103,9 @@ TEST(LayeredImageSamples, CompositeAgreesWithImageMagick)
         {"hidden-layer.psd", 0.01, ""},
         {"hopper.psd", 0.01, ""},
         {"transparentbg-gimp.psd", 0.01, ""},
+        // ImageMagick's 8-bit output rounds 16-bit colour down, ours to the nearest.
+        {"16bit5x5.psd", 0.99, "16-bit colour rounded to the nearest, ImageMagick's down"},
+        {"rgba.psd", 0.01, ""},
         // The bottom layer is hidden; the document rules draw the bottom layer
         // regardless, ImageMagick leaves it out.
         {"cactus_top.psd", 0.01, "hidden bottom layer shows only where ImageMagick is transparent"},
@@ -231,4 +234,19 @@ TEST(LayeredImageSamples, OddLengthResourcesRoundTripAndInsertionKeepsLengths)
     EXPECT_EQ(d.imageResources()[at + 1].id, 4000);
     d.addImageResource(r, 9999);  // no such id: appended
     EXPECT_EQ(d.imageResources().back().id, 4000);
+}
+
+// 16-bit documents are read (scaled to 8 bits) but not edited: new layers,
+// pixels and hidden data would be 8-bit and corrupt the file.
+TEST(LayeredImageSamples, SixteenBitDocumentIsReadOnly)
+{
+    LayeredImage d;
+    ASSERT_TRUE(d.load(psd("16bit5x5.psd"))) << d.lastError();
+    ASSERT_EQ(d.depth(), 16);
+    const auto before = d.serialize();
+    const std::uint8_t block[3] = {1, 2, 3};
+    EXPECT_EQ(d.addLayer("new"), -1);
+    EXPECT_FALSE(d.storeLayerData("data", 3, block));
+    EXPECT_EQ(d.layerCount(), 0);
+    EXPECT_TRUE(d.serialize() == before);
 }

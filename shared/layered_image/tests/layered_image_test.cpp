@@ -367,7 +367,8 @@ TEST(LayeredImageLoad, HostileFieldsAreCheckedAgainstTheBytesPresent)
     };
     const Case cases[] = {
         {"huge canvas", [&](auto& b) { put32(b, 14, 0x7fffffff); }, "canvas"},
-        {"16 bits", [&](auto& b) { b[23] = 16; }, "depth"},
+        {"32 bits", [&](auto& b) { b[23] = 32; }, "depth"},
+        {"16 bits, channels sized for 8", [&](auto& b) { b[23] = 16; }, "run-length channel shorter than the layer"},
         {"resources longer than the file", [&](auto& b) { put32(b, 30, 0x7ffffff0); }, "truncated"},
         {"layer count", [&](auto& b) { b[count] = 0x7f; b[count + 1] = 0xff; }, "truncated"},
         {"channel length", [&](auto& b) { put32(b, firstRecord + 18 + 2, 0x40000000); }, "truncated"},

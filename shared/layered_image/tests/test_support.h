@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the layered image tests: sample paths, files, and ImageMagick
 // as the independent reader.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 namespace lit {
 
@@ -65,6 +68,27 @@ inline bool haveImageMagick(std::string& why)
     return true;
 }
 
+// zlib stream of `bytes` (tests that use it link zlib).
+inline std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::vector<std::uint8_t> out(size);
+    if (compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// Channel bytes as stored: the compression word, then the data.
+inline std::vector<std::uint8_t> stored(std::uint16_t compression, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> out(data.size() + 2);
+    out[0] = std::uint8_t(compression >> 8);
+    out[1] = std::uint8_t(compression);
+    std::copy(data.begin(), data.end(), out.begin() + 2);
+    return out;
+}
+
 // A layer of a hand-made file: bounds, name and each channel's bytes exactly
 // as stored (compression word included; the stored length is their count).
 struct RawLayer {
@@ -74,8 +98,10 @@ struct RawLayer {
 };
 
 // An 8-bit RGB file of the given layers, written field by field here rather
-// than by the code under test; its merged image is raw and black.
-inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector<RawLayer>& layers)
+// than by the code under test; its merged image is raw and black unless
+// `merged` gives the merged compression word and bytes.
+inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector<RawLayer>& layers,
+                                        const std::pair<std::uint16_t, std::vector<std::uint8_t>>* merged = nullptr)
 {
     std::vector<std::uint8_t> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
     auto u8 = [](std::vector<std::uint8_t>& v, unsigned x) { v.push_back(std::uint8_t(x)); };
@@ -116,6 +142,11 @@ inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector
     u32(b, std::uint32_t(info.size()));
     b.insert(b.end(), info.begin(), info.end());
     u32(b, 0);  // global mask
+    if (merged) {
+        u16(b, merged->first);
+        b.insert(b.end(), merged->second.begin(), merged->second.end());
+        return b;
+    }
     u16(b, 0);  // raw merged image
     b.resize(b.size() + std::size_t(width) * std::size_t(height) * 3, 0);
     return b;

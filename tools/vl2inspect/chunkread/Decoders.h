@@ -80,6 +80,35 @@ private:
     int depth_;
 };
 
+// A decoded number takes about a hundred bytes against its two or four in the
+// file, so a chunk lists the numbers of its long tables (indices, grid cells)
+// up to about a million; past that a table keeps its counts and a summary, and
+// every number is still read and checked.
+constexpr std::uint64_t kListedNumbers = 1u << 20;
+
+// The numbers a chunk's tables have taken, against kListedNumbers: a table is
+// listed while it and the tables before it fit.
+class ListBudget {
+public:
+    bool take(std::uint64_t count)
+    {
+        used_ += count;
+        listed_ = listed_ && used_ <= kListedNumbers;
+        return listed_;
+    }
+
+private:
+    std::uint64_t used_ = 0;
+    bool listed_ = true;
+};
+
+// In place of an index table left unlisted: the mark and its highest index.
+inline void addUnlistedIndices(Value& record, std::int64_t highest)
+{
+    record.add("indicesListed", Value::integer(0));
+    record.add("highestIndex", Value::integer(highest));
+}
+
 using DecodeFn = void (*)(DecodeContext& ctx);
 
 // How a chunk's contents are laid out.

@@ -34,15 +34,22 @@ void indexedTable(DecodeContext& ctx, const char* table, const char* countName)
     in.needItems(indexCount, 2, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
     ctx.fields().add("triangleCount", Value::integer(indexCount / 3));
-    Value& indices = ctx.fields().add("indices", Value::list());
+    const bool listed = ListBudget().take(indexCount);
+    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
+    std::uint16_t highest = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {
         const std::uint64_t at = in.fileOffset();
         const std::uint16_t index = in.u16("index");
         if (index >= count)
             throw DecodeError(at, "index " + std::to_string(i) + " is " + std::to_string(index) + ", beyond the " +
                                       std::to_string(count) + " entries of the " + table);
-        indices.push(Value::integer(index));
+        if (indices != nullptr)
+            indices->push(Value::integer(index));
+        else if (index > highest)
+            highest = index;
     }
+    if (!listed)
+        addUnlistedIndices(ctx.fields(), highest);
 }
 
 } // namespace
@@ -112,9 +119,8 @@ void subdivision(DecodeContext& ctx)
         ctx.fields().add(axis[a], Value::integer(n[a]));
     }
     ctx.fields().add("cellCount", Value::integer(static_cast<std::int64_t>(cellCount)));
-    // A decoded number takes far more memory than its two bytes: the lists
-    // stop at a million numbers, the summary and checks cover every cell.
-    constexpr std::uint64_t kListed = 1u << 20;
+    // The lists stop at kListedNumbers; the summary and checks cover every cell.
+    constexpr std::uint64_t kListed = kListedNumbers;
     Value cells = Value::list();
     bool listed = true;
     std::uint64_t entries = 0, empty = 0, fullest = 0, fullestCount = 0;

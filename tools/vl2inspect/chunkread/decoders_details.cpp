@@ -81,15 +81,22 @@ void collisionTriangles(DecodeContext& ctx)
         throw DecodeError(countAt, "index count " + std::to_string(indexCount) + " is not three per triangle");
     in.needItems(indexCount, 2, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
-    Value& indices = ctx.fields().add("indices", Value::list());
+    const bool listed = ListBudget().take(indexCount);
+    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
+    std::uint16_t highest = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {
         const std::uint64_t at = in.fileOffset();
         const std::uint16_t index = in.u16("index");
         if (index >= vertexCount)
             throw DecodeError(at, "index " + std::to_string(index) + " is not below the " +
                                       std::to_string(vertexCount) + " vertices");
-        indices.push(Value::integer(index));
+        if (indices != nullptr)
+            indices->push(Value::integer(index));
+        else if (index > highest)
+            highest = index;
     }
+    if (!listed)
+        addUnlistedIndices(ctx.fields(), highest);
 }
 
 // BNDV: names, the box as eight corners (0 the minimum, 6 the maximum), then

@@ -95,9 +95,18 @@ void simpleMesh(DecodeContext& ctx)
     const std::uint32_t indexCount = in.u32("index count");
     in.needItems(indexCount, 4, "indices");
     ctx.fields().add("indexCount", Value::integer(indexCount));
-    Value& indices = ctx.fields().add("indices", Value::list());
-    for (std::uint32_t i = 0; i < indexCount; ++i)
-        indices.push(Value::integer(in.u32("index")));
+    const bool listed = ListBudget().take(indexCount);
+    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
+    std::uint32_t highest = 0;
+    for (std::uint32_t i = 0; i < indexCount; ++i) {
+        const std::uint32_t index = in.u32("index");
+        if (indices != nullptr)
+            indices->push(Value::integer(index));
+        else if (index > highest)
+            highest = index;
+    }
+    if (!listed)
+        addUnlistedIndices(ctx.fields(), highest);
 }
 
 void basicMesh(DecodeContext& ctx)
@@ -107,6 +116,7 @@ void basicMesh(DecodeContext& ctx)
     const std::uint32_t partCount = in.u32("part count");
     in.needItems(partCount, 14, "parts"); // material, format, vertex count, group count
     ctx.fields().add("partCount", Value::integer(partCount));
+    ListBudget budget; // over every group of every part
     Value& parts = ctx.fields().add("parts", Value::list());
     for (std::uint32_t p = 0; p < partCount; ++p) {
         Value part = Value::record();
@@ -121,22 +131,30 @@ void basicMesh(DecodeContext& ctx)
             }() + " has unknown bits");
         part.add("format", Value::integer(mask));
         const std::uint32_t vertexCount = in.u32("vertex count");
-        in.needItems(vertexCount, vertexStride(mask), "vertices");
+        const std::uint64_t stride = vertexStride(mask);
+        in.needItems(vertexCount, stride, "vertices");
         part.add("vertexCount", Value::integer(vertexCount));
-        Value vertices = Value::list();
-        for (std::uint32_t i = 0; i < vertexCount; ++i) {
-            Value v = Value::record();
-            for (const VertexField& f : kVertexFields) {
-                if (!(mask & f.bit))
-                    continue;
-                if (f.floats == 0)
-                    v.add(f.name, Value::integer(in.u32(f.name)));
-                else
-                    v.add(f.name, floats(in, f.floats, f.name));
+        // Vertices of a format without fields take no bytes, so the file
+        // bounds neither their count nor the records listing them would take:
+        // they count against the chunk's list budget.
+        if (stride == 0 && !budget.take(vertexCount)) {
+            part.add("verticesListed", Value::integer(0));
+        } else {
+            Value vertices = Value::list();
+            for (std::uint32_t i = 0; i < vertexCount; ++i) {
+                Value v = Value::record();
+                for (const VertexField& f : kVertexFields) {
+                    if (!(mask & f.bit))
+                        continue;
+                    if (f.floats == 0)
+                        v.add(f.name, Value::integer(in.u32(f.name)));
+                    else
+                        v.add(f.name, floats(in, f.floats, f.name));
+                }
+                vertices.push(std::move(v));
             }
-            vertices.push(std::move(v));
+            part.add("vertices", std::move(vertices));
         }
-        part.add("vertices", std::move(vertices));
         const std::uint16_t groupCount = in.u16("primitive group count");
         in.needItems(groupCount, 8, "primitive groups");
         part.add("groupCount", Value::integer(groupCount));
@@ -149,16 +167,24 @@ void basicMesh(DecodeContext& ctx)
             const std::uint32_t indexCount = in.u32("index count");
             in.needItems(indexCount, 2, "indices");
             group.add("indexCount", Value::integer(indexCount));
+            const bool listed = budget.take(indexCount);
             Value indices = Value::list();
+            std::uint16_t highest = 0;
             for (std::uint32_t i = 0; i < indexCount; ++i) {
                 const std::uint64_t at = in.fileOffset();
                 const std::uint16_t index = in.u16("index");
                 if (index >= vertexCount)
                     throw DecodeError(at, "index " + std::to_string(index) + " is not below the part's " +
                                               std::to_string(vertexCount) + " vertices");
-                indices.push(Value::integer(index));
+                if (listed)
+                    indices.push(Value::integer(index));
+                else if (index > highest)
+                    highest = index;
             }
-            group.add("indices", std::move(indices));
+            if (listed)
+                group.add("indices", std::move(indices));
+            else
+                addUnlistedIndices(group, highest);
             groups.push(std::move(group));
         }
         part.add("groups", std::move(groups));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vl2test/chunk_bytes.h>
 #include <vl2test/files.h>
+#include <vl2test/inspect_check.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,26 +21,6 @@ namespace {
 
 namespace cr = vl2::chunkread;
 using namespace vl2test;  // the byte builder
-
-Bytes u16s(std::initializer_list<std::uint16_t> values)
-{
-    Bytes r;
-    for (std::uint16_t v : values) {
-        r.push_back(std::uint8_t(v));
-        r.push_back(std::uint8_t(v >> 8));
-    }
-    return r;
-}
-
-Bytes floats(std::initializer_list<float> values)
-{
-    Bytes r;
-    for (float v : values) {
-        const Bytes b = lef(v);
-        r.insert(r.end(), b.begin(), b.end());
-    }
-    return r;
-}
 
 // Two triangles over four positions; the grid's cells as given.
 struct Record {
@@ -173,20 +154,6 @@ TEST(BoundsChunks, GoblinGroupHoldsItsNamesAndAtMostOneMesh)
     const cr::ChunkFile twoMeshes =
         cr::parseChunkBytes(form("HVMD", nrml("GOBG", 1000, cat({lestr("A_goblins"), lestr("A"), bmsh, bmsh}))));
     EXPECT_NE(twoMeshes.problemText().find("at most one BMSH"), std::string::npos);
-}
-
-int checkStatus(const Bytes& bytes, std::string& output)
-{
-    const std::string base = testing::TempDir() + "bounds_check_" + std::to_string(getpid());
-    std::ofstream(base + ".vlm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string cmd = shellQuote(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " + shellQuote(base + ".vlm") +
-                            " >" + shellQuote(base + ".out") + " 2>&1";
-    const int raw = std::system(cmd.c_str());
-    output = slurp(base + ".out");
-    std::remove((base + ".vlm").c_str());
-    std::remove((base + ".out").c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 TEST(BoundsChunks, CheckVerifiesTriangleNumbersAndIndices)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -426,6 +427,154 @@ TEST(ChunkReader, DecodeLimitListsChunksWithoutFields)
     EXPECT_TRUE(f.chunks[1].decoded);  // 13 bytes
     EXPECT_FALSE(f.find("INFO/WARN")->decoded); // 13 more would pass the limit
     EXPECT_NE(f.find("INFO/WARN")->decoder.find("decode limit"), std::string::npos);
+}
+
+// Index tables past about a million numbers are summarised, not listed (a
+// decoded number costs far more memory than its bytes); every index is still
+// checked, and tables of normal size list as before.
+TEST(ChunkReader, LongIndexTablesAreSummarisedAndStillChecked)
+{
+    // count indices 0, 1, 2, 0, 1, 2 ..., the last one replaced by `last`.
+    auto u16s = [](std::uint32_t count, std::uint32_t last) {
+        Bytes b(2 * std::size_t(count), 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            b[2 * std::size_t(i)] = std::uint8_t(i % 3);
+        b[b.size() - 2] = std::uint8_t(last);
+        return b;
+    };
+    auto u32s = [](std::uint32_t count, std::uint32_t last) {
+        Bytes b(4 * std::size_t(count), 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            b[4 * std::size_t(i)] = std::uint8_t(i % 3);
+        b[b.size() - 4] = std::uint8_t(last);
+        return b;
+    };
+    const Bytes threePositions = cat({le(3), Bytes(36, 0)});
+    auto boundsTable = [&](std::uint32_t n, std::uint32_t last) {
+        return cat({threePositions, le(n), u16s(n, last)});
+    };
+    struct Case {
+        const char* name;
+        std::function<Bytes(std::uint32_t count, std::uint32_t last)> file;
+        const char* chunk;  // path of the chunk
+        const char* table;  // field path of the table's record within it
+        const char* problem; // for an index past the three entries, if checked
+    };
+    const std::vector<Case> cases = {
+        {"basic mesh",
+         [&](std::uint32_t n, std::uint32_t last) {
+             return nrml("BMSH", 1400, cat({le(0), le(1), le(0), le(0x1), le(3), Bytes(48, 0), {1, 0}, le(514), le(n),
+                                            u16s(n, last)}));
+         },
+         "BMSH", "parts.0.groups.0.", "index 3 is not below the part's 3 vertices"},
+        {"collision triangles",
+         [&](std::uint32_t n, std::uint32_t last) {
+             return form("COLD", cat({lestr("hull"), plain("BBOX", Bytes(24, 0)), plain("BSPH", Bytes(16, 0)),
+                                      plain("TRIS", cat({threePositions, le(n), u16s(n, last)}))}));
+         },
+         "COLD/TRIS", "", "index 3 is not below the 3 vertices"},
+        {"bounds triangles",
+         [&](std::uint32_t n, std::uint32_t last) {
+             return form("BSRM", cat({nrml("DESC", 1000, cat({lestr("m"), lestr("p"), le(1)})),
+                                      nrml("BBOX", 1000, Bytes(24, 0)), nrml("BSPH", 1000, Bytes(16, 0)),
+                                      nrml("TRIS", 1000, boundsTable(n, last)), nrml("VNRM", 1000, boundsTable(n, 0)),
+                                      nrml("SSUB", 1000, cat({le(1), le(1), le(1), le(0)}))}));
+         },
+         "BSRM/TRIS", "", "is 3, beyond the 3 entries of the positions"},
+        {"bounds normals",
+         [&](std::uint32_t n, std::uint32_t last) {
+             return form("BSRM", cat({nrml("DESC", 1000, cat({lestr("m"), lestr("p"), le(1)})),
+                                      nrml("BBOX", 1000, Bytes(24, 0)), nrml("BSPH", 1000, Bytes(16, 0)),
+                                      nrml("TRIS", 1000, boundsTable(n, 0)), nrml("VNRM", 1000, boundsTable(n, last)),
+                                      nrml("SSUB", 1000, cat({le(1), le(1), le(1), le(0)}))}));
+         },
+         "BSRM/VNRM", "", "is 3, beyond the 3 entries of the normals"},
+        {"simple mesh",
+         [&](std::uint32_t n, std::uint32_t last) {
+             return plain("SIMP", cat({lestr("s"), le(3), Bytes(120, 0), le(n), u32s(n, last)}));
+         },
+         "SIMP", "", nullptr},
+    };
+    const std::uint32_t small = 6, large = 3 * 349526; // just past 2^20
+    for (const Case& c : cases) {
+        const std::string t = c.table;
+        const cr::ChunkFile listed = cr::parseChunkBytes(c.file(small, 2));
+        ASSERT_TRUE(listed.ok()) << c.name << ": " << listed.problemText();
+        const cr::Chunk* chunk = listed.find(c.chunk);
+        ASSERT_NE(chunk, nullptr) << c.name;
+        ASSERT_NE(chunk->field(t + "indices"), nullptr) << c.name;
+        EXPECT_EQ(chunk->field(t + "indices")->size(), small) << c.name;
+        EXPECT_EQ(chunk->field(t + "indicesListed"), nullptr) << c.name;
+
+        const cr::ChunkFile summarised = cr::parseChunkBytes(c.file(large, 2));
+        ASSERT_TRUE(summarised.ok()) << c.name << ": " << summarised.problemText();
+        chunk = summarised.find(c.chunk);
+        ASSERT_NE(chunk, nullptr) << c.name;
+        EXPECT_EQ(chunk->field(t + "indices"), nullptr) << c.name;
+        ASSERT_NE(chunk->field(t + "indicesListed"), nullptr) << c.name;
+        EXPECT_EQ(chunk->field(t + "indicesListed")->asInt(), 0) << c.name;
+        ASSERT_NE(chunk->field(t + "highestIndex"), nullptr) << c.name;
+        EXPECT_EQ(chunk->field(t + "highestIndex")->asInt(), 2) << c.name;
+        EXPECT_EQ(chunk->field(t + "indexCount")->asInt(), large) << c.name;
+
+        if (c.problem != nullptr) {
+            cr::ReadOptions check;
+            check.checkOnly = true;
+            const cr::ChunkFile bad = cr::parseChunkBytes(c.file(large, 3), check);
+            EXPECT_NE(bad.problemText().find(c.problem), std::string::npos) << c.name << ": " << bad.problemText();
+        }
+    }
+
+    // The budget is the chunk's: groups list while all so far fit.
+    const std::uint32_t half = 3 * 200000;
+    const Bytes twoGroups = nrml("BMSH", 1400, cat({le(0), le(1), le(0), le(0x1), le(3), Bytes(48, 0), {2, 0},
+                                                    le(514), le(half), u16s(half, 2), le(514), le(half), u16s(half, 1)}));
+    const cr::ChunkFile f = cr::parseChunkBytes(twoGroups);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    ASSERT_NE(f.find("BMSH")->field("parts.0.groups.0.indices"), nullptr);
+    EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.0.indices")->size(), half);
+    EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.indices"), nullptr);
+    ASSERT_NE(f.find("BMSH")->field("parts.0.groups.1.highestIndex"), nullptr);
+    EXPECT_EQ(f.find("BMSH")->field("parts.0.groups.1.highestIndex")->asInt(), 2);
+}
+
+// A vertex format that selects no fields gives vertices of no bytes: their
+// count alone must not make the reader build a record for each.
+TEST(ChunkReader, VerticesOfNoBytesAreCountedNotListed)
+{
+    auto mesh = [](std::uint32_t vertexCount) {
+        return nrml("BMSH", 1400, cat({le(0), le(1), le(0), le(0x10), le(vertexCount), {1, 0}, le(514), le(3),
+                                       {0, 0, 1, 0, 2, 0}}));
+    };
+    const cr::ChunkFile few = cr::parseChunkBytes(mesh(3));
+    ASSERT_TRUE(few.ok()) << few.problemText();
+    ASSERT_NE(few.find("BMSH")->field("parts.0.vertices"), nullptr);
+    EXPECT_EQ(few.find("BMSH")->field("parts.0.vertices")->size(), 3u);
+    EXPECT_EQ(few.find("BMSH")->field("parts.0.verticesListed"), nullptr);
+    for (std::uint32_t count : {std::uint32_t(cr::kListedNumbers + 1), 0xFFFFFFFFu}) {
+        const cr::ChunkFile many = cr::parseChunkBytes(mesh(count));
+        ASSERT_TRUE(many.ok()) << many.problemText();
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.vertexCount")->asInt(), count);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.vertices"), nullptr);
+        ASSERT_NE(many.find("BMSH")->field("parts.0.verticesListed"), nullptr);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.verticesListed")->asInt(), 0);
+        // The budget is spent, so the indices after them are summarised too.
+        ASSERT_NE(many.find("BMSH")->field("parts.0.groups.0.highestIndex"), nullptr);
+        EXPECT_EQ(many.find("BMSH")->field("parts.0.groups.0.highestIndex")->asInt(), 2);
+        if (::testing::Test::HasFailure())
+            break; // the first count shows the fault; the second would exhaust memory
+    }
+    // Many parts, each with vertices of no bytes, share the chunk's budget.
+    Bytes parts = cat({le(0), le(5)});
+    for (int p = 0; p < 5; ++p)
+        parts = cat({parts, le(0), le(0x10), le(cr::kListedNumbers / 4), {0, 0}});
+    const cr::ChunkFile shared = cr::parseChunkBytes(nrml("BMSH", 1400, parts));
+    ASSERT_TRUE(shared.ok()) << shared.problemText();
+    ASSERT_NE(shared.find("BMSH")->field("parts.3.vertices"), nullptr);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.3.vertices")->size(), cr::kListedNumbers / 4);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.4.vertices"), nullptr);
+    ASSERT_NE(shared.find("BMSH")->field("parts.4.verticesListed"), nullptr);
+    EXPECT_EQ(shared.find("BMSH")->field("parts.4.verticesListed")->asInt(), 0);
 }
 
 // A file with every decoded kind, for corruption runs.

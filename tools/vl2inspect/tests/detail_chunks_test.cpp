@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vl2test/chunk_bytes.h>
 #include <vl2test/files.h>
+#include <vl2test/inspect_check.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,26 +22,6 @@ namespace cr = vl2::chunkread;
 using namespace vl2test;  // the byte builder
 
 Bytes dtrm(const Bytes& contents) { return form("DTRM", contents); }
-
-Bytes u16s(std::initializer_list<std::uint16_t> values)
-{
-    Bytes r;
-    for (std::uint16_t v : values) {
-        r.push_back(std::uint8_t(v));
-        r.push_back(std::uint8_t(v >> 8));
-    }
-    return r;
-}
-
-Bytes floats(std::initializer_list<float> values)
-{
-    Bytes r;
-    for (float v : values) {
-        const Bytes b = lef(v);
-        r.insert(r.end(), b.begin(), b.end());
-    }
-    return r;
-}
 
 // A triangle's collision form with the given indices.
 Bytes cold(const std::string& joint, const Bytes& indexBytes, std::uint32_t indexCount)
@@ -188,20 +169,6 @@ TEST(DetailChunks, BrokenShipSectionsAreProblems)
         ASSERT_FALSE(f.ok());
         EXPECT_NE(f.problemText().find(c.problem), std::string::npos) << f.problemText();
     }
-}
-
-int checkStatus(const Bytes& bytes, std::string& output)
-{
-    const std::string base = testing::TempDir() + "detail_check_" + std::to_string(getpid());
-    std::ofstream(base + ".vlm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string cmd = shellQuote(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " + shellQuote(base + ".vlm") +
-                            " >" + shellQuote(base + ".out") + " 2>&1";
-    const int raw = std::system(cmd.c_str());
-    output = slurp(base + ".out");
-    std::remove((base + ".vlm").c_str());
-    std::remove((base + ".out").c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 TEST(DetailChunks, CheckVerifiesCollisionIndicesAgainstTheirPositions)

@@ -390,6 +390,21 @@ TEST_F(SceneCommands, Connections) {
         {"createNode transform -n a; createNode transform -n b; addAttr -ln plain -at double b; connectAttr a.tx b.rx;"
          "connectAttr unitConversion1.o b.plain;",
          "disconnectAttr a.tx b.rx; listConnections -p 1 unitConversion1", "a.translateX b.plain"},
+        // The one-plug form cuts the same connections, so the conversion node
+        // goes with them, from either end.
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr b.rx; ls -type unitConversion", ""},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr b.rx; listConnections a b", ""},
+        {"createNode transform -n a; createNode transform -n b; connectAttr a.tx b.rx;",
+         "disconnectAttr a.tx; ls -type unitConversion", ""},
+        {"createNode transform -n a; createNode transform -n b; createNode transform -n c; connectAttr a.tx b.rx;"
+         "connectAttr a.tx c.tx; connectAttr b.ty c.rx;",
+         "disconnectAttr a.tx; listConnections -p 1 -c 1 a b c",
+         "b.translateY unitConversion2.input c.rotateX unitConversion2.output"},
+        {"createNode transform -n a; createNode transform -n b; addAttr -ln plain -at double b; connectAttr a.tx b.rx;"
+         "connectAttr unitConversion1.o b.plain;",
+         "disconnectAttr b.rx; listConnections -p 1 unitConversion1", "a.translateX b.plain"},
         {"createNode transform -n a; createNode transform -n b; addAttr -ln ins -at double -m b;"
          "connectAttr -na a.tx b.ins; connectAttr -na a.ty b.ins;",
          "listConnections -p 1 b.ins", "a.translateX a.translateY"},
