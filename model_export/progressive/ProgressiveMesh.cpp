@@ -197,6 +197,8 @@ bool ProgressiveMesh::load(const RawMesh& raw, const MaterialRegistry* materials
     neighboursValid_.assign(vertices_.size(), 0);
     neighbours_.assign(vertices_.size(), {});
     flagged_.assign(vertices_.size(), {});
+    featureFlags_.assign(vertices_.size(), 0);
+    seen_.assign(vertices_.size(), 0);
     heapPlace_.assign(vertices_.size(), -1);
     logMessage(0, "%d vertices total (%d faces, %d edges)\n", int(vertices_.size()), int(faces_.size()),
                int(edgeCount_));
@@ -225,11 +227,20 @@ const std::vector<int>& ProgressiveMesh::neighboursOf(int vertex)
         return list;
     neighboursValid_[std::size_t(vertex)] = 1;
     list.clear();
+    // A vertex is listed where it is first met: marked with this call's
+    // stamp, it is not added again.
+    if (++seenStamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        seenStamp_ = 1;
+    }
+    seen_[std::size_t(vertex)] = seenStamp_;
     for (int f : facesOf(vertex))
         for (int c = 0; c < 3; ++c) {
             const int n = faces_[std::size_t(f)].vertices[c];
-            if (n != vertex && std::find(list.begin(), list.end(), n) == list.end())
+            if (seen_[std::size_t(n)] != seenStamp_) {
+                seen_[std::size_t(n)] = seenStamp_;
                 list.push_back(n);
+            }
         }
     return list;
 }
@@ -251,9 +262,9 @@ int ProgressiveMesh::flaggedAround(int vertex)
     FlaggedCount& fc = flagged_[std::size_t(vertex)];
     if (fc.stamp == batch_)
         return fc.count;
-    int count = vertices_[std::size_t(vertex)].feature ? 1 : 0;
+    int count = featureFlags_[std::size_t(vertex)];
     for (int n : neighboursOf(vertex))
-        count += vertices_[std::size_t(n)].feature ? 1 : 0;
+        count += featureFlags_[std::size_t(n)];
     fc.stamp = batch_;
     fc.count = count;
     return count;
@@ -288,46 +299,85 @@ bool ProgressiveMesh::computeFeature(int vertex)
     return true;
 }
 
+// The faces around u as the cost function reads them, gathered once for all
+// of u's neighbours.
+void ProgressiveMesh::gatherFan(int u)
+{
+    std::vector<FanFace>& fan = scratchFan_;
+    fan.clear();
+    for (int fi : facesOf(u)) {
+        const Face& f = faces_[std::size_t(fi)];
+        FanFace g;
+        g.face = fi;
+        std::memcpy(g.vertices, f.vertices, sizeof g.vertices);
+        g.material = f.material;
+        g.doubleArea = f.doubleArea;
+        std::memcpy(g.normal, f.normal, sizeof g.normal);
+        std::memcpy(g.uv, wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv, sizeof g.uv);
+        fan.push_back(g);
+    }
+}
+
+// Cost of moving u onto v; the faces around u come from gatherFan(u). The
+// scratch lists are sized up front and read through local pointers so that
+// the loops keep them in registers.
 float ProgressiveMesh::collapseCost(int u, int v)
 {
-    const float* pu = vertices_[std::size_t(u)].position;
-    const float* pv = vertices_[std::size_t(v)].position;
+    const Vertex* verts = vertices_.data();
+    const float* pu = verts[std::size_t(u)].position;
+    const float* pv = verts[std::size_t(v)].position;
     const float d[3] = {pv[0] - pu[0], pv[1] - pu[1], pv[2] - pu[2]};
     const float L = lengthOf(d);
 
-    const std::vector<int>& facesU = facesOf(u);
+    const FanFace* fan = scratchFan_.data();
+    const std::size_t n = scratchFan_.size();
     const std::vector<int>& facesV = facesOf(v);
-    std::vector<int>& S = scratchS_;
-    S.clear();
-    for (int f : facesU)
-        if (hasVertex(faces_[std::size_t(f)], v))
-            S.push_back(f);
-    auto inS = [&](int f) { return std::find(S.begin(), S.end(), f) != S.end(); };
+    const int* fv = facesV.data();
+    const std::size_t nv = facesV.size();
+    const Face* faces = faces_.data();
+
+    // S: the faces the collapse removes (those of u that also have v), as
+    // places in the fan; inS marks them.
+    if (scratchS_.size() < n)
+        scratchS_.resize(n);
+    if (scratchInS_.size() < n)
+        scratchInS_.resize(n);
+    if (scratchAreas_.size() < n + nv)
+        scratchAreas_.resize(n + nv);
+    int* S = scratchS_.data();
+    std::uint8_t* inS = scratchInS_.data();
+    Area* areas = scratchAreas_.data();
+    std::size_t ns = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool removes = fan[i].vertices[0] == v || fan[i].vertices[1] == v || fan[i].vertices[2] == v;
+        inS[i] = removes;
+        if (removes)
+            S[ns++] = int(i);
+    }
 
     // Curvature: how far the faces around u turn away from the faces that
     // the collapse removes.
     float c = 0;
-    for (std::size_t i = 0; i < facesU.size(); ++i) {
-        const Face& f = faces_[std::size_t(facesU[i])];
+    for (std::size_t i = 0; i < n; ++i) {
         float m = 1.0f;
-        for (int s : S)
-            if (s != facesU[i])
-                m = std::min(m, (1.0f - dot3(f.normal, faces_[std::size_t(s)].normal)) * 0.5f);
+        for (std::size_t j = 0; j < ns; ++j) {
+            const FanFace& r = fan[S[j]];
+            if (r.face != fan[i].face)
+                m = std::min(m, (1.0f - dot3(fan[i].normal, r.normal)) * 0.5f);
+        }
         c = i == 0 ? m : std::max(c, m);
     }
     // Seams: moving u must not drag texture coordinates or materials along.
-    if (S.empty()) {
+    if (ns == 0) {
         c = 1.0f;
     } else {
-        for (int fi : facesU) {
-            if (inS(fi))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (inS[i])
                 continue;
-            const Face& f = faces_[std::size_t(fi)];
-            const float* uv = wedges_[std::size_t(f.wedges[cornerOf(f, u)])].uv;
             bool matched = false;
-            for (int si : S) {
-                const Face& s = faces_[std::size_t(si)];
-                if (s.material == f.material && sameUv(wedges_[std::size_t(s.wedges[cornerOf(s, u)])].uv, uv)) {
+            for (std::size_t j = 0; j < ns; ++j) {
+                const FanFace& r = fan[S[j]];
+                if (r.material == fan[i].material && sameUv(r.uv, fan[i].uv)) {
                     matched = true;
                     break;
                 }
@@ -340,45 +390,43 @@ float ProgressiveMesh::collapseCost(int u, int v)
     }
 
     // Area change per material.
-    std::vector<Area>& areas = scratchAreas_;
-    areas.clear();
+    std::size_t na = 0;
     auto slot = [&](std::int32_t m) -> Area& {
-        for (Area& a : areas)
-            if (a.material == m)
-                return a;
-        areas.push_back({m, 0.0f, 0.0f});
-        return areas.back();
+        for (std::size_t i = 0; i < na; ++i)
+            if (areas[i].material == m)
+                return areas[i];
+        areas[na] = {m, 0.0f, 0.0f};
+        return areas[na++];
     };
-    auto movedArea = [&](const Face& f) {
-        const float* p[3];
-        for (int k = 0; k < 3; ++k) {
-            const int x = f.vertices[k];
-            p[k] = vertices_[std::size_t(x == u ? v : x)].position;
-        }
-        float n[3];
-        crossOf(p[0], p[1], p[2], n);
-        return lengthOf(n);
-    };
-    for (int fi : facesU) {
-        const Face& f = faces_[std::size_t(fi)];
+    for (std::size_t i = 0; i < n; ++i) {
+        const FanFace& f = fan[i];
         Area& a = slot(f.material);
         a.before += f.doubleArea;
-        if (!inS(fi))
-            a.after += movedArea(f);
+        if (!inS[i]) {
+            const float* p[3];
+            for (int k = 0; k < 3; ++k) {
+                const int x = f.vertices[k];
+                p[k] = verts[std::size_t(x == u ? v : x)].position;
+            }
+            float nrm[3];
+            crossOf(p[0], p[1], p[2], nrm);
+            a.after += lengthOf(nrm);
+        }
     }
-    for (int fi : facesV) {
-        const Face& f = faces_[std::size_t(fi)];
+    for (std::size_t i = 0; i < nv; ++i) {
+        const Face& f = faces[std::size_t(fv[i])];
         if (hasVertex(f, u))
             continue; // one of S, counted above
         Area& a = slot(f.material);
         a.before += f.doubleArea;
         a.after += f.liveArea; // u is not among its corners: nothing moves
     }
-    if (areas.size() > 1)
-        std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.material < b.material; });
+    if (na > 1)
+        std::sort(areas, areas + na, [](const Area& a, const Area& b) { return a.material < b.material; });
     int k = 0;
     float sum = 0;
-    for (const Area& a : areas) {
+    for (std::size_t i = 0; i < na; ++i) {
+        const Area& a = areas[i];
         if (!(a.before > 0))
             continue;
         ++k;
@@ -388,24 +436,25 @@ float ProgressiveMesh::collapseCost(int u, int v)
 
     // Collapses that move a feature vertex, or run along a feature line
     // into a corner, cost a higher power.
-    const bool fu = vertices_[std::size_t(u)].feature, fv = vertices_[std::size_t(v)].feature;
+    const std::uint8_t* flags = featureFlags_.data();
+    const bool fu = flags[std::size_t(u)], fvFlag = flags[std::size_t(v)];
     const int a = flaggedAround(u), b = flaggedAround(v);
-    bool special = a >= 1 && b >= 1 && (!fu || !fv);
-    if (!special && fu && fv) {
+    bool special = a >= 1 && b >= 1 && (!fu || !fvFlag);
+    if (!special && fu && fvFlag) {
         special = (a >= 3 && b >= 3) || (a == 1 && b != 2) || (b == 1 && a != 2);
-        for (std::size_t i = 0; !special && i < S.size(); ++i) {
-            const Face& s = faces_[std::size_t(S[i])];
+        for (std::size_t i = 0; !special && i < ns; ++i) {
+            const FanFace& r = fan[S[i]];
             for (int k2 = 0; k2 < 3; ++k2) {
-                const int x = s.vertices[k2];
-                if (x != u && x != v && vertices_[std::size_t(x)].feature)
+                const int x = r.vertices[k2];
+                if (x != u && x != v && flags[std::size_t(x)])
                     special = true;
             }
         }
     }
-    int e = S.size() < 2 ? 2 : 1;
+    int e = ns < 2 ? 2 : 1;
     if (special)
         e += 2;
-    else if (S.size() != 2)
+    else if (ns != 2)
         e += 1;
     float cost = base;
     for (int i = 1; i < e; ++i)
@@ -413,18 +462,12 @@ float ProgressiveMesh::collapseCost(int u, int v)
     return cost;
 }
 
-// Lowest cost first, then the lowest vertex number.
-bool ProgressiveMesh::heapBefore(int a, int b) const
-{
-    const float ca = vertices_[std::size_t(a)].cost, cb = vertices_[std::size_t(b)].cost;
-    return ca < cb || (ca == cb && a < b);
-}
 
 void ProgressiveMesh::heapSwap(std::size_t i, std::size_t j)
 {
     std::swap(heap_[i], heap_[j]);
-    heapPlace_[std::size_t(heap_[i])] = int(i);
-    heapPlace_[std::size_t(heap_[j])] = int(j);
+    heapPlace_[std::size_t(heap_[i].vertex)] = int(i);
+    heapPlace_[std::size_t(heap_[j].vertex)] = int(j);
 }
 
 void ProgressiveMesh::heapUp(std::size_t i)
@@ -464,7 +507,7 @@ void ProgressiveMesh::heapRemove(int vertex)
     heap_.pop_back();
     heapPlace_[std::size_t(vertex)] = -1;
     if (i < heap_.size()) {
-        const int moved = heap_[i];
+        const int moved = heap_[i].vertex;
         heapUp(i);
         heapDown(std::size_t(heapPlace_[std::size_t(moved)]));
     }
@@ -483,9 +526,10 @@ void ProgressiveMesh::queueUpdate(int vertex)
         heapRemove(vertex);
     } else if (place < 0) {
         heapPlace_[std::size_t(vertex)] = int(heap_.size());
-        heap_.push_back(vertex);
+        heap_.push_back({v.cost, vertex});
         heapUp(heap_.size() - 1);
     } else {
+        heap_[std::size_t(place)].cost = v.cost;
         heapUp(std::size_t(place));
         heapDown(std::size_t(heapPlace_[std::size_t(vertex)]));
     }
@@ -496,13 +540,14 @@ void ProgressiveMesh::recomputeCosts(const std::vector<int>& list)
     ++batch_; // flag counts start afresh
     for (int x : list)
         if (!vertices_[std::size_t(x)].removed)
-            vertices_[std::size_t(x)].feature = computeFeature(x);
+            featureFlags_[std::size_t(x)] = vertices_[std::size_t(x)].feature = computeFeature(x);
     for (int x : list) {
         if (vertices_[std::size_t(x)].removed)
             continue;
         float best = kNoCost;
         int target = -1;
         const std::vector<int>& nbrs = neighboursOf(x);
+        gatherFan(x);
         for (int n : nbrs) {
             const float cost = collapseCost(x, n);
             if (target < 0 || cost < best) {
@@ -530,22 +575,26 @@ int ProgressiveMesh::cheapestVertex()
         }
         return best;
     }
-    return heap_.empty() ? -1 : heap_.front();
+    return heap_.empty() ? -1 : heap_.front().vertex;
 }
 
 bool ProgressiveMesh::collapse(int u, int v)
 {
-    const std::vector<int> facesU = facesOf(u);
+    // Copied: the collapse edits the faces while walking this list.
+    std::vector<int>& facesU = collapseFaces_;
+    facesU = facesOf(u);
     // Every vertex of u's faces sees its faces change (moved or removed).
     neighboursValid_[std::size_t(v)] = 0;
     for (int f : facesU)
         for (int x : faces_[std::size_t(f)].vertices)
             neighboursValid_[std::size_t(x)] = 0;
-    std::vector<int> S;
+    std::vector<int>& S = collapseS_;
+    S.clear();
     for (int f : facesU)
         if (hasVertex(faces_[std::size_t(f)], v))
             S.push_back(f);
     std::vector<ProgressiveChange> changes;
+    changes.reserve(facesU.size());
     for (int fi : facesU) {
         if (std::find(S.begin(), S.end(), fi) != S.end())
             continue;
@@ -604,13 +653,14 @@ bool ProgressiveMesh::collapse(int u, int v)
     collapses_.push_back(std::move(changes));
     vertices_[std::size_t(u)].removed = true;
     queueUpdate(u);
-    std::vector<int> retired = vertexWedges_[std::size_t(u)];
-    std::sort(retired.begin(), retired.end());
+    std::vector<int>& retired = vertexWedges_[std::size_t(u)];
+    std::sort(retired.begin(), retired.end()); // u is gone: nothing else reads its list
     for (int w : retired)
         if (wedgeRemoval_[std::size_t(w)] < 0) // a wedge leaves once
             wedgeRemoval_[std::size_t(w)] = wedgesRetired_++;
 
-    std::vector<int> list = neighboursOf(v);
+    std::vector<int>& list = collapseList_;
+    list = neighboursOf(v);
     list.push_back(v);
     recomputeCosts(list);
     for (int f : facesU)

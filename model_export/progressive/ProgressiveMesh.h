@@ -53,7 +53,7 @@ public:
         float uv[2] = {0, 0};
         std::uint32_t colour = 0;
     };
-    struct Face {
+    struct alignas(64) Face {  // one cache line each
         std::int32_t wedges[3] = {0, 0, 0};
         std::int32_t vertices[3] = {0, 0, 0};  // the wedges' vertices, kept in step
         std::int32_t refs[3] = {-1, -1, -1};
@@ -118,6 +118,7 @@ private:
     int materialCount(int vertex);
     int flaggedAround(int vertex);
     bool computeFeature(int vertex);
+    void gatherFan(int u);
     float collapseCost(int u, int v);
     void recomputeCosts(const std::vector<int>& list);
     bool collapse(int u, int v);
@@ -161,13 +162,27 @@ private:
     std::vector<std::uint8_t> neighboursValid_;
     std::vector<std::vector<int>> neighbours_;
     std::vector<FlaggedCount> flagged_;
+    // The vertices' feature flags again, packed: counting them around a
+    // vertex reads one byte per neighbour instead of a whole vertex.
+    std::vector<std::uint8_t> featureFlags_;
+    // Marks of the vertices a neighbour list has met so far.
+    std::vector<std::uint32_t> seen_;
+    std::uint32_t seenStamp_ = 0;
 
     // The queue: a binary min-heap of the vertices that can collapse, keyed
     // by (cost, vertex number), with each vertex's place so that a new cost
-    // moves its entry instead of leaving a stale one behind.
-    std::vector<int> heap_;
+    // moves its entry instead of leaving a stale one behind. Entries carry
+    // their cost so that sifting does not reach into the vertex table.
+    struct HeapEntry {
+        float cost;
+        std::int32_t vertex;
+    };
+    std::vector<HeapEntry> heap_;
     std::vector<int> heapPlace_;  // -1 when not in the heap
-    bool heapBefore(int a, int b) const;
+    static bool heapBefore(const HeapEntry& a, const HeapEntry& b)
+    {
+        return a.cost < b.cost || (a.cost == b.cost && a.vertex < b.vertex);
+    }
     void heapSwap(std::size_t i, std::size_t j);
     void heapUp(std::size_t i);
     void heapDown(std::size_t i);
@@ -181,6 +196,21 @@ private:
     std::vector<int> scratchS_, scratchWedges_;
     std::vector<std::int32_t> scratchMaterials_;
     std::vector<Area> scratchAreas_;
+    // A face around the vertex whose costs are being computed, copied so
+    // that the cost of each of its neighbours reads one compact list.
+    struct FanFace {
+        std::int32_t face;
+        std::int32_t vertices[3];
+        std::int32_t material;
+        float doubleArea;
+        float normal[3];
+        float uv[2];  // of the vertex's corner
+    };
+    std::vector<FanFace> scratchFan_;
+    std::vector<std::uint8_t> scratchInS_;
+    // Scratch space of collapse (distinct from the cost function's, which
+    // collapse calls into).
+    std::vector<int> collapseFaces_, collapseS_, collapseList_;
 
     std::vector<std::vector<ProgressiveChange>> collapses_;
     std::vector<std::int64_t> faceRemoval_;   // order of removal, -1 while alive
