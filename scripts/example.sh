@@ -41,6 +41,12 @@ echo "== goblin groups and bounds records of small_ship.vlm"
     -export vlm -options "exportType=1;textureFormat=3;normalMapping=3" -o "$OUT/normal_mapped_ship.vlm" >/dev/null
 "$B/bin/vl2inspect" --check "$OUT/normal_mapped_ship.vlm"
 
+# A progressive hull: level 0 with every edge collapse in one VARY chunk;
+# --check replays the collapses down to the coarsest mesh.
+"$B/bin/vl2batch" -file examples/progressive_hull.mel \
+    -export vlm -options "exportType=0;geometryType=1" -o "$OUT/progressive_hull.vlm" >/dev/null
+"$B/bin/vl2inspect" --check "$OUT/progressive_hull.vlm"
+
 # Flight manoeuvres as a Lua script, and the scene commands with a
 # placeholder sized to the ship exported above.
 "$B/bin/vl2batch" -file examples/flight_maneuvers.mel -export FlightManeuvers -o "$OUT/moves.lua" >/dev/null
