@@ -7,19 +7,15 @@
 
 namespace host::view {
 
-bool writePng(const std::string& path, const Image& image, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "Cannot write '" + path + "'.";
-        return false;
-    }
+namespace {
+
+// libpng reports failure by longjmp, so this frame holds no C++ object whose
+// state a jump could leave half-built; the caller builds the messages.
+bool writeRows(std::FILE* f, const Image& image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(path.c_str());
-        if (error) *error = "Writing '" + path + "' failed.";
         return false;
     }
     png_init_io(png, f);
@@ -32,9 +28,23 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
         png_write_row(png, image.rgba.data() + std::size_t(y) * std::size_t(image.width) * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const Image& image, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "Cannot write '" + path + "'.";
+        return false;
+    }
+    const bool written = writeRows(f, image);
     const bool closed = std::fclose(f) == 0;
-    if (!closed && error) *error = "Writing '" + path + "' failed.";
-    return closed;
+    if (written && closed) return true;
+    std::remove(path.c_str());
+    if (error) *error = "Writing '" + path + "' failed.";
+    return false;
 }
 
 }  // namespace host::view
