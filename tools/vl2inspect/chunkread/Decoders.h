@@ -6,6 +6,7 @@
 #include "chunkread/ChunkReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -139,6 +140,14 @@ const DecoderEntry* findDecoder(ChunkKind kind, std::uint32_t id, const Chunk* p
 
 // Decoders, grouped by the part of the file they read.
 namespace decoders {
+
+// 16-bit indices, three per triangle, each below `limit`: the count (and,
+// when asked, the triangle count), then the indices while the file's budget
+// lasts, else only their highest. `beyond` words the error for an index at or
+// past the limit, from its position in the table and its value.
+void triangleIndices(DecodeContext& ctx, std::uint32_t limit, bool withTriangleCount,
+                     const std::function<std::string(std::uint32_t position, std::uint16_t index)>& beyond);
+
 void version(DecodeContext& ctx);
 void name(DecodeContext& ctx);
 void badData(DecodeContext& ctx);

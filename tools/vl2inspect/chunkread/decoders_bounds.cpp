@@ -27,29 +27,10 @@ void indexedTable(DecodeContext& ctx, const char* table, const char* countName)
     const std::uint32_t count = in.u32(countName);
     ctx.fields().add(countName, Value::integer(count));
     ctx.fields().add(table, vectors(in, count, table));
-    const std::uint64_t countAt = in.fileOffset();
-    const std::uint32_t indexCount = in.u32("index count");
-    if (indexCount % 3 != 0)
-        throw DecodeError(countAt, "index count " + std::to_string(indexCount) + " is not three per triangle");
-    in.needItems(indexCount, 2, "indices");
-    ctx.fields().add("indexCount", Value::integer(indexCount));
-    ctx.fields().add("triangleCount", Value::integer(indexCount / 3));
-    const bool listed = ctx.listBudget().take(indexCount);
-    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
-    std::uint16_t highest = 0;
-    for (std::uint32_t i = 0; i < indexCount; ++i) {
-        const std::uint64_t at = in.fileOffset();
-        const std::uint16_t index = in.u16("index");
-        if (index >= count)
-            throw DecodeError(at, "index " + std::to_string(i) + " is " + std::to_string(index) + ", beyond the " +
-                                      std::to_string(count) + " entries of the " + table);
-        if (indices != nullptr)
-            indices->push(Value::integer(index));
-        else if (index > highest)
-            highest = index;
-    }
-    if (!listed)
-        addUnlistedIndices(ctx.fields(), highest);
+    triangleIndices(ctx, count, true, [&](std::uint32_t position, std::uint16_t index) {
+        return "index " + std::to_string(position) + " is " + std::to_string(index) + ", beyond the " +
+               std::to_string(count) + " entries of the " + table;
+    });
 }
 
 } // namespace

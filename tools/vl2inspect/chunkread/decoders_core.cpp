@@ -3,6 +3,35 @@
 
 namespace vl2::chunkread::decoders {
 
+void triangleIndices(DecodeContext& ctx, std::uint32_t limit, bool withTriangleCount,
+                     const std::function<std::string(std::uint32_t position, std::uint16_t index)>& beyond)
+{
+    ByteCursor& in = ctx.in;
+    const std::uint64_t countAt = in.fileOffset();
+    const std::uint32_t indexCount = in.u32("index count");
+    if (indexCount % 3 != 0)
+        throw DecodeError(countAt, "index count " + std::to_string(indexCount) + " is not three per triangle");
+    in.needItems(indexCount, 2, "indices");
+    ctx.fields().add("indexCount", Value::integer(indexCount));
+    if (withTriangleCount)
+        ctx.fields().add("triangleCount", Value::integer(indexCount / 3));
+    const bool listed = ctx.listBudget().take(indexCount);
+    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
+    std::uint16_t highest = 0;
+    for (std::uint32_t i = 0; i < indexCount; ++i) {
+        const std::uint64_t at = in.fileOffset();
+        const std::uint16_t index = in.u16("index");
+        if (index >= limit)
+            throw DecodeError(at, beyond(i, index));
+        if (indices != nullptr)
+            indices->push(Value::integer(index));
+        else if (index > highest)
+            highest = index;
+    }
+    if (!listed)
+        addUnlistedIndices(ctx.fields(), highest);
+}
+
 void version(DecodeContext& ctx)
 {
     ctx.fields().add("version", Value::integer(ctx.in.u32("version")));

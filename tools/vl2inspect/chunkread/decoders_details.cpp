@@ -75,28 +75,9 @@ void collisionTriangles(DecodeContext& ctx)
     Value& vertices = ctx.fields().add("vertices", Value::list());
     for (std::uint32_t i = 0; i < vertexCount; ++i)
         vertices.push(floats(in, 3, "vertex"));
-    const std::uint64_t countAt = in.fileOffset();
-    const std::uint32_t indexCount = in.u32("index count");
-    if (indexCount % 3 != 0)
-        throw DecodeError(countAt, "index count " + std::to_string(indexCount) + " is not three per triangle");
-    in.needItems(indexCount, 2, "indices");
-    ctx.fields().add("indexCount", Value::integer(indexCount));
-    const bool listed = ctx.listBudget().take(indexCount);
-    Value* indices = listed ? &ctx.fields().add("indices", Value::list()) : nullptr;
-    std::uint16_t highest = 0;
-    for (std::uint32_t i = 0; i < indexCount; ++i) {
-        const std::uint64_t at = in.fileOffset();
-        const std::uint16_t index = in.u16("index");
-        if (index >= vertexCount)
-            throw DecodeError(at, "index " + std::to_string(index) + " is not below the " +
-                                      std::to_string(vertexCount) + " vertices");
-        if (indices != nullptr)
-            indices->push(Value::integer(index));
-        else if (index > highest)
-            highest = index;
-    }
-    if (!listed)
-        addUnlistedIndices(ctx.fields(), highest);
+    triangleIndices(ctx, vertexCount, false, [&](std::uint32_t, std::uint16_t index) {
+        return "index " + std::to_string(index) + " is not below the " + std::to_string(vertexCount) + " vertices";
+    });
 }
 
 // BNDV: names, the box as eight corners (0 the minimum, 6 the maximum), then
