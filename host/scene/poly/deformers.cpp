@@ -367,8 +367,9 @@ MStatus computeFfd(Node& n, const Plug& p) {
 }
 
 // Deformers not modelled here hand on their input unchanged, which is
-// their shape at rest; the first evaluation says so, naming the mesh.
-MStatus computeRestPassThrough(Node& n, const Plug& p) {
+// their shape at rest; the first evaluation says so, naming the mesh (and
+// why, when a deformer we do evaluate meets a setup it cannot follow).
+MStatus restPassThrough(Node& n, const Plug& p, const std::string& why) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
     unsigned idx = !p.path.empty() && p.path[0].attr == og.attr() && p.path[0].index >= 0 ? unsigned(p.path[0].index) : 0;
@@ -376,10 +377,171 @@ MStatus computeRestPassThrough(Node& n, const Plug& p) {
     if (meshOf(v) && num(n, "envelope", 1) != 0) {
         Node* shape = deformedShape(n, idx);
         warnOnce(n, "Mesh " + (shape ? shape->name : std::string("?")) + ": deformer " + n.name + " of type " +
-                        n.typeName() + " is not evaluated; its input geometry is handed on unchanged.");
+                        n.typeName() + " is not evaluated; its input geometry is handed on unchanged." +
+                        (why.empty() ? std::string() : " (" + why + ")"));
     }
     s.setComputed(og.element(idx), v);
     return MStatus::kSuccess;
+}
+
+MStatus computeRestPassThrough(Node& n, const Plug& p) { return restPassThrough(n, p, ""); }
+
+// ------------------------------------------------------------ blend shapes
+
+// Per-vertex values of a float array (weights), `def` where none is stored.
+std::vector<double> perVertex(const Plug& arr, size_t count, double def) {
+    std::vector<double> v(count, def);
+    if (arr.isNull()) return v;
+    Scene& s = scene();
+    for (unsigned i : s.logicalIndices(arr))
+        if (i < count) v[i] = s.getDouble(arr.element(i));
+    return v;
+}
+
+// One shape of a target: the full weight at 1 (item 6000), in-betweens at
+// (item - 5000) / 1000. Its moves are per vertex of the base.
+struct TargetItem {
+    double at = 1;
+    std::vector<Vec3> delta;
+};
+
+// The moves of item `it` for a base of `base` points: a live target mesh
+// (connected to inputGeomTarget) against the base, else the stored deltas
+// with the vertices they belong to. False with a reason when they do not fit.
+bool itemDeltas(Node& n, const Plug& it, const std::vector<Vec3f>& base, std::vector<Vec3>& d, std::string& why) {
+    Scene& s = scene();
+    d.assign(base.size(), Vec3());
+    Plug geom = it.child(n.type->attribute("inputGeomTarget"));
+    if (!s.sourceOf(geom).isNull()) {
+        MeshDataPtr t = meshOf(s.get(geom));
+        if (!t) {
+            why = "target " + s.sourceOf(geom).node->name + " gives no mesh";
+            return false;
+        }
+        const std::vector<Vec3f>& tp = t->mesh.points();
+        if (tp.size() != base.size()) {
+            why = "target " + s.sourceOf(geom).node->name + " has " + std::to_string(tp.size()) + " vertices, the base " +
+                  std::to_string(base.size());
+            return false;
+        }
+        for (size_t i = 0; i < base.size(); ++i) d[i] = tp[i].d() - base[i].d();
+        return true;
+    }
+    auto pts = std::dynamic_pointer_cast<PointArrayData>(s.getData(it.child(n.type->attribute("inputPointsTarget"))));
+    if (!pts || pts->values.empty()) return true;
+    auto comps = std::dynamic_pointer_cast<ComponentListData>(s.getData(it.child(n.type->attribute("inputComponentsTarget"))));
+    std::vector<int> ids;
+    if (comps && !comps->items.empty()) ids = comps->indices("vtx", int(base.size()));
+    else
+        for (size_t i = 0; i < pts->values.size(); ++i) ids.push_back(int(i));
+    if (ids.size() != pts->values.size()) {
+        why = "stored target " + it.name() + " has " + std::to_string(pts->values.size()) + " points for " +
+              std::to_string(ids.size()) + " vertices";
+        return false;
+    }
+    for (size_t k = 0; k < ids.size(); ++k) {
+        if (ids[k] < 0 || size_t(ids[k]) >= base.size()) {
+            why = "stored target " + it.name() + " names vertex " + std::to_string(ids[k]) + " of a base with " +
+                  std::to_string(base.size());
+            return false;
+        }
+        const auto& q = pts->values[k];
+        d[size_t(ids[k])] = Vec3(q[0], q[1], q[2]);
+    }
+    return true;
+}
+
+// The move of a target at weight w: along the line through its shapes
+// (rest at 0, in-betweens, full at 1), carried on past the ends.
+Vec3 blendAt(const std::vector<TargetItem>& items, size_t v, double w) {
+    // items is sorted by `at` and holds the rest shape (at 0, no move).
+    size_t hi = 1;
+    while (hi + 1 < items.size() && items[hi].at < w) ++hi;
+    const TargetItem &a = items[hi - 1], &b = items[hi];
+    double t = (w - a.at) / (b.at - a.at);
+    return a.delta[v] + (b.delta[v] - a.delta[v]) * t;
+}
+
+MStatus computeBlendShape(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug og = n.plug("outputGeometry");
+    if (og.isNull() || p.path.empty() || p.path[0].attr != og.attr()) return MStatus::kSuccess;
+    unsigned idx = p.path[0].index >= 0 ? unsigned(p.path[0].index) : 0;
+    Value v = s.get(n.plug("input").element(idx).child(n.type->attribute("inputGeometry")));
+    MeshDataPtr src = meshOf(v);
+    const double env = num(n, "envelope", 1);
+    if (!src || env == 0) {
+        s.setComputed(og.element(idx), v);
+        return MStatus::kSuccess;
+    }
+    const std::vector<Vec3f>& base = src->mesh.points();
+    Plug weight = n.plug("weight");
+    Plug it = n.plug("inputTarget").element(idx);
+    Plug groups = it.child(n.type->attribute("inputTargetGroup"));
+    std::vector<unsigned> targets = s.logicalIndices(weight);
+    for (unsigned t : s.logicalIndices(groups)) targets.push_back(t);
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+
+    std::vector<Vec3> sum(base.size());
+    bool moved = false;
+    for (unsigned t : targets) {
+        const double w = s.getDouble(weight.element(t));
+        if (w == 0) continue;
+        Plug group = groups.element(t);
+        Plug items = group.child(n.type->attribute("inputTargetItem"));
+        std::vector<TargetItem> shapes{TargetItem{0, std::vector<Vec3>(base.size())}};
+        for (unsigned k : s.logicalIndices(items)) {
+            TargetItem ti;
+            ti.at = (double(k) - 5000.0) / 1000.0;
+            std::string why;
+            if (!itemDeltas(n, items.element(k), base, ti.delta, why)) return restPassThrough(n, p, why);
+            if (ti.at == 0) continue;  // the rest shape is no move by definition
+            shapes.push_back(std::move(ti));
+        }
+        if (shapes.size() < 2) continue;
+        std::sort(shapes.begin(), shapes.end(), [](const TargetItem& a, const TargetItem& b) { return a.at < b.at; });
+        std::vector<double> tw = perVertex(group.child(n.type->attribute("targetWeights")), base.size(), 1);
+        for (size_t i = 0; i < base.size(); ++i)
+            if (tw[i] != 0) sum[i] += blendAt(shapes, i, w) * tw[i];
+        moved = true;
+    }
+    if (!moved) {
+        s.setComputed(og.element(idx), v);
+        return MStatus::kSuccess;
+    }
+    std::vector<double> bw = perVertex(it.child(n.type->attribute("baseWeights")), base.size(), 1);
+    Mesh m = src->mesh;
+    std::vector<Vec3f> pts = m.points();
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = Vec3f(pts[i].d() + sum[i] * (env * bw[i]));
+    m.setPoints(pts);
+    s.setComputed(og.element(idx), meshValue(std::move(m)));
+    return MStatus::kSuccess;
+}
+
+// ------------------------------------------------------------ clusters
+
+// A cluster moves points (in the world) by its handle's matrix relative to
+// the handle's place when bound: world * bindPreMatrix * matrix, scaled by
+// the envelope and the point's weight. The geometry's place is the stored
+// geomMatrix of the input when there is one, else the shape's world matrix.
+MStatus computeCluster(Node& n, const Plug& p) {
+    Scene& s = scene();
+    Plug og = n.plug("outputGeometry");
+    if (og.isNull() || p.path.empty() || p.path[0].attr != og.attr()) return MStatus::kSuccess;
+    unsigned idx = p.path[0].index >= 0 ? unsigned(p.path[0].index) : 0;
+    if (num(n, "relative") != 0) return restPassThrough(n, p, "relative mode is not evaluated");
+    Matrix4 move = s.getMatrix(n.plug("bindPreMatrix")) * s.getMatrix(n.plug("matrix"));
+    // deformPoints takes points through the shape's world matrix; a stored
+    // geomMatrix takes its place.
+    Matrix4 toHandle;
+    Plug gm = n.plug("geomMatrix").element(idx);
+    if (s.existingSlot(gm) || !s.sourceOf(gm).isNull()) {
+        Node* shape = deformedShape(n, idx);
+        Matrix4 geom = shape ? cmds::worldMatrix(shape) : Matrix4();
+        toHandle = geom.inverse() * s.getMatrix(gm);
+    }
+    return deformPoints(n, p, toHandle, [&](const Vec3& q) { return apply(move, q); });
 }
 
 NodeType* shapeType(Scene& s, const char* name, const char* parent, MFn::Type api, unsigned id, std::vector<AttrPtr> attrs) {
@@ -419,6 +581,41 @@ void installDeformerTypes(Scene& s) {
                           boolean("bindToOriginalGeometry", "bo"), boolean("freezeGeometry", "fg")})
             t->addAttribute(a);
         t->compute = computeFfd;
+    }
+    if (!s.findType("blendShape")) {
+        NodeType* t = s.registerType("blendShape", "geometryFilter", MFn::kGeometryFilt, 0x46424c44);
+        auto arrayOf = [](AttrPtr a) {
+            a->array = true;
+            return a;
+        };
+        AttrPtr item = arrayOf(makeCompound("inputTargetItem", "iti",
+                                            {makeGeneric("inputGeomTarget", "igt"), makeTyped("inputPointsTarget", "ipt", "pointArray"),
+                                             makeTyped("inputComponentsTarget", "ict", "componentList")}));
+        AttrPtr group = arrayOf(makeCompound(
+            "inputTargetGroup", "itg", {item, arrayOf(makeNumeric("targetWeights", "tw", NumericType::kFloat, 1))}));
+        t->addAttribute(arrayOf(keyed(makeNumeric("weight", "w", NumericType::kFloat, 0))));
+        t->addAttribute(arrayOf(
+            makeCompound("inputTarget", "it", {group, arrayOf(makeNumeric("baseWeights", "bw", NumericType::kFloat, 1))})));
+        t->addAttribute(makeEnum("origin", "o", {{"world", 0}, {"local", 1}}, 1));
+        t->addAttribute(boolean("topologyCheck", "tc", true));
+        t->compute = computeBlendShape;
+    }
+    if (!s.findType("cluster")) {
+        NodeType* t = s.registerType("cluster", "weightGeometryFilter", MFn::kGeometryFilt, 0x46434c53);
+        AttrPtr gm = makeMatrix("geomMatrix", "gm");
+        gm->array = true;
+        for (AttrPtr a : {makeMatrix("matrix", "ma"), makeMatrix("bindPreMatrix", "pm"), makeMatrix("weightedMatrix", "wm"),
+                          makeMatrix("preMatrix", "pre"), makeMatrix("postMatrix", "post"), gm, boolean("relative", "rel"),
+                          boolean("angleInterpolation", "ai"), makeGeneric("clusterXforms", "x")})
+            t->addAttribute(a);
+        t->compute = computeCluster;
+    }
+    if (!s.findType("clusterHandle")) {
+        NodeType* h = s.registerType("clusterHandle", "shape", MFn::kInvalid, 0x46434c48);
+        h->addAttribute(out(makeGeneric("clusterTransforms", "x")));
+        h->addAttribute(makeNumeric("originX", "ox", NumericType::kDouble));
+        h->addAttribute(makeNumeric("originY", "oy", NumericType::kDouble));
+        h->addAttribute(makeNumeric("originZ", "oz", NumericType::kDouble));
     }
     // Handle shapes: their attributes say how the nonLinear node deforms.
     if (!s.findType("deformFunc")) {

@@ -424,6 +424,113 @@ TEST_F(History, LatticeMovesPointsByItsControlPoints) {
     EXPECT_NE(warnings.back().find("ffd1"), std::string::npos) << warnings.back();
 }
 
+// A cube deformed by blendShape bs, shown through dShape. Cube vertices:
+// 0 (-.5 -.5 .5), 2 (-.5 .5 .5), 3 (.5 .5 .5).
+const char* const kBlendBase =
+    "polyCube -n c; createNode blendShape -n bs; connectAttr cShape.outMesh bs.input[0].inputGeometry;";
+
+TEST_F(History, BlendShapeAddsWeightedTargetDeltas) {
+    // Stored deltas as files keep them: item 6000 is the full target, the
+    // points belong to the listed vertices in order.
+    const std::string stored =
+        std::string(kBlendBase) +
+        "setAttr bs.it[0].itg[0].iti[6000].ipt -type \"pointArray\" 2 0 1 0 1 1 0 0 1;"
+        "setAttr bs.it[0].itg[0].iti[6000].ict -type \"componentList\" 1 \"vtx[2:3]\";"
+        "setAttr bs.it[0].itg[1].iti[6000].ipt -type \"pointArray\" 1 0 0 2 1;"
+        "setAttr bs.it[0].itg[1].iti[6000].ict -type \"componentList\" 1 \"vtx[3]\";";
+    struct Case {
+        const char* settings;
+        Vec3 v2, v3;
+    } cases[] = {
+        {"", {-0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}},  // weights default to 0
+        {"setAttr bs.w[0] 0.5;", {-0.5, 1.0, 0.5}, {1.0, 0.5, 0.5}},
+        {"setAttr bs.w[0] 1; setAttr bs.w[1] 0.25;", {-0.5, 1.5, 0.5}, {1.5, 0.5, 1.0}},
+        {"setAttr bs.w[0] 1; setAttr bs.w[1] 0.25; setAttr bs.envelope 0.5;", {-0.5, 1.0, 0.5}, {1.0, 0.5, 0.75}},
+        // Weights past 1 and below 0 carry on along the target.
+        {"setAttr bs.w[0] 2;", {-0.5, 2.5, 0.5}, {2.5, 0.5, 0.5}},
+        {"setAttr bs.w[0] -1;", {-0.5, -0.5, 0.5}, {-0.5, 0.5, 0.5}},
+        // Per-vertex weights: base weights scale every target, target
+        // weights only their own.
+        {"setAttr bs.w[0] 1; setAttr bs.w[1] 1; setAttr bs.it[0].bw[3] 0.5;", {-0.5, 1.5, 0.5}, {1.0, 0.5, 1.5}},
+        {"setAttr bs.w[0] 1; setAttr bs.w[1] 1; setAttr bs.it[0].itg[1].tw[3] 0.5;", {-0.5, 1.5, 0.5}, {1.5, 0.5, 1.5}},
+        {"setAttr bs.w[0] 1; setAttr bs.it[0].itg[0].tw[2] 0;", {-0.5, 0.5, 0.5}, {1.5, 0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        reset();
+        ok(stored + c.settings);
+        feed("bs", "d", "outputGeometry[0]");
+        Mesh m = mesh("dShape");
+        ASSERT_EQ(m.numVertices(), 8) << c.settings;
+        expectNear(m.points()[2], c.v2.x, c.v2.y, c.v2.z, std::string("v2 ") + c.settings);
+        expectNear(m.points()[3], c.v3.x, c.v3.y, c.v3.z, std::string("v3 ") + c.settings);
+        expectNear(m.points()[0], -0.5, -0.5, 0.5, std::string("v0 ") + c.settings);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+}
+
+TEST_F(History, BlendShapeInBetweensAndLiveTargets) {
+    // An in-between at .5 (item 5500) moves vertex 3 up by 1, the full
+    // target (6000) moves it by 1 in x: the path bends at .5.
+    const std::string inBetween =
+        std::string(kBlendBase) +
+        "setAttr bs.it[0].itg[0].iti[5500].ipt -type \"pointArray\" 1 0 1 0 1;"
+        "setAttr bs.it[0].itg[0].iti[5500].ict -type \"componentList\" 1 \"vtx[3]\";"
+        "setAttr bs.it[0].itg[0].iti[6000].ipt -type \"pointArray\" 1 1 0 0 1;"
+        "setAttr bs.it[0].itg[0].iti[6000].ict -type \"componentList\" 1 \"vtx[3]\";";
+    struct Case {
+        double w;
+        Vec3 v3;
+    } cases[] = {{0.25, {0.5, 1.0, 0.5}}, {0.5, {0.5, 1.5, 0.5}}, {0.75, {1.0, 1.0, 0.5}}, {1.0, {1.5, 0.5, 0.5}}};
+    for (const Case& c : cases) {
+        reset();
+        ok(inBetween + "setAttr bs.w[0] " + std::to_string(c.w) + ";");
+        feed("bs", "d", "outputGeometry[0]");
+        expectNear(mesh("dShape").points()[3], c.v3.x, c.v3.y, c.v3.z, "in-between at " + std::to_string(c.w));
+    }
+    // A live target mesh: its points against the base's, followed as it is edited.
+    reset();
+    ok(std::string(kBlendBase) +
+       "polyCube -n t; setAttr tShape.pt[3] 0 0 1; connectAttr tShape.worldMesh[0] bs.it[0].itg[0].iti[6000].igt;"
+       "setAttr bs.w[0] 0.5;");
+    feed("bs", "d", "outputGeometry[0]");
+    expectNear(mesh("dShape").points()[3], 0.5, 0.5, 1.0, "live target");
+    expectNear(mesh("dShape").points()[2], -0.5, 0.5, 0.5, "live target, unmoved vertex");
+    ok("setAttr tShape.pt[2] 0 1 0;");
+    expectNear(mesh("dShape").points()[2], -0.5, 1.0, 0.5, "live target edited");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(History, BlendShapeItCannotFollowKeepsTheRestShapeAndSaysWhy) {
+    struct Case {
+        const char* setup;
+        const char* why;
+    } cases[] = {
+        // More points than listed vertices.
+        {"setAttr bs.it[0].itg[0].iti[6000].ipt -type \"pointArray\" 2 0 1 0 1 1 0 0 1;"
+         "setAttr bs.it[0].itg[0].iti[6000].ict -type \"componentList\" 1 \"vtx[3]\";",
+         "2 points for 1 vertices"},
+        // A vertex the base does not have.
+        {"setAttr bs.it[0].itg[0].iti[6000].ipt -type \"pointArray\" 1 0 1 0 1;"
+         "setAttr bs.it[0].itg[0].iti[6000].ict -type \"componentList\" 1 \"vtx[8]\";",
+         "points for 0 vertices"},
+        // A live target of another topology.
+        {"polyPlane -n t -sx 1 -sy 1; connectAttr tShape.worldMesh[0] bs.it[0].itg[0].iti[6000].igt;",
+         "has 4 vertices, the base 8"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        ok(std::string(kBlendBase) + c.setup + "setAttr bs.w[0] 1;");
+        feed("bs", "d", "outputGeometry[0]");
+        Mesh m = mesh("dShape");
+        ASSERT_EQ(m.numVertices(), 8) << c.setup;
+        expectNear(m.points()[3], 0.5, 0.5, 0.5, c.setup);
+        ASSERT_EQ(warnings.size(), 1u) << c.setup;
+        EXPECT_NE(warnings[0].find("Mesh dShape: deformer bs of type blendShape is not evaluated"), std::string::npos)
+            << warnings[0];
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+    }
+}
+
 // ------------------------------------------------------------ unknown history
 
 TEST_F(History, UnknownNodeFeedingAMeshIsNamedWithItsType) {
