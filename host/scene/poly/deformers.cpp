@@ -94,10 +94,42 @@ double weightOf(Node& n, unsigned idx, unsigned v) {
     return s.getDouble(el);
 }
 
+// The vertices of input idx in the deformer's set: the components of the
+// groupParts upstream that carries the input's groupId; all of them when
+// there is none (a deformer made on the whole object).
+std::vector<char> members(Node& n, unsigned idx, int count) {
+    Scene& s = scene();
+    std::vector<char> on(size_t(std::max(count, 0)), 1);
+    Plug in = n.plug("input").element(idx);
+    Plug gi = in.child(n.type->attribute("groupId"));
+    if (s.sourceOf(gi).isNull() && !s.existingSlot(gi)) return on;
+    const double id = s.getDouble(gi);
+    Plug up = s.sourceOf(in.child(n.type->attribute("inputGeometry")));
+    for (int guard = 0; guard < 64 && up.node && !isMeshShape(up.node); ++guard) {
+        Node& x = *up.node;
+        if (x.type->isA("groupParts")) {
+            if (num(x, "groupId", -1) == id) {
+                auto list = std::dynamic_pointer_cast<ComponentListData>(s.getData(x.plug("inputComponents")));
+                if (!list || list->items.empty()) return on;
+                std::fill(on.begin(), on.end(), 0);
+                for (int i : list->indices("vtx", count)) on[size_t(i)] = 1;
+                return on;
+            }
+            up = s.sourceOf(x.plug("inputGeometry"));
+        } else if (x.type->isA("geometryFilter")) {
+            up = s.sourceOf(x.plug("input").element(0).child(x.type->attribute("inputGeometry")));
+        } else {
+            break;
+        }
+    }
+    return on;
+}
+
 // Runs `move` (handle-space point in, handle-space point out) over every
-// point of input idx and hands the result on.
+// point of input idx (or only the deformer set's, with membersOnly) and
+// hands the result on.
 template <class Move>
-MStatus deformPoints(Node& n, const Plug& p, const Matrix4& toHandle, Move&& move) {
+MStatus deformPoints(Node& n, const Plug& p, const Matrix4& toHandle, Move&& move, bool membersOnly = false) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
     unsigned idx = !p.path.empty() && p.path[0].attr == og.attr() && p.path[0].index >= 0 ? unsigned(p.path[0].index) : 0;
@@ -113,7 +145,9 @@ MStatus deformPoints(Node& n, const Plug& p, const Matrix4& toHandle, Move&& mov
     Matrix4 into = geom * toHandle, back = into.inverse();
     Mesh m = src->mesh;
     std::vector<Vec3f> pts = m.points();
+    std::vector<char> in = membersOnly ? members(n, idx, int(pts.size())) : std::vector<char>(pts.size(), 1);
     for (size_t i = 0; i < pts.size(); ++i) {
+        if (!in[i]) continue;
         double w = env * weightOf(n, idx, unsigned(i));
         if (w == 0) continue;
         Vec3 q = apply(into, pts[i].d());
@@ -541,7 +575,7 @@ MStatus computeCluster(Node& n, const Plug& p) {
         Matrix4 geom = shape ? cmds::worldMatrix(shape) : Matrix4();
         toHandle = geom.inverse() * s.getMatrix(gm);
     }
-    return deformPoints(n, p, toHandle, [&](const Vec3& q) { return apply(move, q); });
+    return deformPoints(n, p, toHandle, [&](const Vec3& q) { return apply(move, q); }, true);
 }
 
 NodeType* shapeType(Scene& s, const char* name, const char* parent, MFn::Type api, unsigned id, std::vector<AttrPtr> attrs) {

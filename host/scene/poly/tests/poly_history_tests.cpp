@@ -43,6 +43,69 @@ connectAttr groupId1.groupId skinCluster1.input[0].groupId;
     EXPECT_EQ(warnings.size(), 1u);
 }
 
+TEST_F(Poly, BlendShapeAndClusterFromAFileDeformTheMesh) {
+    // The layout files have: the stored shape ("Orig"), a blendShape on the
+    // whole mesh with its stored target, then a cluster on vertex 3 whose
+    // handle has moved 1 up since it was bound (bindPreMatrix is the inverse
+    // of its place then), at half weight.
+    std::string file = kCubeFile;
+    file += R"(setAttr ".io" yes;
+createNode mesh -n "boxShapeDef" -p "box";
+createNode transform -n "cluster1Handle";
+	setAttr ".t" -type "double3" 0 2 0 ;
+createNode clusterHandle -n "cluster1HandleShape" -p "cluster1Handle";
+createNode blendShape -n "blendShape1";
+	setAttr ".w[0]"  0.5;
+	setAttr ".it[0].itg[0].iti[6000].ipt" -type "pointArray" 2 0 1 0 1 1 0 0 1 ;
+	setAttr ".it[0].itg[0].iti[6000].ict" -type "componentList" 1 "vtx[2:3]";
+createNode groupId -n "groupId1";
+createNode groupParts -n "groupParts1";
+	setAttr ".ic" -type "componentList" 1 "vtx[*]";
+createNode cluster -n "cluster1";
+	setAttr ".wl[0].w[3]"  0.5;
+	setAttr ".gm[0]" -type "matrix" 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1;
+	setAttr ".pm" -type "matrix" 1 0 0 0 0 1 0 0 0 0 1 0 0 -1 0 1;
+createNode groupId -n "groupId2";
+createNode groupParts -n "groupParts2";
+	setAttr ".ic" -type "componentList" 1 "vtx[3]";
+connectAttr "boxShape.w" "groupParts1.ig";
+connectAttr "groupId1.id" "groupParts1.gi";
+connectAttr "groupParts1.og" "blendShape1.ip[0].ig";
+connectAttr "groupId1.id" "blendShape1.ip[0].gi";
+connectAttr "blendShape1.og[0]" "groupParts2.ig";
+connectAttr "groupId2.id" "groupParts2.gi";
+connectAttr "groupParts2.og" "cluster1.ip[0].ig";
+connectAttr "groupId2.id" "cluster1.ip[0].gi";
+connectAttr "cluster1Handle.wm" "cluster1.ma";
+connectAttr "cluster1HandleShape.x" "cluster1.x";
+connectAttr "cluster1.og[0]" "boxShapeDef.i";
+)";
+    host::files::MaReadResult r = host::files::readMayaAsciiText(file, "blend.ma");
+    ASSERT_TRUE(r.ok) << r.error;
+    Mesh m = mesh("boxShapeDef");
+    ASSERT_EQ(m.numVertices(), 8);
+    // Blend at .5: vertex 2 up .5, vertex 3 out .5 in x; the cluster then
+    // lifts vertex 3 by half of 1; vertex 2 is not in the cluster's set.
+    expectNear(m.points()[2], -0.5, 1.0, 0.5, "vertex 2");
+    expectNear(m.points()[3], 1.0, 1.0, 0.5, "vertex 3");
+    expectNear(m.points()[0], -0.5, -0.5, 0.5, "vertex 0");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // Both follow their inputs: the handle and the weight.
+    ok("setAttr cluster1Handle.ty 1; setAttr blendShape1.w[0] 1;");
+    Mesh back = mesh("boxShapeDef");
+    expectNear(back.points()[3], 1.5, 0.5, 0.5, "handle at its bind place, full blend");
+    ok("setAttr cluster1.envelope 0.5; setAttr cluster1Handle.rz 90; setAttr blendShape1.w[0] 0;");
+    // Into the bound handle's space (.5 -.5), a quarter turn (.5 .5), out
+    // through the handle 1 up (.5 1.5); at weight .5 * .5 a quarter of the way.
+    expectNear(mesh("boxShapeDef").points()[3], 0.5, 0.75, 0.5, "turned handle");
+    // A relative cluster is not evaluated: the mesh at rest, and the user is told.
+    ok("setAttr cluster1.relative 1;");
+    expectNear(mesh("boxShapeDef").points()[3], 0.5, 0.5, 0.5, "relative");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Mesh boxShapeDef: deformer cluster1 of type cluster is not evaluated"), std::string::npos)
+        << warnings[0];
+}
+
 TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
     // Loading tolerates unknown types, as scene files need.
     host::scene::setCreateUnknownNodes(true);
