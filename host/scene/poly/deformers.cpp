@@ -545,9 +545,11 @@ MStatus computeBlendShape(Node& n, const Plug& p) {
         return MStatus::kSuccess;
     }
     std::vector<double> bw = perVertex(it.child(n.type->attribute("baseWeights")), base.size(), 1);
+    std::vector<char> in = members(n, idx, int(base.size()));
     Mesh m = src->mesh;
     std::vector<Vec3f> pts = m.points();
-    for (size_t i = 0; i < pts.size(); ++i) pts[i] = Vec3f(pts[i].d() + sum[i] * (env * bw[i]));
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (in[i]) pts[i] = Vec3f(pts[i].d() + sum[i] * (env * bw[i]));
     m.setPoints(pts);
     s.setComputed(og.element(idx), meshValue(std::move(m)));
     return MStatus::kSuccess;

@@ -466,6 +466,16 @@ TEST_F(History, BlendShapeAddsWeightedTargetDeltas) {
         expectNear(m.points()[0], -0.5, -0.5, 0.5, std::string("v0 ") + c.settings);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
+    // Only the vertices of the deformer's set move: the groupParts with the
+    // input's groupId names them.
+    reset();
+    ok(stored +
+       "setAttr bs.w[0] 1; createNode groupId -n gid; createNode groupParts -n gp;"
+       "setAttr gp.ic -type \"componentList\" 1 \"vtx[2]\"; connectAttr gid.id gp.gi; connectAttr gid.id bs.input[0].groupId;"
+       "connectAttr cShape.outMesh gp.ig; connectAttr -f gp.og bs.input[0].inputGeometry;");
+    feed("bs", "d", "outputGeometry[0]");
+    expectNear(mesh("dShape").points()[2], -0.5, 1.5, 0.5, "in the set");
+    expectNear(mesh("dShape").points()[3], 0.5, 0.5, 0.5, "not in the set");
 }
 
 TEST_F(History, BlendShapeInBetweensAndLiveTargets) {
