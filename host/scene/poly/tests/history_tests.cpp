@@ -1,6 +1,6 @@
 // Modelling history evaluated against geometry worked out by hand on small
 // meshes: poly modifiers, UV and colour nodes, transformGeometry, the
-// nonLinear and lattice deformers; and the commands scripts use on history.
+// nonLinear, lattice and blendShape deformers; and the commands scripts use on history.
 #include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_commands.h"
