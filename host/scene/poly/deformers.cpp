@@ -1,9 +1,9 @@
 // Deformers that move a mesh's points: the nonLinear deformer with its six
 // handle shapes (bend, flare, sine, squash, twist, wave), the lattice (ffd)
-// deformer, blendShape and cluster. The handle and lattice deformers work in the handle's or lattice's space:
-// a point goes to world space through the deformed shape's world matrix,
-// into the handle's space through the inverse of the handle's matrix, is
-// moved there, and comes back the same way. The move is scaled by the
+// deformer, blendShape and cluster. The handle and lattice deformers work in
+// the handle's or lattice's space: a point goes to world space through the
+// deformed shape's world matrix, into the handle's space through the inverse
+// of the handle's matrix, is moved there, and comes back the same way. The move is scaled by the
 // envelope and by the point's weight (weightList, 1 where none is stored).
 #include "scene/commands/cmd_common.h"
 #include "scene/poly/poly_eval.h"
