@@ -80,11 +80,12 @@ void writePoint(std::FILE* f, const Point& p) {
     std::fprintf(f, "        },\n");
 }
 
-// One block per key after frame 0, in time order. A key list that does not
-// move forward (keys between whole frames) ends the walk rather than looping.
+// One block per key after frame 0, in time order, keys between whole frames
+// included. An answer that does not move forward ends the walk rather than
+// looping.
 void writePoints(std::FILE* f, const MObject& transform) {
-    int previous = -1;
-    for (int k = nextKeyTime(transform, -1); k != -1; k = nextKeyTime(transform, k)) {
+    double previous = -1;
+    for (double k = nextKeyTime(transform, -1); k != -1; k = nextKeyTime(transform, k)) {
         if (k <= previous) break;
         previous = k;
         if (k == 0) continue;

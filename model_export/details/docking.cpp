@@ -115,30 +115,31 @@ MObject parentOf(const MObject& node) {
     return parent;
 }
 
-// Keys are looked up by the transform's short name; the stepping below cannot
-// tell a failing lookup (a name shared with another node, say) from no key.
+// The stepping below cannot tell a failing key lookup from no key, so the
+// lookup is tried once on its own first.
 bool keysReadable(const MObject& transform) {
     int probe = 0;
-    return !MGlobal::executeCommand(MString("findKeyframe -time -1 -which next ") + nodeName(transform), probe, false,
+    return !MGlobal::executeCommand(MString("findKeyframe -time -1 -which next ") + dagPathName(transform), probe, false,
                                     false)
                 .error();
 }
 
-// Key frames after frame -1 in order, frame 0 left out; stops at the first
-// answer that does not move forward, so a host answering oddly cannot loop.
+// Key times after -1 in order (keys between whole frames included), time 0
+// left out; stops at the first answer that does not move forward, so a host
+// answering oddly cannot loop.
 template <typename Visit>
 void forEachKey(const MObject& transform, Visit visit) {
-    for (int frame = -1;;) {
-        const int next = nextKeyTime(transform, frame);
+    for (double frame = -1;;) {
+        const double next = nextKeyTime(transform, frame);
         if (next == -1 || next <= frame) break;
         frame = next;
         if (frame != 0) visit(frame);
     }
 }
 
-void readPoint(const MObject& shape, const MObject& transform, int frame, const double root[3], PathPoint& p) {
+void readPoint(const MObject& shape, const MObject& transform, double frame, const double root[3], PathPoint& p) {
     setCurrentFrame(frame);
-    logMessage(0, "FrameNr: %d", frame);
+    logMessage(0, "FrameNr: %g", frame);
     MFnTransform fn(transform);
     const MVector t = fn.getTranslation(MSpace::kTransform);
     p.position[0] = float(t.x - root[0]);
@@ -204,7 +205,7 @@ bool readPath(const MObject& shape, const double root[3], PathRecord& path) {
     int count = 0;
     forEachKey(transform, [&](int) { ++count; });
     logMessage(0, "Nr Frames:%d", count);
-    forEachKey(transform, [&](int frame) {
+    forEachKey(transform, [&](double frame) {
         PathPoint p;
         readPoint(shape, transform, frame, root, p);
         path.points.push_back(p);

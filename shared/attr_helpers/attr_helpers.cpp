@@ -167,17 +167,20 @@ MString objectTypeOf(MObject node) {
     return result;
 }
 
-int nextKeyTime(MObject node, int frame) {
+double nextKeyTime(MObject node, double time) {
     char cmd[64];
-    std::snprintf(cmd, sizeof cmd, "findKeyframe -time %d -which next ", frame);
-    int next = frame;
-    if (MGlobal::executeCommand(MString(cmd) + nodeName(node), next, false, false).error()) return -1;
-    return next == frame ? -1 : next;
+    std::snprintf(cmd, sizeof cmd, "findKeyframe -time %.17g -which next ", time);
+    double next = time;
+    // The full path: a short name another node shares would make the lookup fail.
+    MString name = dagPathName(node);
+    if (name.length() == 0) name = nodeName(node);
+    if (MGlobal::executeCommand(MString(cmd) + name, next, false, false).error()) return -1;
+    return next > time ? next : -1;
 }
 
-void setCurrentFrame(int frame) {
-    char cmd[32];
-    std::snprintf(cmd, sizeof cmd, "currentTime %d", frame);
+void setCurrentFrame(double frame) {
+    char cmd[48];
+    std::snprintf(cmd, sizeof cmd, "currentTime %.17g", frame);
     MGlobal::executeCommand(MString(cmd), false, false);
 }
 

@@ -24,8 +24,10 @@ MStatus setAttrString(MObject node, MString attribute, MString value, bool follo
 MStatus setAttrInt(MObject node, MString attribute, int value, bool followChild, bool asBool);
 
 MString objectTypeOf(MObject node);
-int nextKeyTime(MObject node, int frame);
-void setCurrentFrame(int frame);
+// The first key time after `time` on the node's curves (keys between whole
+// frames included), or -1 when there is none or the lookup fails.
+double nextKeyTime(MObject node, double time);
+void setCurrentFrame(double frame);
 
 // Text placed between double quotes in MEL arrives intact: '"' and '\' escaped.
 MString melQuoted(const MString& text);

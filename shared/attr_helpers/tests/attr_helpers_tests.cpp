@@ -129,18 +129,41 @@ TEST_F(AttrHelpers, ObjectByNameRefusesAmbiguousNames) {
     EXPECT_TRUE(vl2::objectByName("nothing").isNull());
 }
 
+// Key walks: fractional keys are steps of their own, and a short name that
+// another node shares addresses the node walked, not a failing lookup.
 TEST_F(AttrHelpers, NextKeyTimeStepsThroughKeys) {
-    mel("createNode transform -n k; setKeyframe -t 1 -v 0 -at tx k; setKeyframe -t 5 -v 1 -at tx k; setKeyframe -t 9 -v 2 -at tx k;");
-    MObject k = vl2::objectByName("k");
-    std::vector<int> frames;
-    for (int f = vl2::nextKeyTime(k, 0); f != -1 && frames.size() < 10; f = vl2::nextKeyTime(k, f)) {
-        frames.push_back(f);
-        vl2::setCurrentFrame(f);
+    struct Case {
+        const char* scene;
+        const char* node;
+        std::vector<double> times;
+    } cases[] = {
+        {"createNode transform -n k; setKeyframe -t 1 -v 0 -at tx k; setKeyframe -t 5 -v 1 -at tx k; "
+         "setKeyframe -t 9 -v 2 -at tx k;",
+         "k", {1, 5, 9}},
+        {"createNode transform -n k; setKeyframe -t 0 -v 0 -at tx k; setKeyframe -t 10.5 -v 1 -at tx k; "
+         "setKeyframe -t 20 -v 2 -at ty k; setKeyframe -t 30 -v 2 -at tx k;",
+         "k", {10.5, 20, 30}},
+        {"createNode transform -n g1; createNode transform -n g2; createNode transform -n turn -p g1; "
+         "createNode transform -n turn -p g2; setKeyframe -t 3 -v 0 -at tx g1|turn; "
+         "setKeyframe -t 7 -v 0 -at tx g2|turn; setKeyframe -t 8 -v 0 -at tx g2|turn;",
+         "g2|turn", {7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        mel("file -f -new;");
+        mel(c.scene);
+        MObject k = vl2::objectByName(c.node);
+        ASSERT_FALSE(k.isNull());
+        std::vector<double> times;
+        for (double f = vl2::nextKeyTime(k, 0); f != -1 && times.size() < 10; f = vl2::nextKeyTime(k, f)) {
+            times.push_back(f);
+            vl2::setCurrentFrame(f);
+        }
+        EXPECT_EQ(times, c.times);
+        double t = 0;
+        ASSERT_TRUE(MGlobal::executeCommand("currentTime -q", t));
+        EXPECT_DOUBLE_EQ(t, c.times.back());
     }
-    EXPECT_EQ(frames, (std::vector<int>{1, 5, 9}));
-    double t = 0;
-    ASSERT_TRUE(MGlobal::executeCommand("currentTime -q", t));
-    EXPECT_DOUBLE_EQ(t, 9);
 }
 
 }  // namespace
