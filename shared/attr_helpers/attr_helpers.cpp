@@ -1,5 +1,6 @@
 #include "attr_helpers.h"
 
+#include <maya/MAnimControl.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
@@ -176,6 +177,12 @@ double nextKeyTime(MObject node, double time) {
     if (name.length() == 0) name = nodeName(node);
     if (MGlobal::executeCommand(MString(cmd) + name, next, false, false).error()) return -1;
     return next > time ? next : -1;
+}
+
+CurrentTimeKeeper::CurrentTimeKeeper() : frame_(MAnimControl::currentTime().as(MTime::uiUnit())) {}
+
+CurrentTimeKeeper::~CurrentTimeKeeper() {
+    if (MAnimControl::currentTime().as(MTime::uiUnit()) != frame_) setCurrentFrame(frame_);
 }
 
 void setCurrentFrame(double frame) {

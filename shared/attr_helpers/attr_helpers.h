@@ -29,6 +29,20 @@ MString objectTypeOf(MObject node);
 double nextKeyTime(MObject node, double time);
 void setCurrentFrame(double frame);
 
+// Puts the scene's current time back, when it goes out of scope, to what it
+// was when it was made: a writer that steps through keys leaves the scene as
+// it found it for whatever reads the scene next.
+class CurrentTimeKeeper {
+public:
+    CurrentTimeKeeper();
+    ~CurrentTimeKeeper();
+    CurrentTimeKeeper(const CurrentTimeKeeper&) = delete;
+    CurrentTimeKeeper& operator=(const CurrentTimeKeeper&) = delete;
+
+private:
+    double frame_;
+};
+
 // Text placed between double quotes in MEL arrives intact: '"' and '\' escaped.
 MString melQuoted(const MString& text);
 

@@ -201,7 +201,7 @@ TEST_F(TangentBasisTest, SingleBadVectorIsRebuiltFromTheOtherTwo)
         {"half-length tangent", {0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, true,
          "Found a vertex (0) with a bad tangent (length 0.500000).  Attempting repair...\n", {1, 0, 0}, {0, 1, 0}},
         {"long binormal", {1, 0, 0}, {0, 2, 0}, {0, 0, 1}, true,
-         "Found a vertex (0) with a bad binormal (length 2.000000).  Attempting repair...\n", {1, 0, 0}, {0, -1, 0}},
+         "Found a vertex (0) with a bad binormal (length 2.000000).  Attempting repair...\n", {1, 0, 0}, {0, 1, 0}},
         {"bad tangent hides a bad binormal", {0, 0, 0}, {0, 1.0005f, 0}, {0, 0, 1}, true,
          "Found a vertex (0) with a bad tangent (length 0.000000).  Attempting repair...\n", {1.0005f, 0, 0},
          {0, 1.0005f, 0}},

@@ -166,4 +166,23 @@ TEST_F(AttrHelpers, NextKeyTimeStepsThroughKeys) {
     }
 }
 
+// Whatever a writer does to the time inside the keeper's life, the scene
+// shows the time it had before, fractional or not.
+TEST_F(AttrHelpers, CurrentTimeKeeperPutsTheTimeBack) {
+    for (double start : {0.0, 7.0, 12.5}) {
+        SCOPED_TRACE(start);
+        vl2::setCurrentFrame(start);
+        {
+            vl2::CurrentTimeKeeper keep;
+            vl2::setCurrentFrame(30);
+            double moved = 0;
+            ASSERT_TRUE(MGlobal::executeCommand("currentTime -q", moved));
+            ASSERT_EQ(moved, 30.0);
+        }
+        double t = -1;
+        ASSERT_TRUE(MGlobal::executeCommand("currentTime -q", t));
+        EXPECT_EQ(t, start);
+    }
+}
+
 }  // namespace
