@@ -268,6 +268,33 @@ bool buildTangentBasis(const AttributeStreams& input, const std::vector<std::str
             corners(inTex, t, p, n, u, v);
             seen[t] = {uvOrientation(p, n, u, v), {spansHalf(u), spansHalf(v)}};
         }
+        // Per coordinate, the triangles spanning half the texture that touch
+        // each other form a region; the triangles around a region that span
+        // no seam say which way the texture runs there.
+        std::vector<int> region[2], regionVote[2];
+        for (int coord = 0; coord < 2; ++coord) {
+            region[coord].assign(triangles, -1);
+            for (std::size_t start = 0; start < triangles; ++start) {
+                if (!seen[start].spans[coord] || region[coord][start] >= 0)
+                    continue;
+                const int r = int(regionVote[coord].size());
+                regionVote[coord].push_back(0);
+                std::vector<std::size_t> todo{start};
+                region[coord][start] = r;
+                while (!todo.empty()) {
+                    const std::size_t t = todo.back();
+                    todo.pop_back();
+                    neighbours.forEach(t, [&](std::uint32_t m) {
+                        if (!seen[m].spans[coord]) {
+                            regionVote[coord][std::size_t(r)] += seen[m].orientation;
+                        } else if (region[coord][m] < 0) {
+                            region[coord][m] = r;
+                            todo.push_back(m);
+                        }
+                    });
+                }
+            }
+        }
         for (std::size_t t = 0; t < triangles; ++t)
             for (int coord = 0; coord < 2; ++coord) {
                 if (!seen[t].spans[coord])
@@ -278,13 +305,8 @@ bool buildTangentBasis(const AttributeStreams& input, const std::vector<std::str
                 const int before = uvOrientation(p, n, c[0], c[1]);
                 const std::vector<int> moved = wrapCorners(c[coord]);
                 const int after = uvOrientation(p, n, c[0], c[1]);
-                // The neighbours that span no seam in this coordinate say
-                // which way the texture runs here; without any, the surface.
-                int vote = 0;
-                neighbours.forEach(t, [&](std::uint32_t m) {
-                    if (!seen[m].spans[coord])
-                        vote += seen[m].orientation;
-                });
+                // Without any say from around, the texture runs with the surface.
+                const int vote = regionVote[coord][std::size_t(region[coord][t])];
                 const int wanted = vote < 0 ? -1 : 1;
                 // Only a triangle running against its surroundings, and with
                 // them once moved; one without texture area has no say.

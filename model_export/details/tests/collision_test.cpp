@@ -152,6 +152,7 @@ TEST_F(CollisionFile, FacesBecomeCleanTrianglesOrderedBySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        vl2::resetLog();
         scene.shapes() = {jointEntry("Root", -1), shapeEntry("CM_part", 0, c.points, c.faces)};
         const ChunkFile f = writeAll();
         ASSERT_TRUE(f.ok()) << f.problemText();
