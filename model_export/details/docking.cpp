@@ -11,6 +11,7 @@
 #include <maya/MItDag.h>
 #include <maya/MTransformationMatrix.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,10 +139,11 @@ void forEachKey(const MObject& transform, Visit visit) {
     }
 }
 
-// The channel whose value is not a finite number, or null when all are.
+// The channel whose value is no finite number in single precision (NaN,
+// infinite or beyond what the file's floats hold), or null when all are.
 const char* nonFiniteChannel(const double value[3], const char* const names[3]) {
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(value[i])) return names[i];
+        if (!(std::fabs(value[i]) <= double(FLT_MAX))) return names[i];
     return nullptr;
 }
 
@@ -157,14 +159,12 @@ bool readPoint(const MObject& shape, const MObject& transform, double frame, con
     fn.getRotation(r, order);
     static const char* const kTranslate[3] = {"translateX", "translateY", "translateZ"};
     static const char* const kRotate[3] = {"rotateX", "rotateY", "rotateZ"};
-    // Single precision as written: a huge value that the float cannot hold
-    // is no more use than an infinite one.
-    const double translation[3] = {double(float(t.x - root[0])), double(float(t.y - root[1])),
-                                   double(float(t.z - root[2]))};
-    const double rotation[3] = {double(float(r[0])), double(float(r[1])), double(float(r[2]))};
+    // A value the file's floats cannot hold is no more use than an infinite one.
+    const double translation[3] = {t.x - root[0], t.y - root[1], t.z - root[2]};
+    const double* rotation = r;
     const char* bad = nonFiniteChannel(translation, kTranslate);
     if (!bad) bad = nonFiniteChannel(rotation, kRotate);
-    if (bad && !std::isfinite(root[0] + root[1] + root[2])) return false;  // said once for Root
+    if (bad && nonFiniteChannel(root, kTranslate)) return false;  // said once for Root
     if (bad) {
         logMessage(2, "Error writing DOCK chunk: %s.%s is not a finite number at frame %g; the point is left out.\n",
                    nodeName(transform).asChar(), bad, frame);
