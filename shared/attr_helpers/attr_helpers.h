@@ -29,7 +29,14 @@ MString objectTypeOf(MObject node);
 double nextKeyTime(MObject node, double time);
 void setCurrentFrame(double frame);
 
+// Lua scripts cannot carry an infinite or undefined number (printf makes it
+// "inf" or "-nan", an undefined global to the game). For such a value: the
+// warning that it is written as 0, naming node and attribute; "" otherwise.
+MString nonFiniteWarning(double value, const MString& node, const MString& attribute);
+
 // Text placed between double quotes in MEL arrives intact: '"' and '\' escaped.
 MString melQuoted(const MString& text);
+// The text as one double-quoted MEL word (a node path, a plug), escaped.
+MString quotedWord(const MString& text);
 
 }  // namespace vl2
