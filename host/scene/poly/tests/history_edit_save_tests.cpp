@@ -48,6 +48,11 @@ protected:
         list.getDagPath(0, path);
         return MFnMesh(path);
     }
+    static std::string cornerText(int v, double x, double y, double z, int id, float u, float uv) {
+        char text[128];
+        std::snprintf(text, sizeof text, "v%d (%g %g %g) uv%d (%g %g)", v, x, y, z, id, u, uv);
+        return text;
+    }
     // Points and the UV of every corner, as one text per corner in face order.
     static std::vector<std::string> corners(const char* shape) {
         MFnMesh m = fn(shape);
@@ -62,9 +67,7 @@ protected:
                 int id = -1;
                 m.getPolygonUV(f, int(k), u, v);
                 m.getPolygonUVid(f, int(k), id);
-                char text[128];
-                std::snprintf(text, sizeof text, "v%d (%g %g %g) uv%d (%g %g)", verts[k], p.x, p.y, p.z, id, u, v);
-                out.push_back(text);
+                out.push_back(cornerText(verts[k], p.x, p.y, p.z, id, u, v));
             }
         }
         return out;
@@ -95,9 +98,7 @@ TEST_F(HistoryEditSave, EditsOnTopOfHistorySurviveSaveAndLaterHistoryChanges) {
          },
          [](int v, MPoint p, MPoint h0, int id, float u, float uv) {
              // Tweaks are offsets: the cube's first shape doubled, moved with the new history.
-             char t[128];
-             std::snprintf(t, sizeof t, "v%d (%g %g %g) uv%d (%g %g)", v, p.x + h0.x, p.y + h0.y, p.z + h0.z, id, u, uv);
-             return std::string(t);
+             return cornerText(v, p.x + h0.x, p.y + h0.y, p.z + h0.z, id, u, uv);
          }},
         {"UVs moved in place",
          [](MFnMesh& m) {
@@ -106,9 +107,7 @@ TEST_F(HistoryEditSave, EditsOnTopOfHistorySurviveSaveAndLaterHistoryChanges) {
              for (unsigned i = 0; i < us.length(); ++i) m.setUV(int(i), us[i] + 0.25f, vs[i] * 0.5f);
          },
          [](int v, MPoint p, MPoint, int id, float u, float uv) {
-             char t[128];
-             std::snprintf(t, sizeof t, "v%d (%g %g %g) uv%d (%g %g)", v, p.x, p.y, p.z, id, u + 0.25f, uv * 0.5f);
-             return std::string(t);
+             return cornerText(v, p.x, p.y, p.z, id, u + 0.25f, uv * 0.5f);
          }},
         {"one UV per vertex, corners reassigned (goblin_uv)",
          [](MFnMesh& m) {
@@ -121,10 +120,7 @@ TEST_F(HistoryEditSave, EditsOnTopOfHistorySurviveSaveAndLaterHistoryChanges) {
              m.updateSurface();
          },
          [](int v, MPoint p, MPoint, int, float, float) {
-             char t[128];
-             std::snprintf(t, sizeof t, "v%d (%g %g %g) uv%d (%g %g)", v, p.x, p.y, p.z, v, 0.1f * float(v),
-                           0.05f * float(v));
-             return std::string(t);
+             return cornerText(v, p.x, p.y, p.z, v, 0.1f * float(v), 0.05f * float(v));
          }},
     };
     for (const Case& c : cases) {
