@@ -377,7 +377,8 @@ EditsSaved editTweaks(Node& shape, MeshTweaks& out, std::vector<std::string>& li
         return EditsSaved::AsGeometry;
     }
     std::fprintf(stderr,
-                 "// Warning: the edits of %s change its topology on top of its history; they are not saved. //\n",
+                 "// Warning: the edits of %s on top of its history change its topology (or did not start from "
+                 "its history result); they are not saved. //\n",
                  shape.name.c_str());
     return EditsSaved::None;
 }
