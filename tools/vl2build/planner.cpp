@@ -127,6 +127,7 @@ std::vector<std::string> treeFiles(const Manifest& m) {
 bool plan(const Manifest& m, const std::vector<std::string>& files, Plan* out, std::string* error) {
     std::map<std::string, std::string> outputs;  // output -> id, to catch two exports writing one file
     std::set<const Override*> used;
+    std::set<std::string> ids;
     for (const std::string& scene : files) {
         for (const Rule& r : m.rules) {
             if (!globMatch(r.glob, scene)) continue;
@@ -171,6 +172,8 @@ bool plan(const Manifest& m, const std::vector<std::string>& files, Plan* out, s
             e.output = (outRoot / rel).lexically_normal().generic_string();
             e.gameData = underRoot(m, gameData);
             e.id = safeId(scene, r.name);
+            // Names that differ only in characters a file name cannot keep.
+            for (int n = 2; !ids.insert(e.id).second; ++n) e.id = safeId(scene, r.name) + "~" + std::to_string(n);
             e.log = m.buildDir + "/logs/" + e.id + ".log";
             e.depfile = m.buildDir + "/deps/" + e.id + ".d";
             auto [it, fresh] = outputs.emplace(e.output, e.id);
