@@ -129,6 +129,13 @@ bool plan(const Manifest& m, const std::vector<std::string>& files, Plan* out, s
     std::set<const Override*> used;
     std::set<std::string> ids;
     for (const std::string& scene : files) {
+        if (scene.find_first_of("\r\n") != std::string::npos) {
+            // A build file line cannot carry it; say so rather than drop it silently.
+            bool matched = false;
+            for (const Rule& r : m.rules) matched = matched || globMatch(r.glob, scene);
+            if (matched) out->warnings.push_back("a scene whose name holds a line break is left out: " + scene);
+            continue;
+        }
         for (const Rule& r : m.rules) {
             if (!globMatch(r.glob, scene)) continue;
             Export e;
