@@ -175,3 +175,54 @@ TEST(NinjaFile, ParsesAndKeepsAwkwardNames) {
 
 }  // namespace
 }  // namespace vl2build
+
+namespace vl2build {
+namespace {
+
+// Names and messages from scenes and logs go into JSON, XML and HTML escaped;
+// a model with a glTF gets the 3D viewer and its script.
+TEST(Reports, EscapeWhatTheyQuoteAndShowModels) {
+    BuildReport b;
+    b.root = "/tree";
+    b.manifest = "/tree/vl2build.toml";
+    b.modelViewer = "model-viewer.min.js";
+    AssetReport ok;
+    ok.exp.id = "ships_a.ma@ships";
+    ok.exp.scene = "ships/<a> & \"b\".ma";
+    ok.exp.rule = "ships";
+    ok.exp.translator = "vlm";
+    ok.exp.output = "out/a.vlm";
+    ok.status = Status::Exported;
+    ok.hasOutput = true;
+    ok.size = 2048;
+    ok.warnings = {"tab\there \"quoted\" \x01"};
+    ok.gltf = "pictures/a.glb";
+    AssetReport bad = ok;
+    bad.exp.id = "b";
+    bad.status = Status::Failed;
+    bad.errors = {"// Error: <script>alert(1)</script> //"};
+    bad.gltf.clear();
+    bad.warnings.clear();
+    b.assets = {ok, bad};
+
+    const std::string json = jsonReport(b);
+    EXPECT_NE(json.find(R"("scene": "ships/<a> & \"b\".ma")"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"(["tab\there \"quoted\" \u0001"])"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("failed": 1)"), std::string::npos) << json;
+
+    const std::string junit = junitReport(b);
+    EXPECT_NE(junit.find("tests=\"2\" failures=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(junit.find("&lt;a&gt; &amp; &quot;b&quot;"), std::string::npos) << junit;
+    EXPECT_EQ(junit.find('\x01'), std::string::npos);
+
+    const std::string html = htmlReport(b);
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
+    EXPECT_NE(html.find("<script type=\"module\" src=\"model-viewer.min.js\">"), std::string::npos);
+    EXPECT_NE(html.find("<model-viewer src=\"pictures/a.glb\""), std::string::npos);
+    EXPECT_NE(html.find("2.0 KB"), std::string::npos);
+    EXPECT_EQ(summaryLine(b), "1 exported, 0 unchanged, 0 up to date, 1 failed, 1 warning");
+}
+
+}  // namespace
+}  // namespace vl2build

@@ -202,3 +202,39 @@ TEST_F(Build, BadCommandLinesAndTreesAreRefused) {
 
 }  // namespace
 }  // namespace vl2build_test
+
+namespace vl2build_test {
+namespace {
+
+// README's main command: the committed example tree builds whole, every kind
+// of export, and the chunk files pass the inspector's check.
+TEST_F(Tree, ExampleTreeBuildsWhole) {
+    const fs::path example = fs::path(VL2_SOURCE_DIR) / "examples" / "data_tree";
+    for (const auto& e : fs::recursive_directory_iterator(example)) {
+        const fs::path rel = e.path().lexically_relative(example);
+        const std::string top = rel.begin()->string();
+        if (top == "out" || top == ".vl2build" || !e.is_regular_file()) continue;
+        fs::create_directories((fs::path(root) / rel).parent_path());
+        fs::copy_file(e.path(), fs::path(root) / rel);
+    }
+    BuildRun r = vl2build("-j2 -q");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("14 exported, 0 unchanged, 0 up to date, 0 failed"), std::string::npos) << r.out;
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root + "/out")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".vlm" && ext != ".mad" && ext != ".nis") continue;
+        const std::string check = shellQuote(std::string(VL2_BIN_DIR) + "/vl2inspect") + " --check " +
+                                  shellQuote(e.path().string()) + " > /dev/null";
+        EXPECT_EQ(std::system(check.c_str()), 0) << e.path();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
+    for (const char* other : {"out/Level/small_level.level", "out/Formation/wedge_formation.lua",
+                              "out/Maneuver/flight_maneuvers.lua", "out/Tile/tile_scene_goblins.psd"})
+        EXPECT_GT(fs::file_size(root + "/" + other), 100u) << other;
+    EXPECT_NE(slurp(root + "/out/Formation/wedge_formation.lua").find("formationSlot"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vl2build_test
