@@ -159,6 +159,26 @@ void noteRead(const std::string& path) {
     r.paths.insert(full);
 }
 
+void noteProbe(const std::string& path) {
+    if (!recordingReads() || path.empty()) return;
+    std::string native = resolvePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        noteRead(native);
+        return;
+    }
+    char full[PATH_MAX];
+    for (;;) {
+        auto slash = native.find_last_of('/');
+        native = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
+        if (native == "." || native == "/") return;
+    }
+    if (!::realpath(native.c_str(), full)) return;
+    std::lock_guard<std::mutex> g(recorder().lock);
+    recorder().paths.insert(full);
+}
+
 std::vector<std::string> recordedReads() {
     std::lock_guard<std::mutex> g(recorder().lock);
     return std::vector<std::string>(recorder().paths.begin(), recorder().paths.end());

@@ -40,6 +40,10 @@ bool recordingReads();
 // Notes an existing regular file (a missing one is no dependency); no-op when
 // recording is off.
 void noteRead(const std::string& path);
+// Notes a file whose presence was checked: the file when it is there, else
+// the nearest folder above it that exists, whose time changes when the file
+// (or a folder on its way) appears.
+void noteProbe(const std::string& path);
 // Absolute paths noted since recording started, sorted, each once.
 std::vector<std::string> recordedReads();
 

@@ -238,3 +238,32 @@ TEST_F(Tree, ExampleTreeBuildsWhole) {
 
 }  // namespace
 }  // namespace vl2build_test
+
+namespace vl2build_test {
+namespace {
+
+// A level checks the models its designers' list names: a model file that
+// changes, or one that appears where none was, re-exports the level.
+TEST_F(Tree, LevelFollowsTheModelsItChecks) {
+    write("vl2build.toml", "[build]\ngame_data = '../gamedata'\n[[rule]]\nglob = 'levels/*.ma'\ntranslator = 'level'\n"
+                           "[[rule]]\nglob = 'ships/*.ma'\ntranslator = 'vlm'\noptions = 'exportType=1'\n");
+    scene("levels/small_level.ma", "levels/small_level.ma");
+    scene("ships/small_ship.ma", "ships/small_ship.ma");
+    ASSERT_EQ(vl2build("-q").status, 0);
+    const std::string clouds = base + "/gamedata/dustclouds";
+    fs::last_write_time(clouds + "/haze_thin/haze_thin.vlm", fs::file_time_type::clock::now() + std::chrono::seconds(2));
+    ASSERT_EQ(vl2build("-q").status, 0);
+    EXPECT_EQ(ran(), std::set<std::string>{"levels/small_level.ma"});
+    EXPECT_NE(vl2build("-q").out.find("nothing to do"), std::string::npos);
+
+    // haze_dense has no model yet; the level skips it until it has.
+    fs::create_directories(clouds + "/haze_dense");
+    fs::copy_file(clouds + "/haze_thin/haze_thin.vlm", clouds + "/haze_dense/haze_dense.vlm");
+    // Later than the touch above, which the last build took as its time.
+    fs::last_write_time(clouds, fs::file_time_type::clock::now() + std::chrono::seconds(4));
+    ASSERT_EQ(vl2build("-q").status, 0);
+    EXPECT_EQ(ran(), std::set<std::string>{"levels/small_level.ma"});
+}
+
+}  // namespace
+}  // namespace vl2build_test
