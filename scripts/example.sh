@@ -12,7 +12,7 @@ cmake --build --preset release
 
 B=build/release
 
-# The whole example tree: a second run exports nothing.
+# The whole example tree (run it again and nothing is exported).
 "$B/bin/vl2build" examples/data_tree
 echo
 
