@@ -156,6 +156,7 @@ MStatus TileTranslator::writer(const MFileObject& file, const MString&, FileAcce
             say("Error: couldn't load %s: %s\n", importedPath_.asChar(), image.lastError().c_str());
             return MStatus::kFailure;
         }
+        vl2platform::noteRead(importedPath_.asChar());
         image.removeLayerNamed(kLayerName);
     } else {
         image.createBlank(256, 256);

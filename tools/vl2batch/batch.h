@@ -17,6 +17,9 @@ struct Options {
     std::vector<Step> steps;
     bool autoLoad = true;
     bool help = false;
+    // When set: every file read is recorded here as a depfile for the first
+    // export's output, and outputs are published whole and only when changed.
+    std::string depfile;
 };
 
 // Parses the command line; false with *error set on misuse.
