@@ -117,6 +117,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 // Beside the one bevelled edge: slide along the face's other edge.
                 if (inB) cornerVertex[size_t(fv)] = -2 - next;
                 else if (outB) cornerVertex[size_t(fv)] = -2 - prev;
+                else cornerVertex[size_t(fv)] = v;
                 continue;
             }
             const int root = rootOf(parent, fv);
@@ -176,6 +177,23 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const MeshEdge ed = m.edge(e);
         int f = m.edgeFaces(e)[0];
         int na = cornerVertex[size_t(m.findCorner(f, ed.v0))], nb = cornerVertex[size_t(m.findCorner(f, ed.v1))];
+        if (na != ed.v0) b.reattach(e, ed.v0, na);
+        if (nb != ed.v1) b.reattach(e, ed.v1, nb);
+    }
+    // Other old edges follow their ends to the pieces they now join.
+    for (int e = 0; e < E; ++e) {
+        if (on[size_t(e)]) continue;
+        const MeshEdge ed = m.edge(e);
+        auto end = [&](int v, int other) {
+            if (chosenAt[size_t(v)] == 1) {
+                auto it = besideVertex.find({v, other});
+                return it == besideVertex.end() ? v : it->second;
+            }
+            if (chosenAt[size_t(v)] >= 2 && !m.edgeFaces(e).empty())
+                return cornerVertex[size_t(m.findCorner(m.edgeFaces(e)[0], v))];
+            return v;
+        };
+        int na = end(ed.v0, ed.v1), nb = end(ed.v1, ed.v0);
         if (na != ed.v0) b.reattach(e, ed.v0, na);
         if (nb != ed.v1) b.reattach(e, ed.v1, nb);
     }

@@ -53,8 +53,10 @@ inline bool objVertices(const std::string& path, const std::string& name, std::v
     return found;
 }
 
-// Same counts and, order-free, the same world positions within tol.
-inline void expectMatchesObj(const std::string& shape, const std::string& object, const std::string& obj, double tol = 2e-3) {
+// Same counts and (unless `countsOnly`), order-free, the same world
+// positions within tol.
+inline void expectMatchesObj(const std::string& shape, const std::string& object, const std::string& obj, bool countsOnly = false,
+                             double tol = 2e-3) {
     using namespace host::scene;
     Node* n = scene().find(shape);
     ASSERT_NE(n, nullptr) << shape;
@@ -66,6 +68,7 @@ inline void expectMatchesObj(const std::string& shape, const std::string& object
     ASSERT_TRUE(objVertices(obj, object, want, faces)) << object << " in " << obj;
     EXPECT_EQ(m.numVertices(), int(want.size())) << shape;
     EXPECT_EQ(m.numFaces(), faces) << shape;
+    if (countsOnly) return;
     Matrix4 w = cmds::worldMatrix(n);
     std::vector<Vec3> got;
     for (const auto& p : m.points()) got.push_back(histeval::apply(w, p.d()));
