@@ -141,6 +141,51 @@ TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     EXPECT_TRUE(named);
 }
 
+// ------------------------------------------------------------ chip-off, mirror
+
+// Chipping off the top of a cube: kept as a copy, the copy comes last on
+// vertices of its own; without the copy the face leaves on new vertices
+// and the cube keeps its others.
+TEST_F(Modelling, ChipOffDuplicatesOrDetachesTheFace) {
+    struct Case {
+        const char* settings;
+        int verts, faces, top;  // top: the face now on the lifted vertices
+    };
+    const Case cases[] = {{"setAttr mod.dup 1;", 12, 7, 6}, {"setAttr mod.dup 0;", 12, 6, 1}};
+    for (const Case& c : cases) {
+        run("file -f -new;");
+        ok(std::string("polyCube -n c; createNode polyChipOff -n mod; setAttr mod.ics -type componentList 1 \"f[1]\";"
+                       "setAttr mod.lt 0 0 1; connectAttr polyCube1.out mod.ip;") +
+           c.settings + "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.settings;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.settings;
+        EXPECT_EQ(faceVerts(m, c.top), (std::vector<int>{8, 9, 10, 11})) << c.settings;
+        for (int v = 8; v < 12; ++v) EXPECT_NEAR(m.points()[size_t(v)].y, 1.5, 1e-6) << c.settings;
+    }
+}
+
+// A one-face plane mirrored across x = 0.5 (its right border): the copy's
+// two far vertices are new, the two on the plane are shared (merge mode 1)
+// or copied (mode 0); the copy faces the same way up.
+TEST_F(Modelling, MirrorJoinsOnThePlaneOrKeepsApart) {
+    for (int mode : {1, 0}) {
+        run("file -f -new;");
+        ok("polyPlane -sx 1 -sy 1 -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0; setAttr mod.ma 1;"
+           "setAttr mod.p 0.5 0 0; setAttr mod.mm " + std::to_string(mode) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 2) << mode;
+        ASSERT_EQ(m.numVertices(), mode == 1 ? 6 : 8) << mode;
+        EXPECT_EQ(m.numEdges(), mode == 1 ? 7 : 8) << mode;
+        expectNear(m.points()[4], 1.5, 0, 0.5, "copy of vertex 0");
+        EXPECT_GT(m.faceNormal(1).y, 0.99) << mode;
+        EXPECT_NEAR(m.faceCenter(1).x, 1.0, 1e-6) << mode;
+    }
+    ok("setAttr mod.a 5;");
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+}
+
 // ------------------------------------------------------------ real scenes
 
 // The cylinder's top inset by a face extrusion, its ring of faces deleted
