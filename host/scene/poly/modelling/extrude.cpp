@@ -172,19 +172,44 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         (void)g;
         return vnormal[size_t(v)].normal();
     };
-    auto target = [&](int g, int v, int f) {
+    // The local moves work face by face, each about the middle of its
+    // outline (its edges' midpoints weighted by their lengths) in its own
+    // frame; a vertex shared by faces kept together takes the mean.
+    std::unordered_map<uint64_t, std::pair<Vec3, int>> local;
+    for (int f = 0; f < F; ++f) {
+        if (!on[size_t(f)]) continue;
+        const int g = group[size_t(f)], c = m.faceCount(f);
         const Group& gr = groups[g];
-        Vec3 X, Y, Z;
-        frame(gr.normal, gr.hint, X, Y, Z);
-        Vec3 p = P[size_t(v)];
-        if (offset != 0) {
-            // Inset towards the group's centre within its plane.
-            Vec3 in = gr.centre - p;
-            in = in - Z * in.dot(Z);
-            double len = in.length();
-            if (len > 0) p = p + in * (std::min(offset, len) / len);
+        std::vector<int> vs;
+        for (int i = 0; i < c; ++i) vs.push_back(m.faceVertex(f, i));
+        Vec3 mid;
+        double perimeter = 0;
+        for (int i = 0; i < c; ++i) {
+            const Vec3 &a = P[size_t(vs[size_t(i)])], &z = P[size_t(vs[size_t((i + 1) % c)])];
+            double len = (z - a).length();
+            mid += (a + z) * (0.5 * len);
+            perimeter += len;
         }
-        return mv.global(mv.local(p, gr.centre, X, Y, Z, normalAt(g, v, f)));
+        mid = perimeter > 0 ? mid * (1.0 / perimeter) : P[size_t(vs[0])];
+        Vec3 X, Y, Z;
+        frame(newell(P, vs), P[size_t(vs[1 % c])] - P[size_t(vs[0])], X, Y, Z);
+        for (int v : vs) {
+            Vec3 p = P[size_t(v)];
+            if (offset != 0) {
+                // Inset towards the group's centre within its plane.
+                Vec3 in = gr.centre - p;
+                in = in - Z * in.dot(Z);
+                double len = in.length();
+                if (len > 0) p = p + in * (std::min(offset, len) / len);
+            }
+            auto& acc = local[gkey(g, v)];
+            acc.first += mv.local(p, mid, X, Y, Z, normalAt(g, v, f));
+            acc.second += 1;
+        }
+    }
+    auto target = [&](int g, int v, int) {
+        const auto& acc = local[gkey(g, v)];
+        return mv.global(acc.first * (1.0 / std::max(1, acc.second)));
     };
 
     Rebuild b;

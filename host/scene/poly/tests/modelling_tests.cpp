@@ -200,15 +200,19 @@ TEST_F(Modelling, SkiiBallExtrudedMeshesHaveTheExportedCounts) {
     expectMatchesObj("pCylinderShape7", "pCylinder7", obj, true);
 }
 
-// Positions still differ: the inset of a local scale on a fan of triangles
-// (0.62 gives the exported ring 0.83 of the radius) and the two ends of an
-// extruded edge chain (0.34 off along the chain). Run with
-// --gtest_also_run_disabled_tests to see where.
-TEST_F(Modelling, DISABLED_SkiiBallExtrudedMeshesMatchTheExportedPositions) {
+// World positions, order-free: the inset ring of a local scale (each face
+// scaled about the middle of its outline, shared vertices taking the mean)
+// and the ring pulled down from it.
+TEST_F(Modelling, SkiiBallExtrudedCylinderMatchesTheExportedPositions) {
     ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
-    const std::string obj = kPairs + "bm_SkiiBall.obj";
-    expectMatchesObj("pCylinderShape1", "pCylinder1", obj);
-    expectMatchesObj("pCylinderShape7", "pCylinder7", obj);
+    expectMatchesObj("pCylinderShape1", "pCylinder1", kPairs + "bm_SkiiBall.obj");
+}
+
+// Still 0.34 off at two vertices: the ends of an edge chain pulled
+// sideways. Run with --gtest_also_run_disabled_tests to see where.
+TEST_F(Modelling, DISABLED_SkiiBallEdgeChainEndsMatchTheExportedPositions) {
+    ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
+    expectMatchesObj("pCylinderShape7", "pCylinder7", kPairs + "bm_SkiiBall.obj");
 }
 
 }  // namespace
