@@ -15,6 +15,8 @@ using namespace modelling;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Beyond this a division count is a typing slip, not a model.
+constexpr int kMaxDivisions = 10000;
 
 Vec3 vec3(Node& n, const char* a, double def) {
     Plug p = n.plug(a);
@@ -87,6 +89,10 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const std::vector<char> on = chosen(n, "f", F);
     const bool together = num(n, "keepFacesTogether") != 0;
     const int div = std::max(1, int(num(n, "divisions")));
+    if (div > kMaxDivisions) {
+        err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
+        return false;
+    }
     const double offset = num(n, "offset");
     const Move mv = Move::of(n);
     const Matrix4 w = workSpace(n), wi = w.inverse();
@@ -237,8 +243,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 moved[size_t(v)] = 1;
                 continue;
             }
-            int top = copyOf(g, v, div);
-            if (b.points[size_t(top)] == Vec3f() || faceOfBorder[size_t(it->second)] < 0) {
+            if (faceOfBorder[size_t(it->second)] < 0) {
                 faceOfBorder[size_t(it->second)] = f;
                 Vec3 q = target(g, v, f);
                 for (int l = 1; l <= div; ++l)
@@ -302,6 +307,10 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const std::vector<char> on = chosen(n, "e", E);
     const bool together = num(n, "keepFacesTogether") != 0;
     const int div = std::max(1, int(num(n, "divisions")));
+    if (div > kMaxDivisions) {
+        err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
+        return false;
+    }
     const Move mv = Move::of(n);
     const Matrix4 w = workSpace(n), wi = w.inverse();
     const std::vector<Vec3> P = pointsThrough(m, w);

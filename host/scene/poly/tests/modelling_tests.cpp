@@ -76,6 +76,13 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
         if (m.numFaces() > 0)
             for (int i = 0; i < m.faceCount(0); ++i) EXPECT_NEAR(m.points()[size_t(m.faceVertex(0, i))].y, c.topY, 1e-5) << c.settings;
     }
+    // A division count past any model is refused by name, not allocated.
+    warnings.clear();
+    ok("setAttr mod.d 2000000000;");
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+    bool named = false;
+    for (const auto& w : warnings) named = named || w.find("divisions") != std::string::npos;
+    EXPECT_TRUE(named);
 }
 
 // A border edge of a one-face plane pulled out along the plane: the new
