@@ -154,6 +154,34 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     }
     for (auto& [id, g] : groups) g.centre = g.centre * (1.0 / double(std::max<size_t>(1, g.verts.size())));
 
+    // A group that is a whole open shell leaves its faces behind, turned
+    // over, so the shell becomes a closed slab: all its vertices get copies.
+    std::vector<int> shell(static_cast<size_t>(F));
+    std::iota(shell.begin(), shell.end(), 0);
+    std::vector<char> open(static_cast<size_t>(F), 0);
+    for (int e = 0; e < m.numEdges(); ++e) {
+        const auto& fs = m.edgeFaces(e);
+        if (fs.size() == 1) open[size_t(fs[0])] = 1;
+        for (size_t k = 1; k < fs.size(); ++k) {
+            int a = rootOf(shell, fs[0]), z = rootOf(shell, fs[k]);
+            if (a != z) shell[size_t(std::max(a, z))] = std::min(a, z);
+        }
+    }
+    std::unordered_map<int, int> shellGroup;  // shell -> its one group, -1 when not wholly one group
+    std::unordered_map<int, char> shellOpen;
+    for (int f = 0; f < F; ++f) {
+        int sh = rootOf(shell, f);
+        auto [it, fresh] = shellGroup.emplace(sh, group[size_t(f)]);
+        if (!fresh && it->second != group[size_t(f)]) it->second = -1;
+        if (group[size_t(f)] < 0) it->second = -1;
+        shellOpen[sh] |= open[size_t(f)];
+    }
+    std::vector<char> slab(static_cast<size_t>(F), 0);
+    for (int f = 0; f < F; ++f) {
+        int sh = rootOf(shell, f);
+        slab[size_t(f)] = on[size_t(f)] && together && shellGroup[sh] >= 0 && shellOpen[sh];
+    }
+
     // Border vertices of each group get new vertices (one per division);
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
@@ -162,7 +190,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (!on[size_t(f)]) continue;
         const int c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
-            if (!border(f, i)) continue;
+            if (!border(f, i) && !slab[size_t(f)]) continue;
             for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
@@ -255,7 +283,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     for (int e = 0; e < m.numEdges(); ++e) {
         const auto& fs = m.edgeFaces(e);
         if (fs.empty() || !on[size_t(fs[0])]) continue;
-        bool inner = fs.size() >= 2;
+        bool inner = fs.size() >= 2 && !slab[size_t(fs[0])];
         for (int f : fs) inner = inner && group[size_t(f)] == group[size_t(fs[0])];
         if (!inner) continue;
         const int g = group[size_t(fs[0])];
@@ -276,7 +304,23 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         b.faces.push_back(vs);
         b.corners.push_back(cs);
     }
+    // Slabs: the moved faces' edges, then the faces left behind turned over.
     const int firstNewEdge = int(b.edges.size());
+    for (int f = 0; f < F; ++f)
+        if (slab[size_t(f)])
+            for (size_t i = 0; i < b.faces[size_t(f)].size(); ++i)
+                b.edge(b.faces[size_t(f)][i], b.faces[size_t(f)][(i + 1) % b.faces[size_t(f)].size()]);
+    for (int f = 0; f < F; ++f) {
+        if (!slab[size_t(f)]) continue;
+        std::vector<int> vs, cs;
+        const int c = m.faceCount(f);
+        for (int k = 0; k < c; ++k) {
+            int i = (c - k) % c;
+            vs.push_back(m.faceVertex(f, i));
+            cs.push_back(m.faceOffset(f) + i);
+        }
+        b.addFace(vs, cs);
+    }
     for (int f = 0; f < F; ++f) {
         if (!on[size_t(f)]) continue;
         const int g = group[size_t(f)], c = m.faceCount(f);

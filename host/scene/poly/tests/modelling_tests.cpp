@@ -47,24 +47,30 @@ TEST_F(Modelling, ExtrudeFaceKeepsTheFaceAndAppendsWalls) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(d.points()[size_t(d.faceVertex(1, i))].y, 1.5, 1e-6);
 }
 
-// Faces apart, two divisions, a world move and bad components.
+// Faces apart, two divisions, a world move and bad components. Both faces
+// of the 2x1 plane are its whole open shell: kept together they leave
+// themselves behind turned over (faces 2 and 3, facing down), and the walls
+// close the slab.
 TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     struct Case {
         const char* settings;
         int verts, faces;
         double topY;  // of face 0's vertices, -1 to skip
+        int down;     // a face that faces down, -1 for none
     };
     const Case cases[] = {
-        // Two neighbouring faces of a 2x1 plane kept together: 6 + 6 new.
-        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.lt 0 0 2;", 12, 8, 2},
-        // Apart: each face its own walls, 4 + 4 new.
-        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.kft 0; setAttr mod.lt 0 0 2;", 14, 10, 2},
+        // Kept together: 6 + 6 new vertices, 2 + 2 turned over + 6 walls.
+        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.lt 0 0 2;", 12, 10, 2, 2},
+        // Apart: each face its own walls, 4 + 4 new, nothing left behind.
+        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.kft 0; setAttr mod.lt 0 0 2;", 14, 10, 2, -1},
         // Two divisions: a ring of 6 at half height and the top.
-        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.d 2; setAttr mod.lt 0 0 2;", 18, 14, 2},
+        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.d 2; setAttr mod.lt 0 0 2;", 18, 16, 2, 3},
         // World translate about the pivot instead of the local one.
-        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.t 0 3 0;", 12, 8, 3},
+        {"setAttr mod.ics -type componentList 1 \"f[0:1]\"; setAttr mod.t 0 3 0;", 12, 10, 3, 2},
+        // One face of the two: the other holds the shell open, no slab.
+        {"setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.lt 0 0 2;", 10, 6, 0, -1},
         // Components beyond the mesh are ignored; nothing is extruded.
-        {"setAttr mod.ics -type componentList 1 \"f[7:9]\"; setAttr mod.lt 0 0 2;", 6, 2, 0},
+        {"setAttr mod.ics -type componentList 1 \"f[7:9]\"; setAttr mod.lt 0 0 2;", 6, 2, 0, -1},
     };
     for (const Case& c : cases) {
         run("file -f -new;");
@@ -75,6 +81,11 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
         EXPECT_EQ(m.numFaces(), c.faces) << c.settings;
         if (m.numFaces() > 0)
             for (int i = 0; i < m.faceCount(0); ++i) EXPECT_NEAR(m.points()[size_t(m.faceVertex(0, i))].y, c.topY, 1e-5) << c.settings;
+        if (c.down >= 0 && c.down < m.numFaces()) {
+            EXPECT_LT(m.faceNormal(c.down).y, -0.99) << c.settings;
+            EXPECT_NEAR(m.faceCenter(c.down).y, 0, 1e-6) << c.settings;
+        }
+        for (int e = 0; e < m.numEdges() && c.down >= 0; ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << c.settings << " edge " << e;
     }
     // A division count past any model is refused by name, not allocated.
     warnings.clear();
