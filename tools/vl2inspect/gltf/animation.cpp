@@ -88,6 +88,13 @@ bool writeAnimationGltf(const chunkread::ChunkFile& file, const std::string& out
             nodes[jointOf[i]] = b.addNode(jointOf[i], -1);
     }
 
+    // Every curve of each joint: channels a marker leaves unmapped (static
+    // curves are never mapped) still hold the joint's value.
+    std::map<std::string, JointCurves> everything;
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        if (channelOf[i] >= 0 && !curves[i].keys.empty())
+            everything[jointOf[i]].channel[channelOf[i]] = &curves[i];
+
     const Chunk* mark = mad->child("MARK");
     if (mark != nullptr) {
         for (const Value& m : mark->field("markers")->items()) {
@@ -97,6 +104,16 @@ bool writeAnimationGltf(const chunkread::ChunkFile& file, const std::string& out
                     const std::size_t i = std::size_t(index.asInt()); // checked by the decoder
                     if (i < curves.size() && channelOf[i] >= 0 && nodes.count(jointOf[i]))
                         joints[jointOf[i]].channel[channelOf[i]] = &curves[i];
+                }
+            // An animated group (translation or rotation) takes its other
+            // components from the joint's remaining curves.
+            for (auto& [joint, mapped] : joints)
+                for (int group = 0; group < 6; group += 3) {
+                    const Curve** c = mapped.channel + group;
+                    if (c[0] || c[1] || c[2])
+                        for (int k = 0; k < 3; ++k)
+                            if (!c[k])
+                                c[k] = everything[joint].channel[group + k];
                 }
             const double start = m.field("start")->asDouble(), end = m.field("end")->asDouble();
             if (!joints.empty() && end > start)

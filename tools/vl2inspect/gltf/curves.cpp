@@ -66,6 +66,16 @@ bool Curve::hermite() const
     return true;
 }
 
+bool Curve::cubicOfTime(std::size_t k) const
+{
+    if (k + 1 >= keys.size())
+        return false;
+    if (hermite())
+        return true;
+    const double dt = keys[k + 1].time - keys[k].time;
+    return std::fabs(keys[k].outX - dt) <= 1e-5 * dt && std::fabs(keys[k + 1].inX - dt) <= 1e-5 * dt;
+}
+
 double Curve::inSlope(std::size_t k) const { return slopeOf(keys[k].inX, keys[k].inY); }
 double Curve::outSlope(std::size_t k) const { return slopeOf(keys[k].outX, keys[k].outY); }
 
@@ -188,10 +198,12 @@ void addTranslation(Builder& b, tinygltf::Animation& anim, int node, const Chann
     for (const Channel& c : xyz) {
         if (!cubic || !c.curve)
             continue;
-        cubic = c.curve->hermite();
-        for (double t : keys)
-            cubic = cubic && std::any_of(c.curve->keys.begin(), c.curve->keys.end(),
-                                         [t](const CurveKey& k) { return std::fabs(k.time - t) <= 1e-9; });
+        for (std::size_t i = 0; cubic && i < keys.size(); ++i) {
+            const auto& ck = c.curve->keys;
+            const auto at = std::find_if(ck.begin(), ck.end(),
+                                         [&](const CurveKey& k) { return std::fabs(k.time - keys[i]) <= 1e-9; });
+            cubic = at != ck.end() && (i + 1 == keys.size() || c.curve->cubicOfTime(std::size_t(at - ck.begin())));
+        }
     }
     if (cubic) {
         std::vector<float> out;

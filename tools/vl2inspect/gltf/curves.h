@@ -26,6 +26,11 @@ struct Curve {
     // segment is a Hermite cubic of time and a glTF cubic spline says it
     // exactly.
     bool hermite() const;
+    // Segment k to k + 1 is a cubic of time with the tangents' slopes: the
+    // curve is unweighted, or the segment's handles reach a third of the way
+    // across it (x of the tangent equal to the span), which keeps the Bezier
+    // evenly paced in time.
+    bool cubicOfTime(std::size_t k) const;
     double inSlope(std::size_t k) const;
     double outSlope(std::size_t k) const;
     double evaluate(double time) const;
