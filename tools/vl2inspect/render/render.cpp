@@ -349,6 +349,40 @@ private:
     std::vector<GLuint> textures_;
 };
 
+// Runs `draw` into an offscreen buffer kSuper times the size asked and
+// averages it down into `pixels`.
+template <typename Draw>
+bool drawOffscreen(const RenderRequest& request, Draw&& draw, std::vector<std::uint32_t>& pixels, std::string& error)
+{
+    const int w = request.width * kSuper, h = request.height * kSuper;
+    std::vector<std::uint8_t> big(std::size_t(w) * std::size_t(h) * 4, 0);
+    ContextGuard guard;
+    guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, big.data(), GL_UNSIGNED_BYTE, w, h)) {
+        error = "no offscreen OpenGL context could be made";
+        return false;
+    }
+    OSMesaPixelStore(OSMESA_Y_UP, 0);
+    draw(w, h);
+    glFinish();
+    pixels.assign(std::size_t(request.width) * std::size_t(request.height), 0);
+    for (int y = 0; y < request.height; ++y)
+        for (int x = 0; x < request.width; ++x) {
+            unsigned sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < kSuper; ++dy)
+                for (int dx = 0; dx < kSuper; ++dx) {
+                    const std::uint8_t* p =
+                        &big[(std::size_t(y * kSuper + dy) * std::size_t(w) + std::size_t(x * kSuper + dx)) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                }
+            const unsigned n = kSuper * kSuper;
+            pixels[std::size_t(y) * std::size_t(request.width) + std::size_t(x)] =
+                (sum[0] / n) | (sum[1] / n) << 8 | (sum[2] / n) << 16 | 0xFF000000u;
+        }
+    return true;
+}
+
 } // namespace
 
 bool parseSize(const std::string& text, int& width, int& height)
@@ -377,33 +411,76 @@ bool renderModel(const model::Model& m, const RenderRequest& request, std::vecto
         error = "the file holds no geometry to draw";
         return false;
     }
-    const int w = request.width * kSuper, h = request.height * kSuper;
-    std::vector<std::uint8_t> big(std::size_t(w) * std::size_t(h) * 4, 0);
-    ContextGuard guard;
-    guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, big.data(), GL_UNSIGNED_BYTE, w, h)) {
-        error = "no offscreen OpenGL context could be made";
+    return drawOffscreen(request, [&](int w, int h) { painter.draw(w, h); }, pixels, error);
+}
+
+bool renderTile(int w, int h, const std::vector<std::uint32_t>& picture, const GoblinGeometry& goblins,
+                const RenderRequest& request, std::vector<std::uint32_t>& pixels, std::string& error)
+{
+    if (request.width < 1 || request.height < 1 || request.width > kMaxRenderSide || request.height > kMaxRenderSide) {
+        error = "the picture must be 1 to " + std::to_string(kMaxRenderSide) + " pixels a side";
         return false;
     }
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
-    painter.draw(w, h);
-    glFinish();
-    pixels.assign(std::size_t(request.width) * std::size_t(request.height), 0);
-    for (int y = 0; y < request.height; ++y)
-        for (int x = 0; x < request.width; ++x) {
-            unsigned sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < kSuper; ++dy)
-                for (int dx = 0; dx < kSuper; ++dx) {
-                    const std::uint8_t* p =
-                        &big[(std::size_t(y * kSuper + dy) * std::size_t(w) + std::size_t(x * kSuper + dx)) * 4];
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += p[c];
+    if (w < 1 || h < 1 || picture.size() != std::size_t(w) * std::size_t(h)) {
+        error = "the tile has no picture";
+        return false;
+    }
+    return drawOffscreen(
+        request,
+        [&](int fw, int fh) {
+            glViewport(0, 0, fw, fh);
+            glClearColor(kBackground[0], kBackground[1], kBackground[2], 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // The unit square, centred with the frame's aspect, v up.
+            const double aspect = double(fw) / double(fh), pad = 0.04;
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            if (aspect >= 1)
+                glOrtho(0.5 - (0.5 + pad) * aspect, 0.5 + (0.5 + pad) * aspect, -pad, 1 + pad, -1, 1);
+            else
+                glOrtho(-pad, 1 + pad, 0.5 - (0.5 + pad) / aspect, 0.5 + (0.5 + pad) / aspect, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            GLuint tex = 0;
+            glGenTextures(1, &tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+            glEnable(GL_TEXTURE_2D);
+            glColor3f(1, 1, 1);
+            glBegin(GL_QUADS); // the picture's top row at v = 1
+            glTexCoord2f(0, 1), glVertex2f(0, 0);
+            glTexCoord2f(1, 1), glVertex2f(1, 0);
+            glTexCoord2f(1, 0), glVertex2f(1, 1);
+            glTexCoord2f(0, 0), glVertex2f(0, 1);
+            glEnd();
+            glDisable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            const std::vector<float>& v = goblins.vertices;
+            for (int pass = 0; pass < 2; ++pass) {
+                glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+                glLineWidth(float(kSuper));
+                glBegin(GL_TRIANGLES);
+                for (std::uint32_t i : goblins.triangles) {
+                    const float* p = &v[std::size_t(i) * 8];
+                    // Lit from above and the upper left, by the vertex normal.
+                    const float light = std::max(0.0f, 0.35f + 0.45f * p[4] + 0.2f * (p[5] - p[3]));
+                    if (pass == 0)
+                        glColor4f(0.55f + 0.45f * std::min(light, 1.0f), 0.6f + 0.4f * std::min(light, 1.0f),
+                                  0.35f + 0.3f * std::min(light, 1.0f), 0.85f);
+                    else
+                        glColor4f(0.1f, 0.1f, 0.05f, 0.9f);
+                    glVertex2f(p[6], goblins.translatorLayout ? 1.0f - p[7] : p[7]);
                 }
-            const unsigned n = kSuper * kSuper;
-            pixels[std::size_t(y) * std::size_t(request.width) + std::size_t(x)] =
-                (sum[0] / n) | (sum[1] / n) << 8 | (sum[2] / n) << 16 | 0xFF000000u;
-        }
-    return true;
+                glEnd();
+            }
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glDisable(GL_BLEND);
+            glDeleteTextures(1, &tex);
+        },
+        pixels, error);
 }
 
 int renderModelFile(const chunkread::ChunkFile& file, const InspectOptions& opts, std::ostream& err)

@@ -2,6 +2,7 @@
 // vl2inspect FILE --render OUT.png: a shaded, textured picture of a model
 // file drawn offscreen (OSMesa, no display), framed on the model's bounds.
 #include "chunkread/ChunkReader.h"
+#include "goblin_geometry_view.h"
 #include "gltf/model_read.h"
 #include "inspect_options.h"
 
@@ -28,6 +29,12 @@ struct RenderRequest {
 // when nothing can be drawn or no offscreen context can be made.
 bool renderModel(const model::Model& m, const RenderRequest& request, std::vector<std::uint32_t>& pixels,
                  std::string& error);
+
+// A tile seen from above: its picture (w x h, top row first) filling the
+// tile's unit square, and the goblins standing on it drawn over it, shaded
+// by their normals and outlined.
+bool renderTile(int w, int h, const std::vector<std::uint32_t>& picture, const GoblinGeometry& goblins,
+                const RenderRequest& request, std::vector<std::uint32_t>& pixels, std::string& error);
 
 // --render for chunk files; returns the exit status.
 int renderModelFile(const chunkread::ChunkFile& file, const InspectOptions& opts, std::ostream& err);

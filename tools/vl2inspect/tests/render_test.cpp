@@ -190,3 +190,34 @@ TEST_F(Render, TextureColoursLandTheRightWayUp)
 }
 
 } // namespace
+
+namespace {
+
+// The tile example: its goblins drawn over the tile picture, at the same
+// places whichever of the two block layouts carries them.
+TEST_F(Render, TileGoblinsLandAtTheSamePlacesInBothLayouts)
+{
+    const vl2test::BatchRun r = vl2batch({"-file", std::string(VL2_SOURCE_DIR) + "/examples/tile_scene.mel", "-file",
+                                          std::string(VL2_SOURCE_DIR) + "/examples/tile_goblins.mel"},
+                                         "VL2_TILE_OUT=" + shellQuote(dir + "/tile_out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const vl2test::RgbImage command = render(dir + "/tile_out/ground.psd", "--size 120x120");
+    const vl2test::RgbImage translator = render(dir + "/tile_out/tile_goblins.psd", "--size 120x120");
+    ASSERT_EQ(command.rgb.size(), translator.rgb.size());
+    // Goblins are drawn in a light olive over whatever the picture holds.
+    auto goblinPixels = [](const vl2test::RgbImage& img) {
+        std::vector<int> at;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = img.at(x, y);
+                if (p[0] > 110 && p[1] > 110 && p[2] + 40 < p[1])
+                    at.push_back(y * img.width + x);
+            }
+        return at;
+    };
+    const std::vector<int> a = goblinPixels(command), b = goblinPixels(translator);
+    EXPECT_GT(a.size(), 40u);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
