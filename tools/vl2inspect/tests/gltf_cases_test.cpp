@@ -120,6 +120,45 @@ TEST_F(GltfCases, WalkCycleJointsAreWhereTheCurvesSayAtEveryKey)
     }
 }
 
+// The fly-by's ship follows its motion path: at the playback range's ends it
+// stands on the path curve's end points (a clamped curve passes through its
+// first and last CVs), and it moves forward along the way.
+TEST_F(GltfCases, FlyByShipFollowsItsMotionPath)
+{
+    const std::string nis = exportScene("flyby_cinematic", "nis", "");
+    const std::string glb = dir + "/flyby.glb";
+    std::string text;
+    ASSERT_EQ(inspect(shellQuote(nis) + " --gltf " + shellQuote(glb), text), 0) << text;
+    const ChunkFile f = vl2::chunkread::readChunkFile(nis);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const Value& curve = (*f.find("NIS /NURB")->field("curves"))[0];
+    const Value& cvs = *curve.field("cvs");
+    const Value& info = f.find("NIS /INFO")->fields;
+    const double fps = double(info.field("fps")->asInt());
+    const double start = double(info.field("startFrame")->asInt()) / fps, end = double(info.field("endFrame")->asInt()) / fps;
+    tinygltf::Model m;
+    std::string error;
+    ASSERT_TRUE(vl2test::loadGlb(glb, m, error)) << error;
+    ASSERT_EQ(m.animations.size(), 1u);
+    const tinygltf::AnimationSampler* s = samplerOf(m, m.animations[0], "ship", "translation");
+    ASSERT_NE(s, nullptr);
+    const std::vector<double> first = vl2test::sample(m, *s, start), last = vl2test::sample(m, *s, end);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(first[k], cvs[0][k].asDouble(), 1e-3);
+        EXPECT_NEAR(last[k], cvs[cvs.size() - 1][k].asDouble(), 1e-3);
+    }
+    // Forward all the way: each step brings it closer to the end point.
+    double previous = 1e300;
+    for (double t = start; t <= end; t += (end - start) / 20) {
+        const std::vector<double> p = vl2test::sample(m, *s, t);
+        double d = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            d += (p[k] - cvs[cvs.size() - 1][k].asDouble()) * (p[k] - cvs[cvs.size() - 1][k].asDouble());
+        EXPECT_LT(d, previous) << "at " << t;
+        previous = d;
+    }
+}
+
 // Bad input: refused with a message and status 1; usage errors status 2.
 TEST_F(GltfCases, BadInputIsRefusedWithAMessage)
 {
