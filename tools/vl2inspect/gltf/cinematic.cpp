@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <map>
 
 namespace vl2::inspect::gltf {
@@ -173,8 +174,10 @@ private:
                 turns = turns || rc[k].curve;
             }
             const Value* motion = r.field("motionPath");
-            if (motion != nullptr && alongPath(node, motion->asString()))
+            if (motion != nullptr && alongPath(node, motion->asString())) {
                 moves = false;
+                turns = turns && !followsPath(motion->asString());
+            }
             if (moves && end_ > start_)
                 addTranslation(b_, anim_, node, tc, start_, end_, fps_);
             if (turns && end_ > start_)
@@ -209,6 +212,12 @@ private:
         return curve.last();
     }
 
+    bool followsPath(const std::string& pathName) const
+    {
+        auto p = paths_.find(pathName);
+        return p != paths_.end() && p->second->field("follow")->asInt() != 0;
+    }
+
     // Moves the node along its motion path; false when the path cannot be
     // followed (no such path, curve or u-value curve).
     bool alongPath(int node, const std::string& pathName)
@@ -236,17 +245,87 @@ private:
             input.push_back(float(t));
             out.insert(out.end(), {float(at[0]), float(at[1]), float(at[2])});
         }
+        addSampled(node, "translation", input, out, 3);
+        if (path.field("follow")->asInt() != 0) {
+            // Turned to face along the path: the front axis on the curve's
+            // direction, the up axis as near the world's up as that allows.
+            std::vector<float> turns;
+            Quat previous{0, 0, 0, 1};
+            for (double t : times) {
+                const double u0 = parameter(path, curve, u.at(t));
+                const double h = (curve.last() - curve.first()) * 1e-4;
+                const auto a = curve.at(std::max(curve.first(), u0 - h));
+                const auto b = curve.at(std::min(curve.last(), u0 + h));
+                Quat q = facing({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, int(path.field("followAxis")->asInt()),
+                                int(path.field("upAxis")->asInt()), previous);
+                if (q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
+                    for (double& c : q)
+                        c = -c;
+                previous = q;
+                turns.insert(turns.end(), {float(q[0]), float(q[1]), float(q[2]), float(q[3])});
+            }
+            addSampled(node, "rotation", input, turns, 4);
+        }
+        return true;
+    }
+
+    // The rotation taking local axis `front` onto direction d and local axis
+    // `up` toward the world's y; `fallback` when d has no length or is
+    // straight up.
+    static Quat facing(std::array<double, 3> d, int front, int up, const Quat& fallback)
+    {
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (front < 0 || front > 2 || up < 0 || up > 2 || front == up || !(len > 1e-12))
+            return fallback;
+        for (double& c : d)
+            c /= len;
+        std::array<double, 3> u{-d[1] * d[0], 1 - d[1] * d[1], -d[1] * d[2]}; // y less its part along d
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        if (!(ul > 1e-9))
+            return fallback;
+        for (double& c : u)
+            c /= ul;
+        const int other = 3 - front - up;
+        // The third axis completes a right-handed frame.
+        const bool cyclic = (up - front + 3) % 3 == 1;
+        const std::array<double, 3> x = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
+        std::array<std::array<double, 3>, 3> axis; // images of the local x, y, z
+        axis[std::size_t(front)] = d;
+        axis[std::size_t(up)] = u;
+        axis[std::size_t(other)] = cyclic ? x : std::array<double, 3>{-x[0], -x[1], -x[2]};
+        // Matrix with those columns to a quaternion.
+        const double m00 = axis[0][0], m11 = axis[1][1], m22 = axis[2][2];
+        const double trace = m00 + m11 + m22;
+        Quat q;
+        if (trace > 0) {
+            const double r = std::sqrt(1 + trace) * 2;
+            q = {(axis[1][2] - axis[2][1]) / r, (axis[2][0] - axis[0][2]) / r, (axis[0][1] - axis[1][0]) / r, r / 4};
+        } else if (m00 > m11 && m00 > m22) {
+            const double r = std::sqrt(1 + m00 - m11 - m22) * 2;
+            q = {r / 4, (axis[1][0] + axis[0][1]) / r, (axis[2][0] + axis[0][2]) / r, (axis[1][2] - axis[2][1]) / r};
+        } else if (m11 > m22) {
+            const double r = std::sqrt(1 + m11 - m00 - m22) * 2;
+            q = {(axis[1][0] + axis[0][1]) / r, r / 4, (axis[2][1] + axis[1][2]) / r, (axis[2][0] - axis[0][2]) / r};
+        } else {
+            const double r = std::sqrt(1 + m22 - m00 - m11) * 2;
+            q = {(axis[2][0] + axis[0][2]) / r, (axis[2][1] + axis[1][2]) / r, r / 4, (axis[0][1] - axis[1][0]) / r};
+        }
+        return q;
+    }
+
+    void addSampled(int node, const char* target, const std::vector<float>& input, const std::vector<float>& out,
+                    int components)
+    {
         tinygltf::AnimationSampler s;
         s.input = b_.addFloats(input, 1, true, 0);
-        s.output = b_.addFloats(out, 3, false, 0);
+        s.output = b_.addFloats(out, components, false, 0);
         s.interpolation = "LINEAR";
         anim_.samplers.push_back(s);
         tinygltf::AnimationChannel ch;
         ch.sampler = int(anim_.samplers.size()) - 1;
         ch.target_node = node;
-        ch.target_path = "translation";
+        ch.target_path = target;
         anim_.channels.push_back(ch);
-        return true;
     }
 
     void cameras()

@@ -147,6 +147,28 @@ TEST_F(GltfCases, FlyByShipFollowsItsMotionPath)
         EXPECT_NEAR(first[k], cvs[0][k].asDouble(), 1e-3);
         EXPECT_NEAR(last[k], cvs[cvs.size() - 1][k].asDouble(), 1e-3);
     }
+    // Following the path, its front axis points where it is going.
+    const Value& path = (*f.find("NIS /PATH")->field("paths"))[0];
+    ASSERT_EQ(path.field("follow")->asInt(), 1);
+    const tinygltf::AnimationSampler* turn = samplerOf(m, m.animations[0], "ship", "rotation");
+    ASSERT_NE(turn, nullptr);
+    for (double t = start + (end - start) * 0.2; t < end - (end - start) * 0.1; t += (end - start) * 0.2) {
+        const std::vector<double> a = vl2test::sample(m, *s, t - 0.01), b = vl2test::sample(m, *s, t + 0.01);
+        double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const std::vector<double> q = vl2test::sample(m, *turn, t);
+        double axis[3] = {0, 0, 0};
+        axis[path.field("followAxis")->asInt()] = 1;
+        // v' = v + 2w (q x v) + 2 q x (q x v)
+        const double qv[3] = {q[1] * axis[2] - q[2] * axis[1], q[2] * axis[0] - q[0] * axis[2],
+                              q[0] * axis[1] - q[1] * axis[0]};
+        const double qqv[3] = {q[1] * qv[2] - q[2] * qv[1], q[2] * qv[0] - q[0] * qv[2], q[0] * qv[1] - q[1] * qv[0]};
+        double dot = 0;
+        for (int k = 0; k < 3; ++k)
+            dot += (axis[k] + 2 * q[3] * qv[k] + 2 * qqv[k]) * d[k] / len;
+        EXPECT_GT(dot, 0.99) << "at " << t;
+    }
+
     // Forward all the way: each step brings it closer to the end point.
     double previous = 1e300;
     for (double t = start; t <= end; t += (end - start) / 20) {
