@@ -239,13 +239,12 @@ private:
         if (!(end > start))
             return false;
         const std::vector<double> times = sampleTimes({u}, start, end, fps_);
-        std::vector<float> input, out;
+        std::vector<float> out;
         for (double t : times) {
             const auto at = curve.at(parameter(path, curve, u.at(t)));
-            input.push_back(float(t));
             out.insert(out.end(), {float(at[0]), float(at[1]), float(at[2])});
         }
-        addSampled(node, "translation", input, out, 3);
+        addChannel(b_, anim_, node, "translation", times, out, 3, "LINEAR");
         if (path.field("follow")->asInt() != 0) {
             // Turned to face along the path: the front axis on the curve's
             // direction, the up axis as near the world's up as that allows.
@@ -264,7 +263,7 @@ private:
                 previous = q;
                 turns.insert(turns.end(), {float(q[0]), float(q[1]), float(q[2]), float(q[3])});
             }
-            addSampled(node, "rotation", input, turns, 4);
+            addChannel(b_, anim_, node, "rotation", times, turns, 4, "LINEAR");
         }
         return true;
     }
@@ -311,21 +310,6 @@ private:
             q = {(axis[2][0] + axis[0][2]) / r, (axis[2][1] + axis[1][2]) / r, r / 4, (axis[0][1] - axis[1][0]) / r};
         }
         return q;
-    }
-
-    void addSampled(int node, const char* target, const std::vector<float>& input, const std::vector<float>& out,
-                    int components)
-    {
-        tinygltf::AnimationSampler s;
-        s.input = b_.addFloats(input, 1, true, 0);
-        s.output = b_.addFloats(out, components, false, 0);
-        s.interpolation = "LINEAR";
-        anim_.samplers.push_back(s);
-        tinygltf::AnimationChannel ch;
-        ch.sampler = int(anim_.samplers.size()) - 1;
-        ch.target_node = node;
-        ch.target_path = target;
-        anim_.channels.push_back(ch);
     }
 
     void cameras()

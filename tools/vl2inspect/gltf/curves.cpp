@@ -167,8 +167,6 @@ std::vector<double> sampleTimes(const std::vector<Channel>& channels, double sta
     return times;
 }
 
-namespace {
-
 void addChannel(Builder& b, tinygltf::Animation& anim, int node, const char* path, const std::vector<double>& times,
                 const std::vector<float>& values, int components, const char* interpolation)
 {
@@ -184,8 +182,6 @@ void addChannel(Builder& b, tinygltf::Animation& anim, int node, const char* pat
     c.target_path = path;
     anim.channels.push_back(c);
 }
-
-} // namespace
 
 void addTranslation(Builder& b, tinygltf::Animation& anim, int node, const Channel (&xyz)[3], double start,
                     double end, double rate)

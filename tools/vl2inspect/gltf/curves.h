@@ -49,6 +49,11 @@ std::vector<double> keyTimes(const std::vector<Channel>& channels, double start,
 // Samples at every key and at least `rate` times a second in between.
 std::vector<double> sampleTimes(const std::vector<Channel>& channels, double start, double end, double rate);
 
+// A channel of node `node` ("translation", "rotation") from times and
+// their values, `components` numbers each.
+void addChannel(Builder& b, tinygltf::Animation& anim, int node, const char* path, const std::vector<double>& times,
+                const std::vector<float>& values, int components, const char* interpolation);
+
 // Animates node `node`'s translation from three channels: a cubic spline
 // when every animated channel is a Hermite curve keyed at the same times
 // within the range, linear samples otherwise.

@@ -9,6 +9,17 @@
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VL2_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VL2_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VL2_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,11 +97,24 @@ struct Bounds {
     }
 };
 
+// Mesa keeps a small record per offscreen buffer for the life of the
+// process; the leak checker is told not to count what OSMesa allocates.
+struct MesaAllocations {
+#ifdef VL2_LEAK_CHECKED
+    MesaAllocations() { __lsan_disable(); }
+    ~MesaAllocations() { __lsan_enable(); }
+#else
+    MesaAllocations() {}
+    ~MesaAllocations() {}
+#endif
+};
+
 struct ContextGuard {
     OSMesaContext ctx = nullptr;
     ~ContextGuard()
     {
         if (ctx) {
+            MesaAllocations mesa;
             OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
             OSMesaDestroyContext(ctx);
         }
@@ -357,12 +381,15 @@ bool drawOffscreen(const RenderRequest& request, Draw&& draw, std::vector<std::u
     const int w = request.width * kSuper, h = request.height * kSuper;
     std::vector<std::uint8_t> big(std::size_t(w) * std::size_t(h) * 4, 0);
     ContextGuard guard;
-    guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, big.data(), GL_UNSIGNED_BYTE, w, h)) {
-        error = "no offscreen OpenGL context could be made";
-        return false;
+    {
+        MesaAllocations mesa;
+        guard.ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        if (!guard.ctx || !OSMesaMakeCurrent(guard.ctx, big.data(), GL_UNSIGNED_BYTE, w, h)) {
+            error = "no offscreen OpenGL context could be made";
+            return false;
+        }
+        OSMesaPixelStore(OSMESA_Y_UP, 0);
     }
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
     draw(w, h);
     glFinish();
     pixels.assign(std::size_t(request.width) * std::size_t(request.height), 0);
