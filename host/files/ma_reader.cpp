@@ -46,10 +46,19 @@ struct WordCharTable {
 };
 constexpr WordCharTable kWordChar;
 
+// Text the reader cannot split into statements: ends the read.
 struct ReadError {
     int line;
     std::string msg;
 };
+// One statement that failed: reported, and the read goes on.
+struct StatementError {
+    int line;
+    std::string msg;
+};
+// Errors printed in full; past this many they are only counted, so a file
+// of nothing but bad statements does not flood the log.
+constexpr int kMaxErrorsShown = 100;
 
 using Word = MaWord;
 
@@ -79,6 +88,8 @@ private:
     // ---- running
     void dispatch(const std::string& name, int line);
     [[noreturn]] void fail(int line, const std::string& msg) { throw ReadError{line, msg}; }
+    [[noreturn]] void statementFail(int line, const std::string& msg) { throw StatementError{line, msg}; }
+    void reportStatementError(MaReadResult& result, const std::string& command, const StatementError& e);
 
     std::string_view src_;
     std::string name_;
@@ -296,7 +307,7 @@ void Reader::fallback(std::size_t begin, int startLine) {
             std::size_t colon = msg.find(": ");
             if (colon != std::string::npos) msg = msg.substr(colon + 2);
         }
-        fail(startLine, msg);
+        statementFail(startLine, msg);
     }
 }
 
@@ -390,7 +401,7 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
 }
 
 void Reader::dispatch(const std::string& name, int line) {
-    refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { fail(l, m); });
+    refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { statementFail(l, m); });
     if (name == "select" || name == "connectAttr" || name == "relationship" || name == "disconnectAttr")
         implicitDefaults(words_);
     if (name == "setAttr") {
@@ -402,12 +413,12 @@ void Reader::dispatch(const std::string& name, int line) {
                 std::string_view t = words_[i + 1].text;
                 auto r = std::from_chars(t.data(), t.data() + t.size(), n);
                 if (r.ec == std::errc() && n > static_cast<double>(src_.size()))
-                    fail(line, "The size " + std::string(t) + " given with -s is more than this file can hold.");
+                    statementFail(line, "The size " + std::string(t) + " given with -s is more than this file can hold.");
             }
         // Long value lists of numbers skip the per-word values.
         int r = bulkSetAttr(words_, numbers_);
         if (r == kBulkDone) return;
-        if (r < 0) fail(line, bulkError());
+        if (r < 0) statementFail(line, bulkError());
     }
     values_.resize(words_.size());
     for (std::size_t i = 0; i < words_.size(); ++i) {
@@ -472,7 +483,19 @@ void Reader::dispatch(const std::string& name, int line) {
         std::size_t colon = msg.find(": ");
         if (colon != std::string::npos) msg = msg.substr(colon + 2);
     }
-    fail(line, msg);
+    statementFail(line, msg);
+}
+
+void Reader::reportStatementError(MaReadResult& result, const std::string& command, const StatementError& e) {
+    ++result.errors;
+    if (result.errors > kMaxErrorsShown) return;
+    std::string msg = e.msg;
+    // Commands name themselves in some messages ("connectAttr: ..."); once is enough.
+    if (!(msg.size() > command.size() && msg.compare(0, command.size(), command) == 0 && msg[command.size()] == ':'))
+        msg = command + ": " + msg;
+    host::mel::interpreter().error(host::mel::formatLocation(name_, e.line) + msg);
+    if (result.errors == kMaxErrorsShown)
+        host::mel::interpreter().error("file: " + name_ + ": further errors are counted but not shown.");
 }
 
 MaReadResult Reader::run() {
@@ -514,6 +537,12 @@ MaReadResult Reader::run() {
             host::scene::records::dagParentQuery() = std::move(parents);
         }
     } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagParentQuery()};
+    host::scene::records::UnknownSummary summary;
+    struct SummaryScope {
+        host::scene::records::UnknownSummary* outer;
+        ~SummaryScope() { host::scene::records::unknownSummary() = outer; }
+    } summaryScope{host::scene::records::unknownSummary()};
+    host::scene::records::unknownSummary() = &summary;
     std::set<std::string, std::less<>> parentNames;
     bool scanned = false;
     host::scene::records::dagParentQuery() = [&](std::string_view name) {
@@ -530,6 +559,7 @@ MaReadResult Reader::run() {
             const std::size_t begin = pos_;
             const int line = line_;
             stmtLine_ = line;
+            summary.line = line;
             char c = src_[pos_];
             if (c == ';') {
                 ++pos_;
@@ -537,7 +567,11 @@ MaReadResult Reader::run() {
             }
             if (!identStart(c)) {
                 if (c == '{' || c == '$') {
-                    fallback(begin, line);
+                    try {
+                        fallback(begin, line);
+                    } catch (const StatementError& e) {
+                        reportStatementError(result, "MEL", e);
+                    }
                     continue;
                 }
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
@@ -552,19 +586,23 @@ MaReadResult Reader::run() {
                                                            "matrix", "break",  "continue"};
             std::size_t after = pos_;
             while (after < src_.size() && (src_[after] == ' ' || src_[after] == '\t')) ++after;
-            if (keywords.count(name) || (after < src_.size() && (src_[after] == '(' || src_[after] == '='))) {
-                fallback(begin, line);
-                continue;
-            }
-            words_.clear();
-            ownedUsed_ = 0;
             try {
-                statementWords(line);
-            } catch (const NeedsMel&) {
-                fallback(begin, line);
-                continue;
+                if (keywords.count(name) || (after < src_.size() && (src_[after] == '(' || src_[after] == '='))) {
+                    fallback(begin, line);
+                    continue;
+                }
+                words_.clear();
+                ownedUsed_ = 0;
+                try {
+                    statementWords(line);
+                } catch (const NeedsMel&) {
+                    fallback(begin, line);
+                    continue;
+                }
+                dispatch(name, line);
+            } catch (const StatementError& e) {
+                reportStatementError(result, name, e);
             }
-            dispatch(name, line);
         }
     } catch (const ReadError& e) {
         result.ok = false;
@@ -573,10 +611,26 @@ MaReadResult Reader::run() {
         result.ok = false;
         result.error = host::mel::formatLocation(name_, stmtLine_) + "Out of memory.";
     }
+    host::scene::records::unknownSummary() = summaryScope.outer;
+    for (const auto& l : summary.lines()) {
+        stmtLine_ = l.first;
+        interp.warning(l.second);
+    }
+    if (result.ok && result.errors > 0)
+        interp.error("file: " + name_ + ": " + std::to_string(result.errors) +
+                     (result.errors == 1 ? " error" : " errors") +
+                     " while reading; the scene holds what could be read.");
     return result;
 }
 
 }  // namespace
+
+namespace {
+bool g_strictReads = false;
+}
+
+void setStrictReads(bool on) { g_strictReads = on; }
+bool strictReads() { return g_strictReads; }
 
 MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceName) {
     Reader r(text, sourceName);

@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "plugins/registry.h"
@@ -71,6 +72,9 @@ exit status is 1 (2 for a misused command line).
   -file SCRIPT.mel       source a MEL script (may repeat)
   -plugin NAME           load a plug-in by name or path (may repeat)
   -noautoload            do not load every plug-in found on MAYA_PLUG_IN_PATH
+  -strict                a scene file with any statement that fails to read
+                         fails its -open/-import step (by default the error
+                         is reported and the rest of the scene still loads)
   -export TYPE           export the scene with the file translator TYPE ...
      -o PATH             ... to this file (required)
      -options "k=v;..."  ... with these translator options
@@ -121,6 +125,8 @@ bool parseArgs(const std::vector<std::string>& args, Options& out, std::string* 
             out.steps.push_back({Step::LoadPlugin, *v, "", "", false});
         } else if (a == "-noautoload") {
             out.autoLoad = false;
+        } else if (a == "-strict") {
+            out.strict = true;
         } else if (a == "-export") {
             if (!(v = need(i, "a file type"))) return false;
             out.steps.push_back({Step::Export, "", *v, "", false});
@@ -198,6 +204,7 @@ std::string melFor(const Step& s) {
 int run(const Options& o) {
     host::initialize();
     if (o.autoLoad) autoLoadPlugins();
+    host::files::setStrictReads(o.strict);
     int status = 0;
     for (const Step& s : o.steps) {
         std::string mel = melFor(s);
