@@ -493,7 +493,9 @@ void Reader::reportStatementError(MaReadResult& result, const std::string& comma
     // Commands name themselves in some messages ("connectAttr: ..."); once is enough.
     if (!(msg.size() > command.size() && msg.compare(0, command.size(), command) == 0 && msg[command.size()] == ':'))
         msg = command + ": " + msg;
-    host::mel::interpreter().error(host::mel::formatLocation(name_, e.line) + msg);
+    msg = host::mel::formatLocation(name_, e.line) + msg;
+    if (result.errors == 1) result.firstError = msg;
+    host::mel::interpreter().error(msg);
     if (result.errors == kMaxErrorsShown)
         host::mel::interpreter().error("file: " + name_ + ": further errors are counted but not shown.");
 }

@@ -20,6 +20,7 @@ struct MaReadResult {
     std::string error;  // "file: <path> line <n>: <message>"
     int warnings = 0;   // warnings printed (after de-duplication)
     int errors = 0;     // statements that failed; the read went on after each
+    std::string firstError;  // the first of them, as `error` words it
 };
 
 // Reads the file at path (already resolved) into the current scene.
