@@ -8,6 +8,7 @@
 #include "scene/mesh/mesh_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -248,6 +249,71 @@ TEST_F(MaRealScenes, PerVertexNormalsAreUsed) {
         EXPECT_NEAR(nn.y, want[v][1], 1e-6) << "face-vertex " << i;
         EXPECT_NEAR(nn.z, want[v][2], 1e-6) << "face-vertex " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> numbers(const std::string& expr) {
+    host::mel::ExecResult r = mel(expr);
+    EXPECT_TRUE(r.ok) << expr << ": " << r.error;
+    std::vector<double> out;
+    for (std::size_t i = 0; i < r.value.size(); ++i) out.push_back(r.value.element(i).asFloat());
+    return out;
+}
+
+void expectBox(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+    ASSERT_EQ(got.size(), 6u) << what;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], 1e-4) << what << " [" << i << "]";
+}
+
+TEST_F(MaRealScenes, BoundingBoxesScriptsAskFor) {
+    // A diamond (an octahedron's six points, radius 1) turned 45 degrees
+    // about z, moved, inside a group scaled by 2.
+    const Opened o = open("createNode transform -n \"grp\";\n"
+                          "\tsetAttr \".s\" -type \"double3\" 2 2 2;\n"
+                          "createNode transform -n \"dia\" -p \"grp\";\n"
+                          "\tsetAttr \".t\" -type \"double3\" 5 0 0;\n"
+                          "\tsetAttr \".r\" -type \"double3\" 0 0 45;\n"
+                          "createNode mesh -n \"diaShape\" -p \"dia\";\n"
+                          "\tsetAttr -s 6 \".vt[0:5]\" 1 0 0 -1 0 0 0 1 0 0 -1 0 0 0 1 0 0 -1;\n"
+                          "\tsetAttr -s 12 \".ed[0:11]\" 0 2 0 2 1 0 1 3 0 3 0 0 0 4 0 2 4 0 1 4 0 3 4 0 0 5 0 2 5 0 1 5 0 3 5 0;\n"
+                          "\tsetAttr -s 8 \".fc[0:7]\" -type \"polyFaces\" f 3 0 5 -5 f 3 1 6 -6 f 3 2 7 -7 f 3 3 4 -8"
+                          " f 3 8 -10 -1 f 3 9 -11 -2 f 3 10 -12 -3 f 3 11 -9 -4;\n"
+                          "createNode transform -n \"hidden\" -p \"grp\";\n"
+                          "\tsetAttr \".v\" no;\n"
+                          "\tsetAttr \".t\" -type \"double3\" 0 50 0;\n"
+                          "createNode mesh -n \"hiddenShape\" -p \"hidden\";\n"
+                          "\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;\n"
+                          "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+                          "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n");
+    ASSERT_TRUE(o.result.ok) << o.result.error;
+    ASSERT_TRUE(o.errors.empty()) << testing::PrintToString(o.errors);
+    const double r = std::sqrt(0.5);  // the turned diamond's points reach (r, r) and the like
+    // Object space: the shape's own points; the transform's box is its shape's.
+    expectBox(numbers("xform -q -bb diaShape"), {-1, -1, -1, 1, 1, 1}, "shape, object space");
+    expectBox(numbers("xform -q -bb dia"), {-1, -1, -1, 1, 1, 1}, "transform, object space");
+    // World space: the object box's corners carried through the turn, the
+    // move and the group's scale: a loose box.
+    const double c = 2 * std::sqrt(2.0);
+    expectBox(numbers("xform -q -ws -bb dia"), {10 - c, -c, -2, 10 + c, c, 2}, "transform, world space");
+    expectBox(numbers("xform -q -ws -bb diaShape"), {10 - c, -c, -2, 10 + c, c, 2}, "shape, world space");
+    // The exact box bounds the turned points themselves.
+    expectBox(numbers("exactWorldBoundingBox dia"), {10 - 2 * r, -2 * r, -2, 10 + 2 * r, 2 * r, 2}, "exact");
+    // A group's object box holds its children placed by their transforms;
+    // invisible children count unless asked not to.
+    expectBox(numbers("exactWorldBoundingBox -ii 1 grp"), {10 - 2 * r, -2 * r, -2, 10 + 2 * r, 2 * r, 2}, "exact, visible only");
+    expectBox(numbers("exactWorldBoundingBox grp"), {0, -2 * r, -2, 10 + 2 * r, 102, 2}, "exact, all");
+    // In the UI unit.
+    ASSERT_TRUE(mel("currentUnit -l m;").ok);
+    expectBox(numbers("exactWorldBoundingBox -ii 1 grp"), {0.1 - 0.02 * r, -0.02 * r, -0.02, 0.1 + 0.02 * r, 0.02 * r, 0.02},
+              "exact, metres");
+    ASSERT_TRUE(mel("currentUnit -l cm;").ok);
+    // Non-DAG nodes and missing objects fail with a message.
+    EXPECT_FALSE(mel("exactWorldBoundingBox time1").ok);
+    EXPECT_FALSE(mel("xform -q -bb nothingHere").ok);
+    EXPECT_FALSE(mel("select -cl; exactWorldBoundingBox").ok);
 }
 
 }  // namespace
