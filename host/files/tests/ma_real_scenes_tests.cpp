@@ -317,3 +317,55 @@ TEST_F(MaRealScenes, BoundingBoxesScriptsAskFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh whose history the host cannot evaluate: one warning naming what
+// really breaks the chain, and whether the mesh keeps stored geometry or is
+// empty.
+TEST_F(MaRealScenes, EmptyMeshesNameWhatBreaksTheirHistory) {
+    const std::string head = "createNode transform -n \"box\";\ncreateNode mesh -n \"boxShape\" -p \"box\";\n";
+    const std::string stored = "\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;\n"
+                               "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+                               "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n";
+    const std::string chain = "createNode polyCube -n \"polyCube1\";\n"
+                              "createNode studioRemesh -n \"split1\";\n"
+                              "createNode polySoftEdge -n \"soft1\";\n";
+    struct Case {
+        std::string text;
+        const char* names;  // what the warning must blame
+        const char* ends;   // and how it ends
+        int faces;
+    };
+    const std::vector<Case> cases = {
+        // The known node after the unknown one is not to blame.
+        {head + chain + "connectAttr \"polyCube1.out\" \"split1.ip\";\nconnectAttr \"split1.out\" \"soft1.ip\";\n"
+                        "connectAttr \"soft1.out\" \"boxShape.i\";\n",
+         "from split1 of type studioRemesh, which this host does not evaluate", "no geometry is stored on it, so the mesh is empty.", 0},
+        {head + stored + chain + "connectAttr \"polyCube1.out\" \"split1.ip\";\nconnectAttr \"split1.out\" \"soft1.ip\";\n"
+                                 "connectAttr \"soft1.out\" \"boxShape.i\";\n",
+         "from split1 of type studioRemesh", "the mesh keeps the geometry stored on it.", 1},
+        // A connection the scene could not make breaks the chain, not the node it feeds.
+        {head + chain + "connectAttr \"polyCube1.outFuture\" \"soft1.ip\";\nconnectAttr \"soft1.out\" \"boxShape.i\";\n",
+         "from polyCube1.outFuture, a connection this host could not make", "so the mesh is empty.", 0},
+    };
+    for (const Case& c : cases) {
+        mel("file -f -new;");
+        Opened o = open(c.text);
+        ASSERT_TRUE(o.result.ok) << o.result.error;
+        host::mel::Interpreter& in = host::mel::interpreter();
+        host::mel::Interpreter::Sink saved = in.warningSink();
+        std::vector<std::string> warnings;
+        in.setWarningSink([&](const std::string& t) { warnings.push_back(t); });
+        const std::string faces = query("polyEvaluate -f boxShape");
+        query("polyEvaluate -v boxShape");
+        in.setWarningSink(saved);
+        EXPECT_EQ(faces, std::to_string(c.faces)) << c.names;
+        ASSERT_EQ(o.count(warnings, "Mesh boxShape"), 1) << testing::PrintToString(warnings);
+        EXPECT_EQ(o.count(warnings, c.names), 1) << c.names << "\n" << testing::PrintToString(warnings);
+        EXPECT_EQ(o.count(warnings, c.ends), 1) << c.ends << "\n" << testing::PrintToString(warnings);
+        EXPECT_EQ(o.count(warnings, "soft1"), 0) << testing::PrintToString(warnings);
+    }
+}
+
+}  // namespace
