@@ -609,7 +609,9 @@ std::vector<std::pair<int, std::string>> UnknownSummary::lines() const {
         if (names.size() > kNamesShown) list += ", ...";
         out.emplace_back(a.second.firstLine,
                          std::to_string(names.size()) + (names.size() == 1 ? " unknown attribute" : " unknown attributes") +
-                             " on nodes of type '" + a.first + "' (" + list + "); their values are kept as they are.");
+                             (a.first.empty() ? std::string(" on default nodes this host does not have")
+                                                   : " on nodes of type '" + a.first + "'") +
+                             " (" + list + "); their values are kept as they are.");
     }
     return out;
 }

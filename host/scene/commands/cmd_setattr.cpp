@@ -593,7 +593,7 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
     for (Node* n : nodes) {
         if (n->unknownType.empty()) {
             if (records::UnknownSummary* sum = records::unknownSummary())
-                sum->noteAttribute(n->typeName(), firstName);
+                sum->noteAttribute(records::isImplicitDefault(n) ? std::string() : n->typeName(), firstName);
             else
                 ctx.warning("Unknown attribute '" + firstName + "' on nodes of type '" + n->typeName() +
                             "'; its values are kept as they are.");

@@ -73,7 +73,7 @@ struct UnknownSummary {
     };
     int line = 0;  // of the statement being read
     std::vector<std::pair<std::string, Kind>> nodeTypes;   // in order of first use
-    std::vector<std::pair<std::string, Kind>> attributes;  // per node type
+    std::vector<std::pair<std::string, Kind>> attributes;  // per node type ("": stand-ins of default nodes)
     void noteNodeType(const std::string& type);
     void noteAttribute(const std::string& nodeType, const std::string& attr);
     // Warning texts, one per kind: "Unrecognized node type 'x' (5 nodes) ...".
