@@ -89,6 +89,12 @@ private:
     void dispatch(const std::string& name, int line);
     [[noreturn]] void fail(int line, const std::string& msg) { throw ReadError{line, msg}; }
     [[noreturn]] void statementFail(int line, const std::string& msg) { throw StatementError{line, msg}; }
+    // Past the next ';' (or to the end): where reading picks up again after
+    // a statement it could not make sense of.
+    void skipToStatementEnd() {
+        while (pos_ < src_.size() && src_[pos_] != ';') line_ += src_[pos_++] == '\n';
+        if (pos_ < src_.size()) ++pos_;
+    }
     void reportStatementError(MaReadResult& result, const std::string& command, const StatementError& e);
 
     std::string_view src_;
@@ -215,7 +221,7 @@ void Reader::statementWords(int startLine) {
     const std::size_t n = src_.size();
     for (;;) {
         skipSpaceAndComments();
-        if (pos_ >= n) fail(startLine, "Unexpected end of file: the statement has no ';'.");
+        if (pos_ >= n) statementFail(startLine, "Unexpected end of file: the statement has no ';'.");
         char c = src_[pos_];
         if (c == ';') {
             ++pos_;
@@ -234,7 +240,11 @@ void Reader::statementWords(int startLine) {
             continue;
         }
         if (c == '$' || c == '`' || c == '{' || (c == '<' && pos_ + 1 < n && src_[pos_ + 1] == '<')) throw NeedsMel{};
-        if (c == '}' || c == ')') fail(line_, std::string("Syntax error: unexpected '") + c + "'.");
+        if (c == '}' || c == ')') {
+            const int at = line_;
+            skipToStatementEnd();
+            statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
+        }
         std::size_t b = pos_;
         const char* p = src_.data() + pos_;
         const char* const end = src_.data() + n;
@@ -275,7 +285,11 @@ void Reader::fallback(std::size_t begin, int startLine) {
         if (c == '(' || c == '{' || c == '[') {
             if (++depth > kMaxNesting) fail(line_, "Statement nested too deeply.");
         } else if (c == ')' || c == '}' || c == ']') {
-            if (--depth < 0) fail(line_, std::string("Syntax error: unexpected '") + c + "'.");
+            if (--depth < 0) {
+                const int at = line_;
+                skipToStatementEnd();
+                statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
+            }
             if (c == '}' && depth == 0) {
                 // A block ends the statement unless "else" follows.
                 std::size_t save = pos_;
@@ -295,8 +309,8 @@ void Reader::fallback(std::size_t begin, int startLine) {
         }
     }
     if (end == std::string::npos) {
-        if (depth > 0) fail(startLine, "Unexpected end of file: unbalanced brackets or braces.");
-        fail(startLine, "Unexpected end of file: the statement has no ';'.");
+        if (depth > 0) statementFail(startLine, "Unexpected end of file: unbalanced brackets or braces.");
+        statementFail(startLine, "Unexpected end of file: the statement has no ';'.");
     }
     std::string_view text = src_.substr(begin, end - begin);
     host::mel::ExecResult r = host::mel::interpreter().execute(text, std::string(), false);
@@ -355,7 +369,8 @@ bool isFlagWord(std::string_view w) {
     return w.size() > 1 && w[0] == '-' && ((w[1] >= 'a' && w[1] <= 'z') || (w[1] >= 'A' && w[1] <= 'Z'));
 }
 
-// Names the file gives as DAG parents ("-p name"; the last path component).
+// Names the file gives as DAG parents ("-p name"; the last path component)
+// or as components of DAG paths.
 // 'p' is rare in value data where '-' is everywhere, so the scan keys on it.
 void collectDagParents(std::string_view src, std::set<std::string, std::less<>>& out) {
     const std::size_t n = src.size();
@@ -397,6 +412,22 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         std::size_t cut = name.find_last_of("|>");
         if (cut != std::string_view::npos) name = name.substr(cut + 1);
         if (!name.empty() && name[0] != '-') out.emplace(name);
+    }
+    // Names the file addresses by a DAG path: the parents along it
+    // ("|grp|node"), and a node at the top ("|node"), which a node of a
+    // missing type saved without children is.
+    for (std::size_t at = src.find("\"|"); at != std::string_view::npos; at = src.find("\"|", at + 2)) {
+        std::size_t e = src.find_first_of("\".[\n", at + 1);
+        if (e == std::string_view::npos) break;
+        std::string_view path = src.substr(at + 1, e - at - 1);
+        for (std::size_t b = 0; b < path.size();) {
+            std::size_t bar = path.find('|', b + 1);
+            const bool last = bar == std::string_view::npos;
+            std::string_view part = path.substr(b + 1, last ? std::string_view::npos : bar - b - 1);
+            if (!part.empty() && (!last || b == 0)) out.emplace(part);
+            if (last) break;
+            b = bar;
+        }
     }
 }
 
@@ -578,7 +609,10 @@ MaReadResult Reader::run() {
                 }
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
                     fail(line, "Not a scene file: unexpected binary data.");
-                fail(line, std::string("Syntax error: a statement cannot begin with '") + c + "'.");
+                skipToStatementEnd();
+                reportStatementError(result, "MEL",
+                                     StatementError{line, std::string("Syntax error: a statement cannot begin with '") + c + "'."});
+                continue;
             }
             std::size_t b = pos_;
             while (pos_ < src_.size() && identChar(src_[pos_])) ++pos_;

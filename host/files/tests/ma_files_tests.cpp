@@ -304,8 +304,8 @@ TEST_F(MaReading, StatementsReachingOutsideTheSceneAreRefused) {
     EXPECT_FALSE(std::ifstream(out).good());
 }
 
-// A real file cut anywhere: it reads to the cut or fails naming a line
-// inside what is left, never crashes or hangs.
+// A real file cut anywhere: it reads to the cut, reporting the cut
+// statement with a line inside what is left, never crashes or hangs.
 TEST_F(MaReading, TruncatedSamplesFailInsideWhatIsLeft) {
     for (const char* name : {"UsdExportSkeletonWithIdentityBindPose.ma", "UsdExportNurbsCurveTest.ma", "onepeanut.ma"}) {
         const std::string whole = readFile(std::string(VL2_SAMPLES_DIR) + "/ma/" + name);
@@ -315,13 +315,14 @@ TEST_F(MaReading, TruncatedSamplesFailInsideWhatIsLeft) {
             mel("file -f -new;");
             const std::string part = whole.substr(0, cut);
             host::files::MaReadResult r = readMayaAsciiText(part, name);
-            if (r.ok) continue;
+            if (!failed(r)) continue;
             ++failures;
+            const std::string e = failureText(r);
             const std::string head = std::string("file: ") + name + " line ";
-            ASSERT_EQ(r.error.rfind(head, 0), 0u) << r.error;
-            const int line = std::atoi(r.error.c_str() + head.size());
-            EXPECT_GE(line, 1) << r.error;
-            EXPECT_LE(line, 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'))) << r.error;
+            ASSERT_EQ(e.rfind(head, 0), 0u) << e;
+            const int line = std::atoi(e.c_str() + head.size());
+            EXPECT_GE(line, 1) << e;
+            EXPECT_LE(line, 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'))) << e;
         }
         // Most cuts fall inside a statement.
         EXPECT_GT(failures, 20) << name;

@@ -81,6 +81,21 @@ TEST_F(MaRealScenes, AFailingStatementIsReportedAndTheReadGoesOn) {
     EXPECT_NE(o.errors[2].find("middle.ma: 2 errors while reading"), std::string::npos) << o.errors[2];
     expectRoundTrip("middle_again.ma");
 
+    // Text the reader cannot make a statement of is skipped to the next ';',
+    // and a file cut short opens with what came before the cut.
+    const Opened cut = open("createNode transform -n \"a\";\n@oops 1 2;\ncreateNode transform -n \"b\";\n"
+                            "createNode transform -n \"c\" };\ncreateNode transform -n \"d\"",
+                            "cut.ma");
+    ASSERT_TRUE(cut.result.ok) << cut.result.error;
+    EXPECT_EQ(query("file -q -errorStatus"), "3");
+    EXPECT_EQ(query("ls -type transform \"a\" \"b\" \"c\" \"d\""), "a b");
+    EXPECT_EQ(cut.count(cut.errors, "cut.ma line 3: MEL: Syntax error: a statement cannot begin with '@'"), 1)
+        << testing::PrintToString(cut.errors);
+    EXPECT_EQ(cut.count(cut.errors, "cut.ma line 5: createNode: Syntax error: unexpected '}'"), 1)
+        << testing::PrintToString(cut.errors);
+    EXPECT_EQ(cut.count(cut.errors, "cut.ma line 6: createNode: Unexpected end of file"), 1)
+        << testing::PrintToString(cut.errors);
+
     // A clean file resets the count; text that is no scene still fails the open.
     EXPECT_TRUE(open("createNode transform -n \"c\";\n").result.ok);
     EXPECT_EQ(query("file -q -errorStatus"), "0");
@@ -366,6 +381,26 @@ TEST_F(MaRealScenes, EmptyMeshesNameWhatBreaksTheirHistory) {
         EXPECT_EQ(o.count(warnings, c.ends), 1) << c.ends << "\n" << testing::PrintToString(warnings);
         EXPECT_EQ(o.count(warnings, "soft1"), 0) << testing::PrintToString(warnings);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing: a node of a missing type that the file places in the DAG
+// (its child's statement then fails) is saved without children; reopened,
+// the DAG paths that name it must still find it.
+TEST_F(MaRealScenes, ChildlessDagNodeOfAMissingTypeReadsAgain) {
+    const Opened o = open("createNode studioRig -n \"quad\";\n"
+                          "createNode mesh -n \"q\xa1" "adShape\" -p \"quad\";\n"
+                          "createNode transform -n \"after\";\n"
+                          "select -ne \"|quad\";\n");
+    ASSERT_TRUE(o.result.ok) << o.result.error;
+    EXPECT_EQ(query("file -q -errorStatus"), "1");
+    EXPECT_EQ(query("objExists after"), "1");
+    EXPECT_EQ(query("ls -sl"), "quad");
+    expectRoundTrip("childless.ma");
+    EXPECT_EQ(query("ls -sl"), "quad");
 }
 
 }  // namespace
