@@ -1,3 +1,4 @@
+#include <platform/platform.h>
 #include "files/ma_reader.h"
 
 #include "files/ma_bulk.h"
@@ -681,6 +682,7 @@ MaReadResult readMayaAsciiFile(const std::string& path) {
         r.error = "Cannot open the file " + path + ".";
         return r;
     }
+    vl2platform::noteRead(path);
     std::string text;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();

@@ -37,6 +37,8 @@
     X(kCreateColorSet) X(kTransformGeometry) X(kPolyCone) X(kWeightGeometryFilt) X(kNonLinear) X(kFFD) \
     X(kLattice) X(kBaseLattice) X(kDeformFunc) X(kDeformBend) X(kDeformFlare) X(kDeformSine) \
     X(kDeformSquash) X(kDeformTwist) X(kDeformWave) X(kLatticeData) \
+    X(kPolyExtrudeFacet) X(kPolyExtrudeEdge) X(kPolyChipOff) X(kPolyBevel) X(kPolyBevel2) X(kPolyBevel3) \
+    X(kPolyMirror) \
     X(kLast)
 
 class MFn {
