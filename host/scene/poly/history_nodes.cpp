@@ -645,6 +645,10 @@ void installHistoryTypes(Scene& s) {
         },
         {angle("angle", "a", 30.0 * kPi / 180.0), boolean("worldSpace", "ws", true), makeMatrix("inputMatrix", "ix")});
     installUVTypes(s);
+    installCloseBorderTypes(s);
+    installBridgeTypes(s);
+    installProjectionTypes(s);
+    installSmoothTypes(s);
     type(s, "createColorSet", "dependNode", MFn::kCreateColorSet, 0x43435354, computeCreateColorSet,
          {makeGeneric("inputGeometry", "ig"), out(makeGeneric("outputGeometry", "og")), str("colorSetName", "colos"),
           boolean("clamped", "clam"), makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4)});
