@@ -46,8 +46,9 @@ bool makeCylinder(const CylinderParams& p, const meshgeom::Vec3& axis, bool uvs,
 // The cylinder's layout with the top ring drawn together into the apex.
 bool makeCone(const ConeParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 // Rings round the section, each a loop round the axis: vertex j*axis + i
-// sits at step i round the axis on section ring j, face j*axis + i is the
-// quad from it to the next step and ring.
+// sits at step i round the axis on section ring j (ring 0 the inner
+// equator, then over the top), face j*axis + i is the quad between steps
+// i, i+1 and rings j, j+1.
 bool makeTorus(const TorusParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 
 }  // namespace host::scene::primitives

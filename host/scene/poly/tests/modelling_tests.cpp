@@ -181,12 +181,19 @@ TEST_F(Modelling, TorusLayout) {
     EXPECT_EQ(m.numEdges(), 24);
     EXPECT_EQ(m.uvSet(0).u.size(), 20u);
     // Ring j round the section, step i round the axis: vertex j * 4 + i.
-    expectNear(m.points()[0], 0, 0, -2.5, "vertex 0");
-    expectNear(m.points()[1], -2.5, 0, 0, "vertex 1");
-    expectNear(m.points()[4], 0, 0.5 * std::sin(2 * kPi / 3), -1.75, "vertex 4");
-    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{5, 6, 10, 9}));
-    EXPECT_EQ(faceUVs(m, 5), (std::vector<int>{6, 7, 12, 11}));
-    EXPECT_EQ(faceVerts(m, 11), (std::vector<int>{11, 8, 0, 3}));
+    // Ring 0 is the inner equator; ring 1 is a third of a turn over the top.
+    expectNear(m.points()[0], 0, 0, -1.5, "vertex 0");
+    expectNear(m.points()[1], -1.5, 0, 0, "vertex 1");
+    expectNear(m.points()[4], 0, 0.5 * std::sin(2 * kPi / 3), -2.25, "vertex 4");
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{6, 5, 9, 10}));
+    EXPECT_EQ(faceVerts(m, 11), (std::vector<int>{8, 11, 3, 0}));
+    // UVs in the order the faces first use them: face 0 makes 0-3, face 1
+    // adds the two at step 2, face 4 (ring 1) adds the two of ring 2 at steps 0, 1.
+    EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{4, 0, 3, 5}));
+    EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{3, 2, 10, 11}));
+    EXPECT_NEAR(m.uvSet(0).u[0], 0.25, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[2], 2.0 / 3.0, 1e-6);
     for (int f = 0; f < m.numFaces(); ++f) {
         // Outward from the tube's centre line (under each corner).
         Vec3 tube;
