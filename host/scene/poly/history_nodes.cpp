@@ -649,6 +649,10 @@ void installHistoryTypes(Scene& s) {
     installExtrudeTypes(s);
     installBevelTypes(s);
     installMirrorTypes(s);
+    installCloseBorderTypes(s);
+    installBridgeTypes(s);
+    installProjectionTypes(s);
+    installSmoothTypes(s);
     type(s, "createColorSet", "dependNode", MFn::kCreateColorSet, 0x43435354, computeCreateColorSet,
          {makeGeneric("inputGeometry", "ig"), out(makeGeneric("outputGeometry", "og")), str("colorSetName", "colos"),
           boolean("clamped", "clam"), makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4)});

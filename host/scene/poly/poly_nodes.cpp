@@ -87,6 +87,10 @@ MStatus computePrimitive(Node& n, const Plug& p) {
         primitives::ConeParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
                                  count(n, "subdivisionsHeight"), count(n, "subdivisionsCap")};
         ok = primitives::makeCone(c, axisOf(n), uvsOn(n), m, &err);
+    } else if (type == "polyTorus") {
+        primitives::TorusParams c{num(n, "radius"), num(n, "sectionRadius"), num(n, "twist"), count(n, "subdivisionsAxis"),
+                                  count(n, "subdivisionsHeight")};
+        ok = primitives::makeTorus(c, axisOf(n), uvsOn(n), m, &err);
     } else {
         err = "no geometry for node type " + type;
     }
@@ -803,7 +807,15 @@ void installPolyTypes(Scene& s) {
         cone->addAttribute(makeNumeric("subdivisionsCap", "sc", NumericType::kLong, 0));
         cone->addAttribute(makeNumeric("roundCap", "rcp", NumericType::kBoolean, 0));
     }
-    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone"}) {
+    if (!s.findType("polyTorus")) {
+        NodeType* torus = s.registerType("polyTorus", "polyPrimitive", MFn::kPolyTorus, 0x50544f52);
+        torus->addAttribute(makeUnit("radius", "r", UnitType::kDistance, 1));
+        torus->addAttribute(makeUnit("sectionRadius", "sr", UnitType::kDistance, 0.5));
+        torus->addAttribute(makeUnit("twist", "tw", UnitType::kAngle, 0));
+        torus->addAttribute(makeNumeric("subdivisionsAxis", "sa", NumericType::kLong, 20));
+        torus->addAttribute(makeNumeric("subdivisionsHeight", "sh", NumericType::kLong, 20));
+    }
+    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone", "polyTorus"}) {
         NodeType* t = s.findType(name);
         if (!t) continue;
         t->compute = computePrimitive;
