@@ -171,13 +171,13 @@ void EditMesh::replaceVertexEdge(int v, int from, int to) {
         if (e == from) e = to;
 }
 
-int EditMesh::splitEdge(int e, double t) {
+int EditMesh::splitEdge(int e, double t, bool halfFromEnd) {
     const Edge old = edges[size_t(e)];
     const Vec3& a = points[size_t(old.v0)];
     const Vec3& b = points[size_t(old.v1)];
     const int nv = addVertex(a + (b - a) * t);
     const int ne = numEdges();
-    edges.push_back(Edge{nv, old.v1, old.smooth, false});
+    edges.push_back(halfFromEnd ? Edge{old.v1, nv, old.smooth, false} : Edge{nv, old.v1, old.smooth, false});
     uses_.emplace_back();
     edges[size_t(e)].v1 = nv;
     replaceVertexEdge(old.v1, e, ne);
@@ -365,13 +365,20 @@ void EditMesh::compact() {
     edges = std::move(E);
     faces = std::move(F);
     deadVertex.assign(points.size(), 0);
+    relink();
+}
+
+void EditMesh::relink() {
+    deadVertex.resize(points.size(), 0);
     uses_.assign(edges.size(), {});
     vertexEdges_.assign(points.size(), {});
     for (size_t e = 0; e < edges.size(); ++e) {
+        if (edges[e].dead) continue;
         vertexEdges_[size_t(edges[e].v0)].push_back(int(e));
         if (edges[e].v1 != edges[e].v0) vertexEdges_[size_t(edges[e].v1)].push_back(int(e));
     }
-    for (int f = 0; f < numFaces(); ++f) hook(f);
+    for (int f = 0; f < numFaces(); ++f)
+        if (!faces[size_t(f)].dead) hook(f);
 }
 
 bool EditMesh::build(Mesh& out, std::string* err) const {
