@@ -26,7 +26,6 @@ namespace vl2 {
 
 namespace {
 
-void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 
 const char* const kChannels[] = {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ"};
 
@@ -114,7 +113,7 @@ void writeRotation(ChunkWriter& w, const MFnTransform& fn) {
     double r[3] = {0, 0, 0};
     MTransformationMatrix::RotationOrder order = MTransformationMatrix::kInvalid;
     fn.getRotation(r, order);
-    for (double v : r) writeDouble(w, v);
+    for (double v : r) w.writeDouble(v);
     w.writeUInt32(rotationOrderCode(order));
     logMessage(0, "(%f,%f,%f)\n", r[0], r[1], r[2]);
 }
@@ -188,9 +187,9 @@ void writeLeaderRecord(ChunkWriter& w, MItDag& it) {
     writeDrivers(w, node, formats);
     MFnTransform fn(path);
     const MVector t = fn.translation(MSpace::kWorld);
-    writeDouble(w, t.x);
-    writeDouble(w, t.y);
-    writeDouble(w, t.z);
+    w.writeDouble(t.x);
+    w.writeDouble(t.y);
+    w.writeDouble(t.z);
     logMessage(0, "(%f,%f,%f) ", t.x, t.y, t.z);
     writeRotation(w, fn);
 }
@@ -214,7 +213,7 @@ void writeFollowerRecord(ChunkWriter& w, MItDag& it) {
     const char* axes[] = {"tx", "ty", "tz"};
     for (int i = 0; i < 3; ++i) {
         getAttrDouble(node, axes[i], t[i], false);
-        writeDouble(w, t[i]);
+        w.writeDouble(t[i]);
     }
     logMessage(0, "(%f,%f,%f) ", t[0], t[1], t[2]);
     writeRotation(w, MFnTransform(node));
@@ -254,16 +253,16 @@ void writeCameraRecord(ChunkWriter& w, MItDag& it) {
     w.writeString(focalDriver.asChar());
     MFnCamera cam(shape);
     const double f = cam.focalLength();
-    writeDouble(w, f);
+    w.writeDouble(f);
     logMessage(0, " focalLen(%s/%f)", focalDriver.asChar(), f);
     double h = 0, v = 0;
     cam.getFilmFrustum(f, h, v);
-    writeDouble(w, h);
-    writeDouble(w, v);
+    w.writeDouble(h);
+    w.writeDouble(v);
     logMessage(0, " %f:%f [%f]", h, v, std::atan2(h / (2.0 * f), 1.0) * 114.59155902616465);
     const double nearPlane = cam.nearClippingPlane(), farPlane = cam.farClippingPlane();
-    writeDouble(w, nearPlane);
-    writeDouble(w, farPlane);
+    w.writeDouble(nearPlane);
+    w.writeDouble(farPlane);
     logMessage(0, " %f/%f\n", nearPlane, farPlane);
 }
 

@@ -56,7 +56,6 @@ std::uint32_t countAnimCurves() {
 
 namespace {
 
-void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 
 // Key input in seconds; curves driven by something other than time (set
 // driven keys) keep their input value, which is what the key is placed at.
@@ -81,8 +80,8 @@ std::int64_t writeCurveRecord(ChunkWriter& writer, const MObject& curve, std::in
     logMessage(0, "%d keys/%d keyframes.\n", static_cast<int>(fn.numKeys()), static_cast<int>(keys));
     writer.writeUInt32(keys);
     for (unsigned int i = 0; i < keys; ++i) {
-        writeDouble(writer, keyInput(fn, i));
-        writeDouble(writer, fn.value(i));
+        writer.writeDouble(keyInput(fn, i));
+        writer.writeDouble(fn.value(i));
         float x = 0.0f, y = 0.0f;
         fn.getTangent(i, x, y, true);
         writer.writeFloat(x);
@@ -134,6 +133,13 @@ CurveNameParts splitCurveName(const std::string& fullName) {
         parts.joint = node.substr(colon + 1);
     }
     return parts;
+}
+
+void reportNonFinite(const ChunkWriter& writer) {
+    if (writer.nonFiniteCount() > 0)
+        logMessage(2, "%zu number(s) that are not finite (NaN or infinity) were written as 0: a curve, path or "
+                      "attribute holds such a value\n",
+                   writer.nonFiniteCount());
 }
 
 }  // namespace vl2

@@ -31,6 +31,10 @@ std::int64_t writeCurveRecord(ChunkWriter& writer, const MObject& curve, std::in
 // has no curve. ANIM carries its count first. Returns the advanced offset.
 std::int64_t writeCurveChunk(ChunkWriter& writer, std::uint32_t id, std::int64_t nameOffset);
 
+// An error (channel 2) when the file took numbers that were not finite,
+// which the writer wrote as 0.
+void reportNonFinite(const ChunkWriter& writer);
+
 // A curve name taken apart as the markers read it: Rig:Arm_L_rotateX is
 // namespace "Rig", joint "Arm_L", channel "rotateX". Without a namespace the
 // namespace is the whole node part.

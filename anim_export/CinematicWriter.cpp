@@ -64,6 +64,7 @@ bool writeCinematicFile(const MString& path) {
     writeCameraChunk(w);
     w.endChunk();
 
+    reportNonFinite(w);
     if (!w.closeFile()) {
         logMessage(1, "Error: could not write '%s': %s\n", path.asChar(), w.errorText().c_str());
         std::remove(path.asChar());

@@ -120,6 +120,7 @@ bool writeAnimationFile(const MString& path) {
     writeCurveChunk(w, fourCC("CURV"), offset);
     w.endChunk();
 
+    reportNonFinite(w);
     if (!w.closeFile()) {
         logMessage(1, "Error: could not write '%s': %s\n", path.asChar(), w.errorText().c_str());
         std::remove(path.asChar());

@@ -15,7 +15,6 @@
 namespace vl2 {
 
 namespace {
-void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 }  // namespace
 
 void writeNurbsChunk(ChunkWriter& w) {
@@ -66,16 +65,16 @@ void writeNurbsChunk(ChunkWriter& w) {
         for (int i = 0; i < cvs; ++i) {
             MPoint p;
             fn.getCV(static_cast<unsigned int>(i), p, MSpace::kWorld);
-            writeDouble(w, p.x);
-            writeDouble(w, p.y);
-            writeDouble(w, p.z);
-            writeDouble(w, p.w);
+            w.writeDouble(p.x);
+            w.writeDouble(p.y);
+            w.writeDouble(p.z);
+            w.writeDouble(p.w);
             logMessage(0, "  %d: (%f, %f, %f, %f)\n", i, p.x, p.y, p.z, p.w);
         }
         w.writeUInt32(static_cast<std::uint32_t>(knots));
         for (int i = 0; i < knots; ++i) {
             const double k = fn.knot(static_cast<unsigned int>(i));
-            writeDouble(w, k);
+            w.writeDouble(k);
             logMessage(0, "  %d: %f\n", i, k);
         }
     }

@@ -17,7 +17,6 @@ namespace vl2 {
 
 namespace {
 
-void writeDouble(ChunkWriter& w, double v) { w.writeBytes(&v, sizeof v, 1); }
 
 MStatus run(const MString& command) { return MGlobal::executeCommand(command, false, false); }
 
@@ -55,8 +54,8 @@ void writePathRecord(ChunkWriter& w, const MObject& node) {
 
     const double start = fn.uTimeStart().as(MTime::kSeconds), end = fn.uTimeEnd().as(MTime::kSeconds);
     logMessage(0, "  %f/%f  ", start, end);
-    writeDouble(w, start);
-    writeDouble(w, end);
+    w.writeDouble(start);
+    w.writeDouble(end);
 
     MDagPath curvePath;
     const bool haveCurve = static_cast<bool>(fn.pathObject(curvePath));
@@ -79,7 +78,7 @@ void writePathRecord(ChunkWriter& w, const MObject& node) {
     } else {
         for (double length : measureSpanLengths(curveName, knots, intervals)) {
             logMessage(0, "%f/", length);
-            writeDouble(w, length);
+            w.writeDouble(length);
         }
     }
     logMessage(0, "%d\n", static_cast<int>(intervals));

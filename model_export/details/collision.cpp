@@ -190,7 +190,7 @@ void sphereOfPoints(const std::vector<CollisionPoint>& points, CollisionPoint& c
     }
 }
 
-void cleanCollisionMesh(CollisionMesh& mesh) {
+std::size_t cleanCollisionMesh(CollisionMesh& mesh) {
     struct Triangle {
         std::uint16_t corner[3];
         float size;  // |e1 x e2|, twice the area
@@ -199,10 +199,20 @@ void cleanCollisionMesh(CollisionMesh& mesh) {
     std::vector<Triangle> kept;
     std::unordered_map<PointKey, std::uint16_t, PointKeyHash> known;
     const float limit = 0.01f;
+    std::size_t nonFinite = 0;
+    auto finite = [](const CollisionPoint& p) {
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const CollisionPoint& p0 = mesh.vertices[mesh.indices[t]];
         const CollisionPoint& p1 = mesh.vertices[mesh.indices[t + 1]];
         const CollisionPoint& p2 = mesh.vertices[mesh.indices[t + 2]];
+        // An infinite corner can pass the size tests below; it must never
+        // reach the file.
+        if (!finite(p0) || !finite(p1) || !finite(p2)) {
+            ++nonFinite;
+            continue;
+        }
         if (samePoint(p0, p1) || samePoint(p1, p2) || samePoint(p0, p2)) continue;
         const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
         const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
@@ -230,6 +240,7 @@ void cleanCollisionMesh(CollisionMesh& mesh) {
     mesh.indices.clear();
     mesh.indices.reserve(kept.size() * 3);
     for (const Triangle& t : kept) mesh.indices.insert(mesh.indices.end(), t.corner, t.corner + 3);
+    return nonFinite;
 }
 
 bool buildCollisionMesh(const SceneExtraction& scene, int index, CollisionMesh& out) {
@@ -267,7 +278,20 @@ bool buildCollisionMesh(const SceneExtraction& scene, int index, CollisionMesh& 
         out = CollisionMesh();
         return false;
     }
-    cleanCollisionMesh(out);
+    const int before = int(out.indices.size() / 3);
+    const std::size_t nonFinite = cleanCollisionMesh(out);
+    const char* name = shape->name.c_str();
+    if (nonFinite > 0)
+        logMessage(2, "Collision mesh %s: %d triangle(s) with a corner that is not a finite number are left out\n",
+                   name, int(nonFinite));
+    // The game gets an empty or thinned volume: the artist must know.
+    const int removed = before - int(out.indices.size() / 3);
+    if (before > 0 && removed == before)
+        logMessage(1, "Collision mesh %s: clean-up removed all %d triangles (too small or too thin); its volume is empty\n",
+                   name, before);
+    else if (2 * removed > before)
+        logMessage(1, "Collision mesh %s: clean-up removed %d of its %d triangles (too small or too thin)\n", name,
+                   removed, before);
     return true;
 }
 

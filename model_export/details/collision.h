@@ -28,8 +28,9 @@ void boxOfPoints(const std::vector<CollisionPoint>& points, CollisionPoint& mini
 void sphereOfPoints(const std::vector<CollisionPoint>& points, CollisionPoint& centre, float& radius);
 
 // Drops degenerate and tiny triangles, shares equal positions and orders the
-// triangles by size. Every index must be below the vertex count.
-void cleanCollisionMesh(CollisionMesh& mesh);
+// triangles by size. Every index must be below the vertex count. Returns how
+// many of the dropped triangles had a corner that is not a finite number.
+std::size_t cleanCollisionMesh(CollisionMesh& mesh);
 
 // Reads, checks and cleans one shape; false (with the messages logged) when
 // the shape cannot be a collision mesh.

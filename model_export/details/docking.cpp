@@ -11,6 +11,8 @@
 #include <maya/MItDag.h>
 #include <maya/MTransformationMatrix.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -137,18 +139,41 @@ void forEachKey(const MObject& transform, Visit visit) {
     }
 }
 
-void readPoint(const MObject& shape, const MObject& transform, double frame, const double root[3], PathPoint& p) {
+// The channel whose value is no finite number in single precision (NaN,
+// infinite or beyond what the file's floats hold), or null when all are.
+const char* nonFiniteChannel(const double value[3], const char* const names[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(value[i]) <= double(FLT_MAX))) return names[i];
+    return nullptr;
+}
+
+// False (with an error naming node and attribute) when the point holds a
+// value that is not a finite number: the game would fly ships to nowhere.
+bool readPoint(const MObject& shape, const MObject& transform, double frame, const double root[3], PathPoint& p) {
     setCurrentFrame(frame);
     logMessage(0, "FrameNr: %g", frame);
     MFnTransform fn(transform);
     const MVector t = fn.getTranslation(MSpace::kTransform);
+    double r[3] = {0, 0, 0};
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    fn.getRotation(r, order);
+    static const char* const kTranslate[3] = {"translateX", "translateY", "translateZ"};
+    static const char* const kRotate[3] = {"rotateX", "rotateY", "rotateZ"};
+    // A value the file's floats cannot hold is no more use than an infinite one.
+    const double translation[3] = {t.x - root[0], t.y - root[1], t.z - root[2]};
+    const double* rotation = r;
+    const char* bad = nonFiniteChannel(translation, kTranslate);
+    if (!bad) bad = nonFiniteChannel(rotation, kRotate);
+    if (bad && nonFiniteChannel(root, kTranslate)) return false;  // said once for Root
+    if (bad) {
+        logMessage(2, "Error writing DOCK chunk: %s.%s is not a finite number at frame %g; the point is left out.\n",
+                   nodeName(transform).asChar(), bad, frame);
+        return false;
+    }
     p.position[0] = float(t.x - root[0]);
     p.position[1] = float(t.y - root[1]);
     p.position[2] = float(t.z - root[2]);
     logMessage(0, "- (%f, %f, %f)", double(p.position[0]), double(p.position[1]), double(p.position[2]));
-    double r[3] = {0, 0, 0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    fn.getRotation(r, order);
     if (order != MTransformationMatrix::kXYZ)
         logMessage(2, "Error writing docking chunk: rotate order of %s is not xyz.", nodeName(shape).asChar());
     for (int i = 0; i < 3; ++i) p.rotation[i] = float(r[i]);
@@ -166,6 +191,7 @@ void readPoint(const MObject& shape, const MObject& transform, double frame, con
         p.flags[i] = readInt(transform, kPointFlags[i], false);
         logMessage(0, "%s\n", p.flags[i] ? kPointFlagNotes[i] : "");
     }
+    return true;
 }
 
 // One path from its tagged shape; false when the shape hangs under nothing,
@@ -207,8 +233,7 @@ bool readPath(const MObject& shape, const double root[3], PathRecord& path) {
     logMessage(0, "Nr Frames:%d", count);
     forEachKey(transform, [&](double frame) {
         PathPoint p;
-        readPoint(shape, transform, frame, root, p);
-        path.points.push_back(p);
+        if (readPoint(shape, transform, frame, root, p)) path.points.push_back(p);
     });
     return true;
 }
@@ -251,6 +276,9 @@ std::string shipTypeList(const int* flags) {
 }
 
 void writeDockingPaths(ChunkWriter& out) {
+    // The points are read at their keys; the sections after this one read
+    // the scene at the time the export set.
+    CurrentTimeKeeper keepTime;
     MStatus st;
     MItDag it(MItDag::kDepthFirst, MFn::kMesh, &st);
     if (!st) {
@@ -277,6 +305,11 @@ void writeDockingPaths(ChunkWriter& out) {
     const MObject rootNode = objectByName("Root");
     if (!rootNode.isNull() && rootNode.hasFn(MFn::kTransform))
         MFnTransform(rootNode).getTranslation(MSpace::kTransform).get(root);
+    static const char* const kRootChannels[3] = {"translateX", "translateY", "translateZ"};
+    if (const char* bad = nonFiniteChannel(root, kRootChannels)) {
+        // Every point is measured from Root: none can be written.
+        logMessage(2, "Error writing DOCK chunk: Root.%s is not a finite number; no path point is written.\n", bad);
+    }
 
     // Records are gathered first so that the count written always matches
     // the records that follow, even when a path ends the section early.

@@ -219,7 +219,7 @@ void writeEngineGlow(const SceneExtraction& scene, ChunkWriter& out, EngineConte
     mesh.parentName = parentName;
     mesh.vertexFormat = 11;
     mesh.shapes = {index};
-    mesh.levels.push_back(buildRawMesh(scene, {index}, false, meshContext));
+    mesh.levels.push_back(buildRawMesh(scene, {index}, context.joints, meshContext));
     for (const std::string& text : meshContext.badData) context.badData.push_back(text);
     RenderMesh render;
     if (!mesh.levels[0]) {

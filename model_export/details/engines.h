@@ -14,6 +14,7 @@ class SceneExtraction;
 
 struct EngineContext {
     bool validation = false;        // "validating" instead of "defining" in the log
+    bool joints = false;            // vl2_joints: glow meshes in the space of their joint, as ordinary meshes
     std::int32_t faceCount = 0;     // raised by the engine shapes
     std::vector<std::string> badData;  // texts for the bad-data report
     MeshWriteSettings meshes;       // for the glows' basic meshes

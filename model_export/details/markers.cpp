@@ -12,6 +12,7 @@
 #include <maya/MTime.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,14 +30,6 @@ bool isMarkerName(const char* name) {
 
 namespace {
 
-// Little-endian whatever the machine, as every other number in the file.
-void writeDouble(ChunkWriter& out, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    out.writeUInt32(std::uint32_t(bits & 0xffffffffu));
-    out.writeUInt32(std::uint32_t(bits >> 32));
-}
-
 double seconds(const MFnAnimCurve& curve, unsigned index) { return curve.time(index).as(MTime::kSeconds); }
 
 void writeAnimCurve(ChunkWriter& out, const MObject& node) {
@@ -48,8 +41,8 @@ void writeAnimCurve(ChunkWriter& out, const MObject& node) {
     const unsigned count = curve.numKeyframes();
     out.writeInt32(std::int32_t(count));
     for (unsigned k = 0; k < count; ++k) {
-        writeDouble(out, seconds(curve, k));
-        writeDouble(out, curve.value(k));
+        out.writeDouble(seconds(curve, k));
+        out.writeDouble(curve.value(k));
         float x = 0, y = 0;
         curve.getTangent(k, x, y, true);
         out.writeFloat(x);
@@ -64,6 +57,21 @@ void writeAnimCurve(ChunkWriter& out, const MObject& node) {
     out.endChunk();
 }
 
+// Which part of some key is not a finite number ("time", "value",
+// "tangent"), or null when every key is finite.
+const char* nonFiniteKey(MFnAnimCurve& curve) {
+    for (unsigned k = 0; k < curve.numKeyframes(); ++k) {
+        if (!std::isfinite(seconds(curve, k))) return "time";
+        if (!std::isfinite(curve.value(k))) return "value";
+        for (bool in : {true, false}) {
+            float x = 0, y = 0;
+            curve.getTangent(k, x, y, in);
+            if (!std::isfinite(x) || !std::isfinite(y)) return "tangent";
+        }
+    }
+    return nullptr;
+}
+
 MObject parentOf(const MObject& node) {
     MFnDagNode fn(node);
     if (fn.parentCount() == 0) return MObject();
@@ -75,9 +83,6 @@ MObject parentOf(const MObject& node) {
 void writeMarker(ChunkWriter& out, const MObject& shape) {
     const MObject transform = parentOf(shape);
     if (transform.isNull()) return;  // a shape always hangs under a transform
-    out.beginForm(fourCC("MRKR"));
-    out.beginNrml(fourCC("HEAD"), 1);
-
     const std::string name = nodeName(transform).str();
     std::string parentName;
     const MObject parent = parentOf(transform);
@@ -85,9 +90,7 @@ void writeMarker(ChunkWriter& out, const MObject& shape) {
         if (parent.apiType() == MFn::kJoint) parentName = nodeName(parent).str();
         else logMessage(2, "Marker %s is not parented to a joint\n", name.c_str());
     }
-    out.writeString(name);
     std::printf("  Marker '%s' parented to '%s'\n", name.c_str(), parentName.c_str());
-    out.writeString(parentName);
 
     float start = 3.4028235e38f, end = -3.4028235e38f;
     bool timed = false;
@@ -99,6 +102,11 @@ void writeMarker(ChunkWriter& out, const MObject& shape) {
         const MObject node = objectByName(source);
         if (node.isNull() || !node.hasFn(MFn::kAnimCurve)) continue;
         MFnAnimCurve curve(node);
+        if (const char* what = nonFiniteKey(curve)) {
+            logMessage(2, "Marker %s: a key %s of curve %s on %s is not a finite number; the curve is left out\n",
+                       name.c_str(), what, nodeName(node).asChar(), channel);
+            continue;
+        }
         const unsigned keys = curve.numKeyframes();
         if (keys > 0) {
             // A curve with a single key has no key 1: its only key ends it.
@@ -112,21 +120,36 @@ void writeMarker(ChunkWriter& out, const MObject& shape) {
         curves.push_back(node);
     }
     if (!timed) start = end = 0.0f;
-    out.writeFloat(start);
-    out.writeFloat(end);
     std::printf("  startKeyframe %g, endKeyframe %g\n", double(start), double(end));
 
     double t[3] = {0.0, 0.0, 0.0};
     getAttrDouble(transform, "tx", t[0], false);
     getAttrDouble(transform, "ty", t[1], false);
     getAttrDouble(transform, "tz", t[2], false);
-    for (double v : t) writeDouble(out, v);
     double r[3] = {0.0, 0.0, 0.0};
     MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
     MFnTransform(transform).getRotation(r, order);
-    for (double v : r) writeDouble(out, v);
     std::printf("  translation (%g %g %g)\n", t[0], t[1], t[2]);
     std::printf("  rotation    (%g %g %g)\n", r[0], r[1], r[2]);
+    static const char* const kPlacement[6] = {"translateX", "translateY", "translateZ",
+                                              "rotateX",    "rotateY",    "rotateZ"};
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(i < 3 ? t[i] : r[i - 3])) {
+            // The game would place its effect nowhere: no marker beats a wrong one.
+            logMessage(2, "Marker %s: %s is not a finite number; the marker is left out\n", name.c_str(),
+                       kPlacement[i]);
+            std::fflush(stdout);
+            return;
+        }
+
+    out.beginForm(fourCC("MRKR"));
+    out.beginNrml(fourCC("HEAD"), 1);
+    out.writeString(name);
+    out.writeString(parentName);
+    out.writeFloat(start);
+    out.writeFloat(end);
+    for (double v : t) out.writeDouble(v);
+    for (double v : r) out.writeDouble(v);
     out.endChunk();  // HEAD
 
     out.beginForm(fourCC("KEYF"));

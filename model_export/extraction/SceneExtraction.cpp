@@ -61,6 +61,7 @@ const std::string* SceneExtraction::textureSearchPath() const {
 void SceneExtraction::initialiseScene() {
     shapes_.clear();
     materials_.clear();
+    hidden_.clear();
     record_.animated = record_.endFrame != record_.startFrame;
     walkScene();
 }
@@ -277,6 +278,10 @@ bool SceneExtraction::fillMesh(ShapeEntry& entry, const MObject& meshNode) {
     if (!counted || polygons <= 0) {
         entry.noGeometry = true;
         entry.noGeometryCause = unevaluatedCause(meshNode);
+        MStatus found;
+        MPlug in = MFnDependencyNode(meshNode).findPlug("inMesh", &found);
+        MPlugArray sources;
+        entry.noHistory = !found || in.isNull() || !in.connectedTo(sources, true, false) || sources.length() == 0;
         return true;
     }
     std::vector<int> faceOffset;
@@ -357,17 +362,18 @@ void SceneExtraction::walkScene() {
 
         // The first visible mesh or NURBS surface below the transform is its shape.
         MObject meshChild;
-        bool transformChildren = false;
+        bool transformChildren = false, hiddenChild = false;
         for (unsigned c = 0; c < fn.childCount(); ++c) {
             MObject child = fn.child(c);
             if (child.hasFn(MFn::kTransform)) {
                 transformChildren = true;
-            } else if ((child.hasFn(MFn::kMesh) || child.hasFn(MFn::kNurbsSurface)) && meshChild.isNull() &&
-                       pathVisible(child)) {
-                meshChild = child;
+            } else if (child.hasFn(MFn::kMesh) || child.hasFn(MFn::kNurbsSurface)) {
+                if (meshChild.isNull() && pathVisible(child)) meshChild = child;
+                else if (!boolPlug(child, "intermediateObject", false) && !pathVisible(child)) hiddenChild = true;
             }
         }
         const bool joint = node.hasFn(MFn::kJoint);
+        if (!joint && meshChild.isNull() && hiddenChild) hidden_.push_back(shortName(node));
         if (!joint && meshChild.isNull() && !transformChildren) continue;
 
         ShapeEntry entry;
@@ -408,6 +414,7 @@ void SceneExtraction::setFrame(int frame) {
 void SceneExtraction::release() {
     shapes_.clear();
     materials_.clear();
+    hidden_.clear();
     record_.textureSearchPath.clear();
 }
 

@@ -59,6 +59,7 @@ struct ShapeEntry {
     // evaluated): kept for the hierarchy, never written as a mesh.
     bool noGeometry = false;
     std::string noGeometryCause;  // "polyBevel3 node bevel1" when the host's node is found
+    bool noHistory = false;       // with noGeometry: nothing feeds the mesh, it simply has no polygons
 };
 
 class SceneExtraction {
@@ -88,6 +89,9 @@ public:
     static int polygonCount(const std::vector<int>& indexList);
 
     const SceneRecord& record() const { return record_; }
+    // Transforms whose mesh or surface was left out because it or a node
+    // above it is hidden (intermediate objects are not counted), walk order.
+    const std::vector<std::string>& hiddenShapes() const { return hidden_; }
 
     // The scene walk fills these (tests also build tables by hand).
     std::vector<ShapeEntry>& shapes() { return shapes_; }
@@ -103,6 +107,7 @@ private:
     ExtractionSettings settings_;
     std::vector<ShapeEntry> shapes_;
     std::vector<std::string> materials_;
+    std::vector<std::string> hidden_;
 };
 
 // The module's extraction layer.

@@ -10,6 +10,7 @@
 #include <maya/MIntArray.h>
 #include <maya/MObjectArray.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,8 @@ void SceneBounds::reset() {
 }
 
 void SceneBounds::extend(float x, float y, float z) {
+    // A point that is not finite is left out of every mesh; it bounds nothing.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
     const float p[3] = {x, y, z};
     for (int i = 0; i < 3; ++i) {
         if (p[i] < minimum[i]) minimum[i] = p[i];
@@ -135,6 +138,33 @@ void collectShaders(const ShapeEntry& shape, std::vector<MObject>* out) {
 
 bool contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 
+template <std::size_t N>
+bool finite(const std::array<float, N>& v) {
+    for (float x : v)
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Triangles from `first` on (one shape's) that use a position, normal or
+// texture coordinate that is not a finite number are left out, with an
+// error naming the shape: such a vertex would be drawn nowhere.
+void dropNonFinite(RawMesh& raw, std::size_t first, const std::string& shapeName) {
+    auto bad = [&raw](const RawTriangle& t) {
+        for (std::size_t k = 0; k < 3; ++k)
+            if (!finite(raw.positions[t.position[k]]) || !finite(raw.normals[t.normal[k]]) || !finite(raw.uvs[t.uv[k]]))
+                return true;
+        return false;
+    };
+    const auto from = raw.triangles.begin() + std::ptrdiff_t(first);
+    const auto kept = std::stable_partition(from, raw.triangles.end(), [&](const RawTriangle& t) { return !bad(t); });
+    const std::size_t dropped = std::size_t(raw.triangles.end() - kept);
+    if (dropped == 0) return;
+    raw.triangles.erase(kept, raw.triangles.end());
+    logMessage(2, "Mesh shape %s: %d triangle(s) with a position, normal or texture coordinate that is not a finite "
+                  "number are left out\n",
+               shapeName.c_str(), int(dropped));
+}
+
 }  // namespace
 
 std::shared_ptr<RawMesh> buildRawMesh(const SceneExtraction& scene, const std::vector<int>& shapes, bool joints,
@@ -186,6 +216,7 @@ std::shared_ptr<RawMesh> buildRawMesh(const SceneExtraction& scene, const std::v
         for (std::uint32_t c : shape->colours) raw->colours.push_back(c);
         // Absent colour lists use index 0, so a shape without colours gets one.
         if (shape->colours.empty()) raw->colours.push_back(0xFFFFFFFFu);
+        const std::size_t shapeTriangles = raw->triangles.size();
         const std::size_t nShapeUv = nUv == 0 ? 1 : nUv;
         const std::size_t nShapeColour = shape->colours.empty() ? 1 : shape->colours.size();
 
@@ -241,6 +272,7 @@ std::shared_ptr<RawMesh> buildRawMesh(const SceneExtraction& scene, const std::v
                 }
             }
         }
+        dropNonFinite(*raw, shapeTriangles, shape->name);
     }
     if (bad) return nullptr;
     return raw;
@@ -273,7 +305,9 @@ std::vector<OutputMeshPtr> buildMeshList(const SceneExtraction& scene, const Mes
         }
         if (shape->noGeometry) {
             // Writing it would give the game an empty mesh: say so instead.
-            if (shape->noGeometryCause.empty())
+            if (shape->noHistory && shape->noGeometryCause.empty())
+                logMessage(2, "Mesh %s has no polygons; it is not written\n", name.c_str());
+            else if (shape->noGeometryCause.empty())
                 logMessage(2, "Mesh %s has no geometry (its construction history could not be evaluated); it is not written\n",
                            name.c_str());
             else

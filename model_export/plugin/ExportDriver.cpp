@@ -103,6 +103,7 @@ void writeMeshes(const ExportOptions& opt, SceneExtraction& scene, ExportState& 
 void writeEngines(const ExportOptions& opt, SceneExtraction& scene, ExportState& state, ChunkWriter& writer) {
     EngineContext context;
     context.validation = opt.meshFormat == Validate;
+    context.joints = opt.vl2_joints;
     context.meshes.mergeVertices = opt.mergeVertices;
     context.meshes.strips = opt.primitiveKind == PrimitiveKind::Strips;
     context.meshes.normalMapping = opt.normalMapping;
@@ -131,6 +132,22 @@ void writeGoblins(const ExportOptions& opt, SceneExtraction& scene, ExportState&
     state.sceneBounds = context.level.bounds;
     state.faceCount += context.level.faceCount;
     for (const std::string& text : context.level.badData) badData().report("%s", text.c_str());
+}
+
+// Shapes that are exported as ship details by their names. A hidden one is
+// left out by the scene walk like any hidden object, but unlike a hidden
+// mesh its absence is not seen in the game until a ship misbehaves.
+void warnHiddenDetails(const SceneExtraction& scene) {
+    for (const std::string& name : scene.hiddenShapes()) {
+        if (name.compare(0, 3, "CM_") == 0)
+            logMessage(1, "Collision mesh %s is hidden: it is left out of the export\n", name.c_str());
+        else
+            for (const char* word : {"EngineShape", "EngineGlow", "EngineBurn"})
+                if (name.find(word) != std::string::npos) {
+                    logMessage(1, "%s %s is hidden: it is left out of the export\n", word, name.c_str());
+                    break;
+                }
+    }
 }
 
 }  // namespace
@@ -162,6 +179,7 @@ void runExportDriver() {
 
     resetLog();
     state = ExportState();
+    warnHiddenDetails(scene);
 
     const bool validation = opt.meshFormat == Validate;
     std::string dir;
@@ -219,6 +237,11 @@ void runExportDriver() {
                 }
                 writer.endChunk();
 
+                // The sections leave out what they can name; anything else not
+                // finite was written as 0 by the writer and is said here.
+                if (writer.nonFiniteCount() > 0)
+                    logMessage(2, "%zu number(s) that are not finite (NaN or infinity) were written as 0\n",
+                               writer.nonFiniteCount());
                 writer.beginForm(fourCC("INFO"));
                 if (const char* w = channelText(1)) writeTextChunk(writer, "WARN", w);
                 if (const char* e = channelText(2)) writeTextChunk(writer, "ERRR", e);

@@ -3,6 +3,7 @@
 #include "ExportDriver.h"
 #include "ExportOptions.h"
 #include "SceneExtraction.h"
+#include "attr_helpers.h"
 
 #include <runlog/RunLog.h>
 
@@ -97,6 +98,9 @@ MStatus ModelTranslator::writer(const MFileObject& file, const MString& optionsS
     s.walkMode = walk;
 
     scene.initialiseScene();
+    // Everything is read at frame 0; the artist gets the scene back at the
+    // time it was shown when the export began.
+    CurrentTimeKeeper artistTime;
     MGlobal::viewFrame(0.0);
 
     runExportDriver();

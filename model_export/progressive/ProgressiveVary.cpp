@@ -108,6 +108,11 @@ bool writeProgressiveMesh(ChunkWriter* out, const OutputMesh& mesh, const Materi
     ProgressiveMesh pm;
     if (!pm.load(*mesh.levels[0], materials))
         return false;
+    // A VARY without faces would give the game an empty mesh in silence.
+    if (pm.outputFaces().empty()) {
+        logMessage(2, "Progressive mesh %s has no triangles\n", mesh.name.c_str());
+        return false;
+    }
     // Refuse before collapsing when the loaded wedges alone are too many.
     if (!pm.fitsVary(mesh.name))
         return false;

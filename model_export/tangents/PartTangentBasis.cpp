@@ -25,6 +25,12 @@ void crossInto(const float* a, const float* b, float* out)
     out[2] = z;
 }
 
+void scale(float* v, float by)
+{
+    for (int i = 0; i < 3; ++i)
+        v[i] *= by;
+}
+
 const std::vector<std::string>& outputRequest()
 {
     static const std::vector<std::string> request = {"position", "indices", "normal", "tangent",
@@ -100,6 +106,9 @@ bool storeTangentBasis(RenderPart& part, const AttributeStreams& output, const s
                    count > part.vertices.size() ? "Increased" : "Decreased", int(part.vertices.size()), int(count),
                    meshName.c_str(), partNumber);
 
+    // A rebuilt vector takes the side the texture gives the frame there, so
+    // the vertex keeps the handedness of the triangles around it.
+    const std::vector<int> handedness = vertexHandedness(output);
     std::vector<RenderVertex> vertices(count);
     for (std::size_t k = 0; k < count; ++k) {
         RenderVertex& v = vertices[k];
@@ -123,13 +132,17 @@ bool storeTangentBasis(RenderPart& part, const AttributeStreams& output, const s
         if (std::fabs(lt - 1.0f) > kUnitTolerance) {
             logMessage(1, "Found a vertex (%i) with a bad tangent (length %f).  Attempting repair...\n", int(k),
                        double(lt));
+            // Right-handed: tangent = binormal x normal.
             crossInto(v.binormal, v.normal, v.tangent);
+            scale(v.tangent, float(handedness[k]));
         } else {
             const float lb = length(v.binormal);
             if (std::fabs(lb - 1.0f) > kUnitTolerance) {
                 logMessage(1, "Found a vertex (%i) with a bad binormal (length %f).  Attempting repair...\n", int(k),
                            double(lb));
-                crossInto(v.tangent, v.normal, v.binormal);
+                // Right-handed: binormal = normal x tangent.
+                crossInto(v.normal, v.tangent, v.binormal);
+                scale(v.binormal, float(handedness[k]));
             }
         }
     }
@@ -143,6 +156,8 @@ bool partTangentBasis(RenderPart& part, const std::string& meshName, int partNum
 {
     TangentBasisSettings settings;
     settings.wrapRepair = normalMapping == 2;
+    std::vector<WrapRepair> repairs;
+    settings.repairs = &repairs;
     AttributeStreams output;
     std::vector<std::uint32_t> origin;
     std::string error;
@@ -151,6 +166,10 @@ bool partTangentBasis(RenderPart& part, const std::string& meshName, int partNum
         logMessage(0, "%s material %i: %s\n", meshName.c_str(), partNumber, error.c_str());
         return false;
     }
+    for (const WrapRepair& r : repairs)
+        logMessage(1, "Triangle %i of %s material %i crosses the texture's wrap seam in %c: %i corner(s) moved one "
+                      "texture on\n",
+                   int(r.triangle), meshName.c_str(), partNumber, r.coordinate == 0 ? 'u' : 'v', r.corners);
     return storeTangentBasis(part, output, origin, meshName, partNumber);
 }
 

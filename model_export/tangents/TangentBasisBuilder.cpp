@@ -1,6 +1,8 @@
 #include "TangentBasisBuilder.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace vl2 {
@@ -54,7 +56,137 @@ std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
 
 constexpr int kEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 
+// Which way a triangle's texture coordinates run over the surface: +1 when
+// the u and v directions and the vertex normals make a right-handed frame,
+// -1 when mirrored, 0 when the texture coordinates (or the triangle) have
+// no area.
+int uvOrientation(const StreamEntry p[3], const StreamEntry n[3], const float u[3], const float v[3])
+{
+    const StreamEntry e1 = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const StreamEntry e2 = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const StreamEntry normalSum = {n[0][0] + n[1][0] + n[2][0], n[0][1] + n[1][1] + n[2][1],
+                                   n[0][2] + n[1][2] + n[2][2]};
+    const float side = dot(cross(e1, e2), normalSum);
+    const float area = (u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]);
+    if (!(std::fabs(side) > 1e-12f) || !(std::fabs(area) > 1e-12f))
+        return 0;
+    return (side > 0) == (area > 0) ? 1 : -1;
+}
+
+bool spansHalf(const float c[3])
+{
+    for (const auto& e : kEdges)
+        if (std::fabs(c[e[1]] - c[e[0]]) >= 0.5f)
+            return true;
+    return false;
+}
+
+// The corners the wrap rule moves, applied to c: for each edge in order,
+// one spanning half the texture or more moves its smaller end on by 1.
+std::vector<int> wrapCorners(float c[3])
+{
+    std::vector<int> moved;
+    for (const auto& e : kEdges) {
+        if (!(std::fabs(c[e[1]] - c[e[0]]) >= 0.5f))
+            continue;
+        const int corner = c[e[0]] < c[e[1]] ? e[0] : e[1];
+        c[corner] += 1.0f;
+        moved.push_back(corner);
+    }
+    return moved;
+}
+
+// Triangles sharing an edge between the same two positions, whatever their
+// other attributes: across a texture seam the vertices differ only there.
+class PositionNeighbours {
+public:
+    PositionNeighbours(const std::vector<StreamEntry>& position, const std::vector<std::uint32_t>& idx)
+    {
+        // Equal positions (exactly, +0 and -0 alike) get one number.
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash;
+        std::vector<std::uint32_t> id(position.size());
+        std::uint32_t next = 0;
+        for (std::size_t v = 0; v < position.size(); ++v) {
+            std::uint64_t h = 1469598103934665603ull;
+            for (float x : position[v]) {
+                const float z = x == 0.0f ? 0.0f : x;
+                std::uint32_t bits;
+                std::memcpy(&bits, &z, 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+            std::vector<std::uint32_t>& same = byHash[h];
+            id[v] = next;
+            for (std::uint32_t w : same)
+                if (position[w] == position[v]) {
+                    id[v] = id[w];
+                    break;
+                }
+            if (id[v] == next)
+                ++next;
+            same.push_back(std::uint32_t(v));
+        }
+        const std::size_t triangles = idx.size() / 3;
+        for (std::size_t t = 0; t < triangles; ++t)
+            for (const auto& e : kEdges)
+                edges_[edgeKey(id[idx[3 * t + e[0]]], id[idx[3 * t + e[1]]])].push_back(std::uint32_t(t));
+        triangleEdges_.resize(triangles);
+        for (std::size_t t = 0; t < triangles; ++t)
+            for (int k = 0; k < 3; ++k)
+                triangleEdges_[t][k] =
+                    edgeKey(id[idx[3 * t + kEdges[k][0]]], id[idx[3 * t + kEdges[k][1]]]);
+    }
+
+    template <typename Visit>
+    void forEach(std::size_t t, Visit visit) const
+    {
+        for (std::uint64_t key : triangleEdges_[t])
+            for (std::uint32_t n : edges_.at(key))
+                if (n != t)
+                    visit(n);
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edges_;
+    std::vector<std::array<std::uint64_t, 3>> triangleEdges_;
+};
+
 } // namespace
+
+std::vector<int> vertexHandedness(const AttributeStreams& streams)
+{
+    const std::size_t count = streams.vertexCount();
+    std::vector<float> weight(count, 0.0f);
+    const std::vector<StreamEntry>* pos = streams.find("position");
+    const std::vector<StreamEntry>* nrm = streams.find("normal");
+    const std::vector<StreamEntry>* tex = streams.find("tex0");
+    const std::vector<std::uint32_t>& idx = streams.indices;
+    if (pos && nrm && tex)
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            StreamEntry p[3], n[3];
+            float u[3], v[3];
+            bool inside = true;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t vtx = idx[t + k];
+                inside = inside && vtx < count;
+                if (!inside)
+                    break;
+                p[k] = (*pos)[vtx];
+                n[k] = (*nrm)[vtx];
+                u[k] = (*tex)[vtx][0];
+                v[k] = (*tex)[vtx][1];
+            }
+            if (!inside)
+                continue;
+            const float area = std::fabs((u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]));
+            const int orientation = uvOrientation(p, n, u, v);
+            for (int k = 0; k < 3; ++k)
+                weight[idx[t + k]] += float(orientation) * area;
+        }
+    std::vector<int> handedness(count);
+    for (std::size_t v = 0; v < count; ++v)
+        handedness[v] = weight[v] < 0 ? -1 : 1;
+    return handedness;
+}
 
 StreamEntry normalisedOrZero(const StreamEntry& v)
 {
@@ -109,15 +241,78 @@ bool buildTangentBasis(const AttributeStreams& input, const std::vector<std::str
     std::vector<std::vector<std::uint32_t>> links;
     if (settings.wrapRepair) {
         links.resize(inputCount);
+        const std::vector<StreamEntry>& inPos = *input.find("position");
+        const std::vector<StreamEntry>& inTex = *input.find("tex0");
+        const std::vector<StreamEntry>* inNormal = input.find("normal");
+        const PositionNeighbours neighbours(inPos, input.indices);
+        // Each triangle as the input has it: its orientation and whether it
+        // spans half the texture in u and in v.
+        struct Seen {
+            int orientation;
+            bool spans[2];
+        };
+        auto corners = [&](const std::vector<StreamEntry>& tex, std::size_t t, StreamEntry p[3], StreamEntry n[3],
+                           float u[3], float v[3]) {
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t vtx = idx[3 * t + k];
+                p[k] = inPos[from[vtx]];
+                n[k] = inNormal ? (*inNormal)[from[vtx]] : StreamEntry{0, 0, 0};
+                u[k] = tex[vtx][0];
+                v[k] = tex[vtx][1];
+            }
+        };
+        std::vector<Seen> seen(triangles);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            StreamEntry p[3], n[3];
+            float u[3], v[3];
+            corners(inTex, t, p, n, u, v);
+            seen[t] = {uvOrientation(p, n, u, v), {spansHalf(u), spansHalf(v)}};
+        }
+        // Per coordinate, the triangles spanning half the texture that touch
+        // each other form a region; the triangles around a region that span
+        // no seam say which way the texture runs there.
+        std::vector<int> region[2], regionVote[2];
+        for (int coord = 0; coord < 2; ++coord) {
+            region[coord].assign(triangles, -1);
+            for (std::size_t start = 0; start < triangles; ++start) {
+                if (!seen[start].spans[coord] || region[coord][start] >= 0)
+                    continue;
+                const int r = int(regionVote[coord].size());
+                regionVote[coord].push_back(0);
+                std::vector<std::size_t> todo{start};
+                region[coord][start] = r;
+                while (!todo.empty()) {
+                    const std::size_t t = todo.back();
+                    todo.pop_back();
+                    neighbours.forEach(t, [&](std::uint32_t m) {
+                        if (!seen[m].spans[coord]) {
+                            regionVote[coord][std::size_t(r)] += seen[m].orientation;
+                        } else if (region[coord][m] < 0) {
+                            region[coord][m] = r;
+                            todo.push_back(m);
+                        }
+                    });
+                }
+            }
+        }
         for (std::size_t t = 0; t < triangles; ++t)
-            for (int coord = 0; coord < 2; ++coord)
-                for (const auto& e : kEdges) {
-                    const std::vector<StreamEntry>& tex = *output.find("tex0");
-                    const float ca = tex[idx[3 * t + e[0]]][coord];
-                    const float cb = tex[idx[3 * t + e[1]]][coord];
-                    if (!(std::fabs(cb - ca) >= 0.5f))
-                        continue;
-                    const int corner = ca < cb ? e[0] : e[1];
+            for (int coord = 0; coord < 2; ++coord) {
+                if (!seen[t].spans[coord])
+                    continue;
+                StreamEntry p[3], n[3];
+                float c[2][3];
+                corners(*output.find("tex0"), t, p, n, c[0], c[1]);
+                const int before = uvOrientation(p, n, c[0], c[1]);
+                const std::vector<int> moved = wrapCorners(c[coord]);
+                const int after = uvOrientation(p, n, c[0], c[1]);
+                // Without any say from around, the texture runs with the surface.
+                const int vote = regionVote[coord][std::size_t(region[coord][t])];
+                const int wanted = vote < 0 ? -1 : 1;
+                // Only a triangle running against its surroundings, and with
+                // them once moved; one without texture area has no say.
+                if (moved.empty() || before != -wanted || after != wanted)
+                    continue;
+                for (int corner : moved) {
                     const std::uint32_t old = idx[3 * t + corner];
                     const std::uint32_t made = copyVertex(old);
                     std::vector<StreamEntry>& texNow = *output.find("tex0");
@@ -127,6 +322,9 @@ bool buildTangentBasis(const AttributeStreams& input, const std::vector<std::str
                     links[old].push_back(made);
                     idx[3 * t + corner] = made;
                 }
+                if (settings.repairs)
+                    settings.repairs->push_back({t, coord, int(moved.size())});
+            }
     }
 
     // Face frames, splitting edges whose two triangles disagree.

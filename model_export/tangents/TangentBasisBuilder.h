@@ -20,8 +20,20 @@ struct TangentBasisSettings {
     bool creaseSplitting = true;
     // Undo texture coordinates that jump by half the texture or more along
     // an edge, by giving the smaller end a copy of its vertex one texture
-    // further on.
+    // further on. Only a triangle that really crosses the seam of a texture
+    // repeating around the mesh is repaired: one whose texture coordinates
+    // run against those of its neighbours (or, with no neighbour to go by,
+    // against the surface) and run with them once moved. A triangle that
+    // merely spans half the texture keeps its coordinates.
     bool wrapRepair = false;
+    // Receives every repaired triangle, when given.
+    std::vector<struct WrapRepair>* repairs = nullptr;
+};
+
+struct WrapRepair {
+    std::size_t triangle;
+    int coordinate;  // 0: u, 1: v
+    int corners;     // corners moved one texture on
 };
 
 // Builds "tangent" and "binormal" (and every other requested stream missing
@@ -33,6 +45,12 @@ struct TangentBasisSettings {
 bool buildTangentBasis(const AttributeStreams& input, const std::vector<std::string>& request,
                        const TangentBasisSettings& settings, AttributeStreams& output,
                        std::vector<std::uint32_t>* origin, std::string& error);
+
+// For every vertex of the streams, the handedness its triangles' texture
+// coordinates give the tangent frame: +1 when u, v and the normal make a
+// right-handed frame, -1 when the texture is mirrored there. Larger areas of
+// texture weigh more; a vertex with no say is right-handed.
+std::vector<int> vertexHandedness(const AttributeStreams& streams);
 
 // Unit vector, or the zero vector when the length is 1e-5 or less.
 StreamEntry normalisedOrZero(const StreamEntry& v);

@@ -29,7 +29,28 @@ MString objectTypeOf(MObject node);
 double nextKeyTime(MObject node, double time);
 void setCurrentFrame(double frame);
 
+// Puts the scene's current time back, when it goes out of scope, to what it
+// was when it was made: a writer that steps through keys leaves the scene as
+// it found it for whatever reads the scene next.
+class CurrentTimeKeeper {
+public:
+    CurrentTimeKeeper();
+    ~CurrentTimeKeeper();
+    CurrentTimeKeeper(const CurrentTimeKeeper&) = delete;
+    CurrentTimeKeeper& operator=(const CurrentTimeKeeper&) = delete;
+
+private:
+    double frame_;
+};
+
+// Lua scripts cannot carry an infinite or undefined number (printf makes it
+// "inf" or "-nan", an undefined global to the game). For such a value: the
+// warning that it is written as 0, naming node and attribute; "" otherwise.
+MString nonFiniteWarning(double value, const MString& node, const MString& attribute);
+
 // Text placed between double quotes in MEL arrives intact: '"' and '\' escaped.
 MString melQuoted(const MString& text);
+// The text as one double-quoted MEL word (a node path, a plug), escaped.
+MString quotedWord(const MString& text);
 
 }  // namespace vl2

@@ -1,6 +1,7 @@
 #include "chunk/ChunkWriter.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -42,6 +43,7 @@ bool ChunkWriter::openFile(const char* path)
     depth_ = 0;
     failed_ = false;
     error_.clear();
+    nonFinite_ = 0;
     return true;
 }
 
@@ -152,9 +154,26 @@ bool ChunkWriter::writeUInt8(std::uint8_t value)
 bool ChunkWriter::writeFloat(float value)
 {
     static_assert(sizeof(float) == 4, "IEEE 754 single precision expected");
+    if (!std::isfinite(value)) {
+        ++nonFinite_;
+        value = 0.0f;
+    }
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return writeUInt32(bits);
+}
+
+bool ChunkWriter::writeDouble(double value)
+{
+    static_assert(sizeof(double) == 8, "IEEE 754 double precision expected");
+    if (!std::isfinite(value)) {
+        ++nonFinite_;
+        value = 0.0;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool low = writeUInt32(static_cast<std::uint32_t>(bits));
+    return writeUInt32(static_cast<std::uint32_t>(bits >> 32)) && low;
 }
 
 bool ChunkWriter::writeString(const char* text)

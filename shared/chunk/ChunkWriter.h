@@ -63,7 +63,10 @@ public:
     bool writeInt32(std::int32_t value) { return writeUInt32(static_cast<std::uint32_t>(value)); }
     bool writeUInt16(std::uint16_t value);
     bool writeUInt8(std::uint8_t value);
+    // Numbers that are not finite (NaN, infinity) never reach a file: they
+    // are written as 0 and counted, for the caller to report.
     bool writeFloat(float value);
+    bool writeDouble(double value);
     // 32-bit length, then the characters without terminator; nullptr writes
     // a 0 length, the same bytes as an empty text.
     bool writeString(const char* text);
@@ -83,6 +86,8 @@ public:
     bool failed() const { return failed_; }
     // What went wrong first, empty when nothing did.
     const std::string& errorText() const { return error_; }
+    // Numbers written as 0 because they were not finite, since openFile.
+    std::size_t nonFiniteCount() const { return nonFinite_; }
 
     // Most significant byte first. False when the stream refused a byte.
     static bool writeBigEndian32(std::uint32_t value, std::FILE* stream);
@@ -97,6 +102,7 @@ private:
     int depth_ = 0;
     bool failed_ = false;
     std::string error_;
+    std::size_t nonFinite_ = 0;
 };
 
 } // namespace vl2

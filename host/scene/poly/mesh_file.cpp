@@ -5,10 +5,12 @@
 #include "mel/interpreter.h"
 #include "scene/commands/scene_commands.h"
 #include "scene/mesh/mesh_data.h"
+#include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file_store.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <charconv>
 #include <map>
@@ -352,6 +354,36 @@ void setSettingLines(Node& shape, std::vector<std::string>& lines) {
 }
 }  // namespace
 
+namespace {
+enum class EditsSaved { None, AsTweaks, AsGeometry };
+
+// Edits made on top of the history result, from the result they started
+// from: moved points and UVs as tweaks; other edits of the same topology
+// (a new UV layout, normals, colours) as the edited geometry, which opening
+// lays on the history's points, with the point tweaks. Edits that change the
+// topology cannot ride on the history and are reported.
+EditsSaved editTweaks(Node& shape, MeshTweaks& out, std::vector<std::string>& lines) {
+    Attribute* ci = shape.attribute("cachedInMesh");
+    Slot* sl = ci ? scene().slot(shape.plug(ci), false) : nullptr;
+    auto d = sl ? std::get_if<DataPtr>(&sl->value) : nullptr;
+    MeshDataPtr edited = d ? std::dynamic_pointer_cast<MeshData>(*d) : nullptr;
+    if (!edited) return EditsSaved::None;
+    MeshDataPtr base = editBaseOf(shape);
+    if (base && editsAsTweaks(base->mesh, edited->mesh, out)) return EditsSaved::AsTweaks;
+    if (base && sameTopology(base->mesh, edited->mesh)) {
+        out = MeshTweaks();
+        out.points = pointTweaks(base->mesh, edited->mesh);
+        for (std::string& l : meshSetAttrStatements(edited->mesh)) lines.push_back(std::move(l));
+        return EditsSaved::AsGeometry;
+    }
+    std::fprintf(stderr,
+                 "// Warning: the edits of %s on top of its history change its topology (or did not start from "
+                 "its history result); they are not saved. //\n",
+                 shape.name.c_str());
+    return EditsSaved::None;
+}
+}  // namespace
+
 void registerMeshFileFormat() {
     registerDataParser("polyFaces", [](const Plug& target, const std::vector<std::string>& words, std::size_t& pos,
                                        std::string* error) -> DataPtr {
@@ -385,7 +417,7 @@ void registerMeshFileFormat() {
     host::files::registerTypedRangeSetter("mesh", "face", storeFaces);
     host::files::NodeSaveHook hook;
     hook.skipAttributes = {"inMesh", "cachedInMesh", "vrts", "edge", "face", "normals", "uvSet", "currentUVSet",
-                           "colorSet", "currentColorSet", "pnts", "vertexNormalMethod"};
+                           "colorSet", "currentColorSet", "pnts", "uvPnt", "vertexNormalMethod"};
     hook.write = [](const Node& node, std::vector<std::string>& lines) {
         Node& shape = const_cast<Node&>(node);
         Attribute* in = shape.attribute("inMesh");
@@ -393,14 +425,17 @@ void registerMeshFileFormat() {
         if (connected) {
             // History rebuilds the geometry; the shape's own set settings and
             // tweaks go to the file.
-            setSettingLines(shape, lines);
-            auto tweaks = shapeTweaks(shape);
-            if (!tweaks.empty()) {
-                lines.push_back("\tsetAttr -s " + std::to_string(tweaks.size()) + " \".pt\";");
-                for (const auto& [v, d] : tweaks)
-                    lines.push_back("\tsetAttr \".pt[" + std::to_string(v) + "]\" -type \"float3\" " + floatText(d.x) +
-                                    " " + floatText(d.y) + " " + floatText(d.z) + ";");
+            MeshTweaks tweaks;
+            switch (editTweaks(shape, tweaks, lines)) {
+            case EditsSaved::AsGeometry: tweakStatements(tweaks, lines); return;
+            case EditsSaved::AsTweaks: break;
+            case EditsSaved::None:
+                tweaks.points = shapeTweaks(shape);
+                tweaks.uvs = shapeUVTweaks(shape);
+                break;
             }
+            setSettingLines(shape, lines);
+            tweakStatements(tweaks, lines);
             return;
         }
         MeshDataPtr g = shapeGeometry(&shape);

@@ -1,6 +1,7 @@
 #include "scene/poly/poly_nodes.h"
 
 #include "mel/interpreter.h"
+#include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file.h"
 #include "scene/poly/poly_eval.h"
 #include "scene/poly/primitives.h"
@@ -635,15 +636,17 @@ MeshDataPtr ownShapeMesh(Node& shape) {
         clearFileGeometry(shape);
     }
     auto tweaks = shapeTweaks(shape);
-    if (own && !tweaks.empty()) {
+    if (own && (!tweaks.empty() || !shapeUVTweaks(shape).empty())) {
         auto d = std::make_shared<MeshData>(*own);
         std::vector<Vec3f> pts = d->mesh.points();
         for (const auto& [v, off] : tweaks)
             if (v < int(pts.size())) pts[size_t(v)] = Vec3f(pts[size_t(v)].d() + off.d());
         d->mesh.setPoints(pts);
+        applyUVTweaks(shape, d->mesh);
         own = d;
         changed = true;
         clearShapeTweaks(shape);
+        clearShapeUVTweaks(shape);
     }
     if (changed) {
         Slot* sl = s.slot(shape.plug("inMesh"), true);
@@ -709,12 +712,16 @@ Value meshShapeOutput(Node& shape) {
         return Value();
     }
     auto tweaks = shapeTweaks(shape);
-    if (tweaks.empty()) return up;
-    Mesh m = um->mesh;
+    const bool uvTweaks = !shapeUVTweaks(shape).empty();
+    Mesh m;
+    const bool stored = layStoredEditsOnHistory(shape, um->mesh, m);
+    if (tweaks.empty() && !uvTweaks && !stored) return up;
+    if (!stored) m = um->mesh;
     std::vector<Vec3f> pts = m.points();
     for (const auto& [v, off] : tweaks)
         if (v < int(pts.size())) pts[size_t(v)] = Vec3f(pts[size_t(v)].d() + off.d());
     m.setPoints(pts);
+    if (uvTweaks) applyUVTweaks(shape, m);
     return meshValue(std::move(m));
 }
 
@@ -783,6 +790,7 @@ void installPolyTypes(Scene& s) {
         auto& w = warned();
         for (auto it = w.begin(); it != w.end();) it = it->first == &n ? w.erase(it) : std::next(it);
     });
+    installMeshEditAttributes(s);
     registerMeshFileFormat();
 }
 

@@ -152,6 +152,7 @@ TEST_F(CollisionFile, FacesBecomeCleanTrianglesOrderedBySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        vl2::resetLog();
         scene.shapes() = {jointEntry("Root", -1), shapeEntry("CM_part", 0, c.points, c.faces)};
         const ChunkFile f = writeAll();
         ASSERT_TRUE(f.ok()) << f.problemText();
@@ -168,8 +169,11 @@ TEST_F(CollisionFile, FacesBecomeCleanTrianglesOrderedBySize) {
             EXPECT_EQ(numbers(cold.child("BBOX")->field("max")), (std::vector<double>{0, 0, 0}));
             EXPECT_EQ(numbers(cold.child("BSPH")->field("centre")), (std::vector<double>{0, 0, 0}));
             EXPECT_EQ(cold.child("BSPH")->field("radius")->asDouble(), 0.0);
+            // An empty volume is said (its messages are tested with the other dropped data).
+            EXPECT_NE(channel(1).find("Collision mesh CM_part: clean-up removed all"), std::string::npos) << channel(1);
+        } else {
+            EXPECT_EQ(channel(1) + channel(2), "");
         }
-        EXPECT_EQ(channel(1) + channel(2), "");
     }
 }
 

@@ -85,7 +85,8 @@ TEST_F(DetailsExport, DockingPathPointsAtEveryKeyButFrameZero) {
         "intAttr dockA maxSpeed 40; intAttr dockA checkRotation 1; intAttr dockA queueOrigin 1;"
         "intAttr dockA clearReservation 1;"
         "keyAt dockA 0 0 0 0 0; keyAt dockA 10 4 5 6 90; keyAt dockA 20 7 8 9 0;"
-        "dockPath dockB Root; keyAt dockB 0 1 1 1 0;");
+        "dockPath dockB Root; keyAt dockB 0 1 1 1 0;"
+        "currentTime 7;");
     const ChunkFile f = exportScene("exportType=1");
     ASSERT_TRUE(f.ok()) << f.problemText();
     EXPECT_EQ(detailMessages(infoText(f, "ERRR")), "") << log;
@@ -143,8 +144,8 @@ TEST_F(DetailsExport, DockingPathPointsAtEveryKeyButFrameZero) {
                        "Exported linedPathNames for this path: .\nNr Frames:0"),
               std::string::npos)
         << log;
-    // The scene is left at the last key written.
-    EXPECT_EQ(host::mel::interpreter().execute("currentTime -q;").value.asFloat(), 20.0);
+    // The artist gets the scene back at the time it showed, not at the last key.
+    EXPECT_EQ(host::mel::interpreter().execute("currentTime -q;").value.asFloat(), 7.0);
 }
 
 TEST_F(DetailsExport, DockingPathEdgeCases) {
@@ -214,9 +215,9 @@ TEST_F(DetailsExport, ZxyRotationIsWrittenAsTheHostReturnsIt) {
     EXPECT_NEAR(r[2], M_PI / 3, 1e-6);
 }
 
-TEST_F(DetailsExport, PathsWhoseKeysCannotBeReadAreReportedAndTheExportGoesOn) {
-    // Keys are looked up by short name: two transforms called "pad" make the
-    // lookup ambiguous for both.
+TEST_F(DetailsExport, PathsSharingAShortNameAreReadByTheirFullPath) {
+    // Two transforms called "pad": a lookup by short name would be ambiguous
+    // for both; keys are looked up by the full path.
     mel("select -cl; joint -n Root; joint -n Left; select -cl; joint -n Right; parent Right Root; select -cl;"
         "dockPath pad Left; keyAt pad 10 1 2 3 0; dockPath padRight Right; keyAt padRight 10 4 5 6 0;"
         "rename \"|Root|Right|padRight\" \"pad\";"
@@ -227,11 +228,11 @@ TEST_F(DetailsExport, PathsWhoseKeysCannotBeReadAreReportedAndTheExportGoesOn) {
     const Chunk* d = dock(f);
     ASSERT_NE(d, nullptr) << log;
     ASSERT_EQ(d->field("count")->asInt(), 3);
-    EXPECT_EQ(d->field("paths.0.pointCount")->asInt(), 0);
-    EXPECT_EQ(d->field("paths.1.pointCount")->asInt(), 0);
+    EXPECT_EQ(numbers(d->field("paths.0.points.0.position")), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(numbers(d->field("paths.1.points.0.position")), (std::vector<double>{4, 5, 6}));
     EXPECT_EQ(d->field("paths.2.name")->asString(), "goodPad");
     EXPECT_EQ(numbers(d->field("paths.2.points.0.position")), (std::vector<double>{7, 8, 9}));
-    EXPECT_EQ(count(infoText(f, "ERRR"), "cannot be read"), 2u) << infoText(f, "ERRR");
+    EXPECT_EQ(count(infoText(f, "ERRR"), "cannot be read"), 0u) << infoText(f, "ERRR");
     EXPECT_NE(f.find("DTRM/COLD"), nullptr) << "the sections after the paths are still written";
 }
 

@@ -201,7 +201,7 @@ TEST_F(TangentBasisTest, SingleBadVectorIsRebuiltFromTheOtherTwo)
         {"half-length tangent", {0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, true,
          "Found a vertex (0) with a bad tangent (length 0.500000).  Attempting repair...\n", {1, 0, 0}, {0, 1, 0}},
         {"long binormal", {1, 0, 0}, {0, 2, 0}, {0, 0, 1}, true,
-         "Found a vertex (0) with a bad binormal (length 2.000000).  Attempting repair...\n", {1, 0, 0}, {0, -1, 0}},
+         "Found a vertex (0) with a bad binormal (length 2.000000).  Attempting repair...\n", {1, 0, 0}, {0, 1, 0}},
         {"bad tangent hides a bad binormal", {0, 0, 0}, {0, 1.0005f, 0}, {0, 0, 1}, true,
          "Found a vertex (0) with a bad tangent (length 0.000000).  Attempting repair...\n", {1.0005f, 0, 0},
          {0, 1.0005f, 0}},
@@ -396,4 +396,153 @@ TEST_F(TangentBasisTest, BmshCarriesUnitTangentsOnlyWhenEveryPartSucceeded)
             EXPECT_EQ(us, (std::vector<double>{0.05f, 0.1f, 0.9f}));
     }
     std::remove(path.c_str());
+}
+
+namespace {
+
+// A ring of `segments` quads around the y axis, u = i / segments running
+// with the surface (outward normals, u along the turn, v up), the last quad
+// closing the ring onto the first vertices: their texture coordinates are
+// shared across the seam, as on a cylinder whose UVs wrap around.
+RenderPart cylinderRing(int segments)
+{
+    std::vector<Corner> corners;
+    for (int i = 0; i < segments; ++i) {
+        const float a = float(2 * M_PI * i / segments);
+        const float u = float(i) / float(segments);
+        corners.push_back({std::sin(a), 0, std::cos(a), u, 0});
+        corners.push_back({std::sin(a), 1, std::cos(a), u, 1});
+    }
+    std::vector<std::uint16_t> triangles;
+    for (int i = 0; i < segments; ++i) {
+        const auto b0 = std::uint16_t(2 * i), t0 = std::uint16_t(2 * i + 1);
+        const auto b1 = std::uint16_t(2 * ((i + 1) % segments)), t1 = std::uint16_t(b1 + 1);
+        for (std::uint16_t k : {b0, b1, t1, b0, t1, t0})
+            triangles.push_back(k);
+    }
+    RenderPart part = makePart(corners, triangles);
+    for (RenderVertex& v : part.vertices) {
+        v.normal[0] = v.position[0];
+        v.normal[2] = v.position[2];
+        v.normal[1] = 0;
+    }
+    return part;
+}
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+std::size_t countOf(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Only a triangle that really crosses the seam of a texture repeating around
+// the mesh is moved; faces that merely span half the texture keep their
+// coordinates and get a proper basis.
+TEST_F(TangentBasisTest, WrapRepairOnlyForTrianglesCrossingTheSeam)
+{
+    struct Case {
+        const char* name;
+        RenderPart part;
+        std::size_t vertices;     // after the basis
+        std::size_t repairs;      // channel-1 lines naming a repaired triangle
+        bool uvsKept;             // the original vertices keep their texture coordinates
+    };
+    // A quad with u from 0 to 0.6: spans more than half, crosses nothing.
+    RenderPart wide = makePart({{0, 0, 0, 0, 0}, {1, 0, 0, 0.6f, 0}, {1, 1, 0, 0.6f, 0.4f}, {0, 1, 0, 0, 0.4f}},
+                               {0, 1, 2, 0, 2, 3});
+    // A mirrored quad (u falls along x) beside a mirrored neighbour: the
+    // texture runs that way here, so nothing is moved.
+    RenderPart mirrored = makePart({{0, 0, 0, 0.6f, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0.4f}, {0, 1, 0, 0.6f, 0.4f},
+                                    {1, 0, 0, 0.3f, 0}, {2, 0, 0, 0.2f, 0}, {2, 1, 0, 0.2f, 0.4f}, {1, 1, 0, 0.3f, 0.4f}},
+                                   {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    const Case cases[] = {
+        {"quad spanning u 0 to 0.6", wide, 4, 0, true},
+        {"mirrored quad among mirrored neighbours", mirrored, 8, 0, true},
+        {"the lone triangle u 0.9, 0.1, 0.05", wrappingTriangle(), 5, 1, true},
+        // The seam quad's two triangles: 2 + 1 corners moved.
+        {"cylinder ring with shared seam coordinates", cylinderRing(8), 19, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLog();
+        RenderPart part = c.part;
+        ASSERT_TRUE(partTangentBasis(part, "hull_mesh", 0, 2)) << channel(1);
+        EXPECT_EQ(part.vertices.size(), c.vertices);
+        EXPECT_EQ(countOf(channel(1), "crosses the texture's wrap seam"), c.repairs) << channel(1);
+        for (std::size_t k = 0; k < c.part.vertices.size() && c.uvsKept; ++k) {
+            EXPECT_EQ(part.vertices[k].uv[0][0], c.part.vertices[k].uv[0][0]) << "vertex " << k;
+            EXPECT_EQ(part.vertices[k].uv[0][1], c.part.vertices[k].uv[0][1]) << "vertex " << k;
+        }
+        for (const RenderVertex& v : part.vertices) {
+            EXPECT_NEAR(length3(v.tangent), 1.0f, 1e-4f);
+            EXPECT_NEAR(length3(v.binormal), 1.0f, 1e-4f);
+        }
+    }
+    // The wide quad's tangent follows u: +x everywhere.
+    RenderPart part = wide;
+    ASSERT_TRUE(partTangentBasis(part, "hull_mesh", 0, 2));
+    for (const RenderVertex& v : part.vertices)
+        EXPECT_NEAR(v.tangent[0], 1.0f, 1e-5f);
+    // Around the ring every tangent follows the turn, the seam's included.
+    part = cylinderRing(8);
+    ASSERT_TRUE(partTangentBasis(part, "ring_mesh", 3, 2));
+    EXPECT_TRUE(contains(channel(1), "Triangle 14 of ring_mesh material 3 crosses the texture's wrap seam in u: 2 "
+                                     "corner(s) moved one texture on\n"))
+        << channel(1);
+    EXPECT_TRUE(contains(channel(1), "Triangle 15 of ring_mesh material 3 crosses the texture's wrap seam in u: 1 "
+                                     "corner(s) moved one texture on\n"));
+    for (const RenderVertex& v : part.vertices) {
+        const float along[3] = {v.position[2], 0, -v.position[0]};
+        EXPECT_GT(dot3(v.tangent, along), 0.9f) << v.position[0] << " " << v.position[2];
+    }
+}
+
+// Where a vertex's summed tangent or binormal cancels, the rebuilt vector
+// takes the handedness the texture gives around it (the larger texture area
+// decides): right-handed is tangent = binormal x normal and binormal =
+// normal x tangent, mirrored the opposite.
+TEST_F(TangentBasisTest, RepairedVectorsKeepTheHandednessOfTheirTriangles)
+{
+    // Edge S0 S1 along y shared by a right-handed triangle (u along +x, width
+    // wr) and a mirrored one (u along -x, width wl): tangents cancel on it.
+    auto tangentCancels = [](float wr, float wl) {
+        return makePart({{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0.5f}, {1, 0, 0, wr, 0}, {-1, 0, 0, wl, 0}},
+                        {0, 2, 1, 0, 1, 3});
+    };
+    // Edge S0 S1 along x shared by a triangle with v up (height hu) and one
+    // with v mirrored downwards (height hd): binormals cancel on it.
+    auto binormalCancels = [](float hu, float hd) {
+        return makePart({{0, 0, 0, 0, 0}, {1, 0, 0, 0.5f, 0}, {0, 1, 0, 0, hu}, {0, -1, 0, 0, hd}},
+                        {0, 1, 2, 0, 3, 1});
+    };
+    struct Case {
+        const char* name;
+        RenderPart part;
+        const char* bad;  // the vector reported
+        float tangentX, binormalY;  // at vertices 0 and 1
+    };
+    const Case cases[] = {
+        {"tangent, right-handed side larger", tangentCancels(0.4f, 0.2f), "bad tangent", 1, 1},
+        {"tangent, mirrored side larger", tangentCancels(0.2f, 0.4f), "bad tangent", -1, 1},
+        {"binormal, right-handed side larger", binormalCancels(0.4f, 0.2f), "bad binormal", 1, 1},
+        {"binormal, mirrored side larger", binormalCancels(0.2f, 0.4f), "bad binormal", 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLog();
+        RenderPart part = c.part;
+        ASSERT_TRUE(partTangentBasis(part, "hull_mesh", 0, 1)) << channel(1);
+        ASSERT_EQ(part.vertices.size(), 4u);
+        EXPECT_EQ(countOf(channel(1), c.bad), 2u) << channel(1);
+        for (int k : {0, 1}) {
+            EXPECT_NEAR(part.vertices[k].tangent[0], c.tangentX, 1e-5f) << "vertex " << k;
+            EXPECT_NEAR(part.vertices[k].binormal[1], c.binormalY, 1e-5f) << "vertex " << k;
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -243,6 +245,27 @@ TEST_F(ChunkWriterTest, ContentsAreLittleEndian)
     EXPECT_EQ(bytes(), cat({text("DATA"), {0, 0, 0, 27}, {0x00, 0x02, 0x00, 0x00}, {0x44, 0x33, 0x22, 0x11},
                             {0x00, 0x00, 0x80, 0x3F}, {0x00, 0x00, 0x20, 0xC0}, {0xEF, 0xBE}, {7},
                             {0xFE, 0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00, 0x3F}}));
+}
+
+// Doubles little-endian like every other number; NaN and infinities never
+// reach the file: written as 0 and counted until the next file is opened.
+TEST_F(ChunkWriterTest, NumbersThatAreNotFiniteAreWrittenAsZeroAndCounted)
+{
+    ChunkWriter w;
+    ASSERT_TRUE(w.openFile(path_));
+    w.beginPlainChunk(fourCC("DATA"));
+    EXPECT_TRUE(w.writeDouble(2.5));
+    EXPECT_TRUE(w.writeFloat(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(w.writeDouble(-std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(w.writeFloat(std::numeric_limits<float>::infinity()));
+    w.endChunk();
+    EXPECT_EQ(w.nonFiniteCount(), 3u);
+    EXPECT_TRUE(w.closeFile());
+    EXPECT_EQ(bytes(), cat({text("DATA"), {0, 0, 0, 24}, {0, 0, 0, 0, 0, 0, 0x04, 0x40}, {0, 0, 0, 0},
+                            {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}}));
+    ASSERT_TRUE(w.openFile(path_));
+    EXPECT_EQ(w.nonFiniteCount(), 0u);
+    EXPECT_TRUE(w.closeFile());
 }
 
 TEST_F(ChunkWriterTest, StringsAreLengthThenCharacters)
