@@ -253,6 +253,10 @@ MStatus compute(Node& n, const Plug& p) {
         st.rootEdge = int(num(n, "rootEdge"));
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
+        // Edge flow bends the new loop to the surface's curvature; here the
+        // new vertices stay on their edges, and the user is told.
+        if (num(n, "insertWithEdgeFlow") != 0)
+            warnOnce(n, n.name + " (polySplitRing): insertWithEdgeFlow is not applied; the new vertices lie on their edges");
         return splitRing(n, em, st, err);
     });
 }
