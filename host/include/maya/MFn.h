@@ -41,6 +41,7 @@
     X(kDeformSquash) X(kDeformTwist) X(kDeformWave) X(kLatticeData) \
     X(kPolyExtrudeFacet) X(kPolyExtrudeEdge) X(kPolyChipOff) X(kPolyBevel) X(kPolyBevel2) X(kPolyBevel3) \
     X(kPolyMirror) \
+    X(kPolySplitRing) X(kPolySplit) X(kPolySplitEdge) X(kPolySplitVert) X(kPolyDelEdge) \
     X(kLast)
 
 class MFn {
