@@ -19,7 +19,7 @@ enum class Format { DXT1, DXT3, DXT5 };
 // two-refinement modes. The default was picked from the encoder benchmark's
 // table of time against error (bench/textures, README).
 enum class Quality { RangeFit, ClusterFit, IterativeClusterFit, Stb, StbHigh };
-constexpr Quality kDefaultQuality = Quality::ClusterFit;
+constexpr Quality kDefaultQuality = Quality::StbHigh;
 
 const char* qualityName(Quality q);
 // The short word an export option uses for an encoder ("range", "cluster",
