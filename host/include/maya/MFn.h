@@ -37,6 +37,7 @@
     X(kCreateColorSet) X(kTransformGeometry) X(kPolyCone) X(kWeightGeometryFilt) X(kNonLinear) X(kFFD) \
     X(kLattice) X(kBaseLattice) X(kDeformFunc) X(kDeformBend) X(kDeformFlare) X(kDeformSine) \
     X(kDeformSquash) X(kDeformTwist) X(kDeformWave) X(kLatticeData) \
+    X(kPolySplitRing) X(kPolySplit) X(kPolySplitEdge) X(kPolySplitVert) X(kPolyDelEdge) \
     X(kLast)
 
 class MFn {

@@ -6,6 +6,7 @@
 // what it is asked gives no mesh and says why, so the shape names it.
 #include "scene/commands/cmd_common.h"
 #include "scene/poly/history_common.h"
+#include "scene/poly/modelling/modelling.h"
 #include "scene/poly/poly_nodes.h"
 
 #include <algorithm>
@@ -645,6 +646,10 @@ void installHistoryTypes(Scene& s) {
         },
         {angle("angle", "a", 30.0 * kPi / 180.0), boolean("worldSpace", "ws", true), makeMatrix("inputMatrix", "ix")});
     installUVTypes(s);
+    installSplitRingTypes(s);
+    installSplitTypes(s);
+    installSplitComponentTypes(s);
+    installDeleteEdgeTypes(s);
     type(s, "createColorSet", "dependNode", MFn::kCreateColorSet, 0x43435354, computeCreateColorSet,
          {makeGeneric("inputGeometry", "ig"), out(makeGeneric("outputGeometry", "og")), str("colorSetName", "colos"),
           boolean("clamped", "clam"), makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4)});
