@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsquish-dev libcli11-dev libpng-dev libosmesa6-dev
-  lua5.4 imagemagick zlib1g-dev
+  lua5.4 imagemagick zlib1g-dev libcgal-dev
 )
 
 missing=()
