@@ -15,6 +15,7 @@ void installSplitRingTypes(Scene& s);   // polySplitRing
 void installSplitTypes(Scene& s);       // polySplit
 void installSplitComponentTypes(Scene& s);  // polySplitEdge, polySplitVert
 void installDeleteEdgeTypes(Scene& s);  // polyDelEdge
+void installBooleanTypes(Scene& s);     // polyCBoolOp, polyBoolOp
 
 namespace modelling {
 
