@@ -16,6 +16,7 @@ void installSplitTypes(Scene& s);       // polySplit
 void installSplitComponentTypes(Scene& s);  // polySplitEdge, polySplitVert
 void installDeleteEdgeTypes(Scene& s);  // polyDelEdge
 void installBooleanTypes(Scene& s);     // polyCBoolOp, polyBoolOp
+void installReduceTypes(Scene& s);      // polyReduce
 
 namespace modelling {
 
