@@ -55,7 +55,7 @@ void BM_BooleanAgainstLibrary(benchmark::State& state) {
     interp.setOutputSink([](const std::string&) {});
     interp.setWarningSink([](const std::string&) {});
     host::scene::scene().newScene();
-    auto r = interp.execute(R"(polySphere -n a -sa 250 -sh 200 -ch 0; polySphere -n b -sa 250 -sh 200 -ch 0;
+    auto r = interp.execute(R"(polySphere -n a -sx 250 -sy 200 -ch 0; polySphere -n b -sx 250 -sy 200 -ch 0;
 setAttr b.tx 0.5;
 createNode polyCBoolOp -n bool1;
 connectAttr aShape.outMesh bool1.ip[0]; connectAttr a.wm[0] bool1.im[0];
