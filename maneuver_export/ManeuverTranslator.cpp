@@ -31,11 +31,25 @@ struct Point {
     float accel = 0, rotAccel = 0;
 };
 
-// Missing attributes leave 0; the game takes the float ones in single precision.
-float floatAttr(const MObject& node, const char* name) {
+// A number the script can carry: an infinite or undefined one is written as
+// 0, with a warning in the output window.
+double finite(double v, const MObject& node, const char* name) {
+    const MString warning = nonFiniteWarning(v, dagPathName(node), name);
+    if (warning.length() == 0) return v;
+    std::printf("%s\n", warning.asChar());
+    return 0;
+}
+
+double doubleAttr(const MObject& node, const char* name) {
     double v = 0;
     getAttrDouble(node, name, v, false);
-    return static_cast<float>(v);
+    return finite(v, node, name);
+}
+
+// Missing attributes leave 0; the game takes the float ones in single
+// precision (a double too large for a float is no finite float either).
+float floatAttr(const MObject& node, const char* name) {
+    return static_cast<float>(finite(static_cast<float>(doubleAttr(node, name)), node, name));
 }
 
 Point readPoint(const MObject& transform) {
@@ -46,8 +60,8 @@ Point readPoint(const MObject& transform) {
     fn.getRotation(q, MSpace::kTransform);
     const MMatrix m = q.asMatrix();
     for (unsigned c = 0; c < 3; ++c) {
-        p.forward[c] = m(2, c);
-        p.up[c] = m(1, c);
+        p.forward[c] = finite(m(2, c), transform, "rotate (forward)");
+        p.up[c] = finite(m(1, c), transform, "rotate (up)");
     }
     p.speedfb = floatAttr(transform, "speedfb");
     p.speedlr = floatAttr(transform, "speedlr");
@@ -55,7 +69,7 @@ Point readPoint(const MObject& transform) {
     p.rotx = floatAttr(transform, "rotx");
     p.roty = floatAttr(transform, "roty");
     p.rotz = floatAttr(transform, "rotz");
-    getAttrDouble(transform, "timedelay", p.timeDelay, false);
+    p.timeDelay = doubleAttr(transform, "timedelay");
     getAttrInt(transform, "ignorerot", p.ignoreRotation, false);
     p.accel = floatAttr(transform, "accel");
     p.rotAccel = floatAttr(transform, "rotaccel");

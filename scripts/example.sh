@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tool set and runs the main job on an example scene: the model
-# export of a small ship through the headless host, then a look inside the
-# file it wrote.
+# Builds the tool set, then the example game data tree with vl2build (every
+# kind of scene, in parallel, with its report), then the single exports and
+# inspections of the tour in docs/tools.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,11 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 
 B=build/release
+
+# The whole example tree (run it again and nothing is exported).
+"$B/bin/vl2build" examples/data_tree
+echo
+
 OUT=$B/example
 mkdir -p "$OUT"
 export MAYA_PLUG_IN_PATH="$PWD/$B/plug-ins"
@@ -78,3 +83,6 @@ cat "$OUT/wedge.lua"
 VL2_TILE_OUT="$PWD/$OUT/tile" "$B/bin/vl2batch" -file examples/tile_scene.mel -file examples/tile_goblins.mel \
     | grep -E '^(goblin|tile image)'
 "$B/bin/vl2inspect" "$OUT/tile/tile_goblins.psd" | grep -E 'GoblinGeometry|hidden data'
+
+echo
+echo "== the example tree's build report: examples/data_tree/.vl2build/report/index.html"

@@ -11,4 +11,9 @@ namespace vl2tile {
 // to the shape that followSingleChild(node) reaches.
 void assignLayeredTexture(const MString& path, const MObject& node);
 
+// The material of the mesh `from` (its first shading group, else the
+// scene's initial one) for the shape that followSingleChild(node) reaches:
+// a mesh without a texture of its own still belongs to a shading group.
+void assignMaterialOf(const MObject& from, const MObject& node);
+
 }  // namespace vl2tile

@@ -49,7 +49,8 @@ bool oneSelected(MDagPath& path, MObject& node) {
 }
 
 // Builds one goblin under the tile from a checked block.
-MStatus buildGoblin(const GoblinBlock& block, const GoblinRecord& g, const MMatrix& toTile, const MObject& tile) {
+MStatus buildGoblin(const GoblinBlock& block, const GoblinRecord& g, const MMatrix& toTile, const MObject& tile,
+                    const MObject& tileShape) {
     std::map<std::uint32_t, int> local;
     MFloatPointArray points;
     MFloatArray us, vs;
@@ -88,22 +89,26 @@ MStatus buildGoblin(const GoblinBlock& block, const GoblinRecord& g, const MMatr
             MVector n = normals[std::size_t(connects[corner])];
             meshFn.setFaceVertexNormal(n, int(p), connects[corner], MSpace::kObject);
         }
-    // A goblin written without a remembered image has no texture to show.
+    // A goblin written before any import carries no image of its own: it
+    // shows the tile's material rather than none at all.
     if (g.texturePath.size()) assignLayeredTexture(MString(g.texturePath.c_str()), transform);
+    else assignMaterialOf(tileShape, transform);
     return vl2::setAttrString(transform, "goblinName", MString(g.name.c_str()), true);
 }
 
 // "psdFileName" on the tile's shape: created when missing, unlocked,
 // rewritten and locked again.
 MStatus recordImage(const MObject& shape, const MString& path) {
+    // The full path, quoted: tiles' shapes may share short names.
     const MString s = vl2::dagPathName(shape);
+    const MString plug = vl2::quotedWord(s + ".psdFileName");
     if (!vl2::attributeExists(shape, "psdFileName"))
-        MGlobal::executeCommand("addAttr -ln \"psdFileName\" -dt \"string\" " + s, false, false);
-    MGlobal::executeCommand("setAttr -lock false " + s + ".psdFileName", false, false);
-    MStatus status = MGlobal::executeCommand(
-        "setAttr -type \"string\" " + s + ".psdFileName \"" + vl2::melQuoted(path) + "\"", false, false);
+        MGlobal::executeCommand("addAttr -ln \"psdFileName\" -dt \"string\" " + vl2::quotedWord(s), false, false);
+    MGlobal::executeCommand("setAttr -lock false " + plug, false, false);
+    MStatus status =
+        MGlobal::executeCommand("setAttr -type \"string\" " + plug + " \"" + vl2::melQuoted(path) + "\"", false, false);
     if (!status) return status;
-    return MGlobal::executeCommand("setAttr -lock true " + s + ".psdFileName", false, false);
+    return MGlobal::executeCommand("setAttr -lock true " + plug, false, false);
 }
 
 }  // namespace
@@ -151,6 +156,7 @@ MStatus TileTranslator::writer(const MFileObject& file, const MString&, FileAcce
             say("Error: couldn't load %s: %s\n", importedPath_.asChar(), image.lastError().c_str());
             return MStatus::kFailure;
         }
+        vl2platform::noteRead(importedPath_.asChar());
         image.removeLayerNamed(kLayerName);
     } else {
         image.createBlank(256, 256);
@@ -276,7 +282,7 @@ MStatus TileTranslator::reader(const MFileObject& file, const MString&, FileAcce
     }
     const MMatrix toTile = tileMatrix(meshes[0]).inverse();
     for (const GoblinRecord& g : block.goblins) {
-        status = buildGoblin(block, g, toTile, node);
+        status = buildGoblin(block, g, toTile, node, shape);
         if (!status) break;
     }
     return status;

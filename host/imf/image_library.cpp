@@ -1,5 +1,6 @@
 // The image library stand-in: format plug-in loading, the library calls the
 // plug-ins make, and reading images into RGBA.
+#include <platform/platform.h>
 #include "imf/image_library.h"
 
 #include <imf/imf.h>
@@ -69,6 +70,7 @@ bool loadModule(const std::string& file, Module& m)
         std::cerr << "image library: cannot load " << file << ": " << dlerror() << "\n";
         return false;
     }
+    vl2platform::noteRead(file);
     auto init = reinterpret_cast<InitProc>(dlsym(handle, "imageInit"));
     auto isFile = reinterpret_cast<IsFileProc>(dlsym(handle, "imageIsFile"));
     auto readOpen = reinterpret_cast<ReadOpenProc>(dlsym(handle, "imageReadOpen"));
@@ -214,6 +216,7 @@ IMF_OBJECT* openImage(const std::string& path, std::string* error, const FormatI
             setError(error, "cannot open " + path + ": " + std::strerror(errno));
             return nullptr;
         }
+        vl2platform::noteRead(path);
         for (const Module* m : order) {
             if (m->isFile(path.c_str(), f)) {
                 chosen = m;

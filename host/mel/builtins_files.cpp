@@ -1,5 +1,6 @@
 // File commands of batch scripts: fopen and friends, filetest, getFileList,
 // sysFile, path helpers, internalVar and system.
+#include <platform/platform.h>
 #include "mel/impl.h"
 
 #include <sys/stat.h>
@@ -132,6 +133,7 @@ void registerFileBuiltins(Interpreter& in) {
                       (m[0] == 'r' && m.size() == 1 ? "reading" : "writing") + ": " + why + ".");
             return Value(0);
         }
+        if (m[0] == 'r') vl2platform::noteRead(path);
         auto f = std::make_unique<OpenFile>();
         f->fp = fp;
         f->path = path;

@@ -1,5 +1,6 @@
 // Running text: the top-level command stream, sourcing scripts, the guard
 // around each API entry and the deferred commands run after it.
+#include <platform/platform.h>
 #include "mel/interp_shared.h"
 #include "mel/parser.h"
 
@@ -135,6 +136,7 @@ Value Interpreter::Impl::sourceScript(const std::string& nameOrPath) {
     std::ostringstream ss;
     ss << f.rdbuf();
     if (!f.good() && !f.eof()) fail("Cannot read file \"" + path + "\".");
+    vl2platform::noteRead(path);
     std::string text = ss.str();
     return runText(text, path);
 }

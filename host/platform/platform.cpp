@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace vl2platform {
@@ -106,12 +109,79 @@ std::string resolvePath(const std::string& path) {
 std::FILE* openFile(const std::string& path, const char* mode) {
     std::string native = toNativeSeparators(path);
     const bool writing = mode && (mode[0] == 'w' || mode[0] == 'a');
-    if (!writing) return std::fopen(resolvePath(native).c_str(), mode);
+    if (!writing) {
+        std::string resolved = resolvePath(native);
+        std::FILE* f = std::fopen(resolved.c_str(), mode);
+        if (f) noteRead(resolved);
+        return f;
+    }
     auto slash = native.rfind('/');
     if (slash == std::string::npos) return std::fopen(native.c_str(), mode);
     std::string dir = slash == 0 ? "/" : resolvePath(native.substr(0, slash));
     std::string full = (dir == "/" ? dir : dir + "/") + native.substr(slash + 1);
     return std::fopen(full.c_str(), mode);
+}
+
+namespace {
+struct ReadRecorder {
+    std::mutex lock;
+    bool on = false;
+    std::set<std::string> paths;
+};
+ReadRecorder& recorder() {
+    static ReadRecorder r;
+    return r;
+}
+}  // namespace
+
+void startRecordingReads() {
+    std::lock_guard<std::mutex> g(recorder().lock);
+    recorder().on = true;
+}
+
+bool recordingReads() {
+    std::lock_guard<std::mutex> g(recorder().lock);
+    return recorder().on;
+}
+
+void noteRead(const std::string& path) {
+    ReadRecorder& r = recorder();
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        if (!r.on) return;
+    }
+    std::string native = resolvePath(path);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    char full[PATH_MAX];
+    if (!::realpath(native.c_str(), full)) return;
+    std::lock_guard<std::mutex> g(r.lock);
+    r.paths.insert(full);
+}
+
+void noteProbe(const std::string& path) {
+    if (!recordingReads() || path.empty()) return;
+    std::string native = resolvePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        noteRead(native);
+        return;
+    }
+    char full[PATH_MAX];
+    for (;;) {
+        auto slash = native.find_last_of('/');
+        native = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
+        if (native == "." || native == "/") return;
+    }
+    if (!::realpath(native.c_str(), full)) return;
+    std::lock_guard<std::mutex> g(recorder().lock);
+    recorder().paths.insert(full);
+}
+
+std::vector<std::string> recordedReads() {
+    std::lock_guard<std::mutex> g(recorder().lock);
+    return std::vector<std::string>(recorder().paths.begin(), recorder().paths.end());
 }
 
 }  // namespace vl2platform

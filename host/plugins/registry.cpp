@@ -1,3 +1,4 @@
+#include <platform/platform.h>
 #include "plugins/registry.h"
 
 #include "mel/interpreter.h"
@@ -167,6 +168,7 @@ MStatus Registry::load(const std::string& nameOrPath, std::string* error, std::s
         if (error) *error = "Unable to dynamically load : " + path + "\n" + (why ? why : "");
         return MStatus::kFailure;
     }
+    vl2platform::noteRead(path);
     auto init = reinterpret_cast<EntryFn>(::dlsym(handle, "initializePlugin"));
     auto uninit = reinterpret_cast<EntryFn>(::dlsym(handle, "uninitializePlugin"));
     if (!init || !uninit) {

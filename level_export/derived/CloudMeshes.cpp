@@ -1,6 +1,7 @@
 // Dust-cloud and nebula meshes: every vertex of the mesh places one cloud.
 #include "DerivedObjects.h"
 
+#include <FiniteValues.h>
 #include <LevelAttrs.h>
 #include <Placement.h>
 #include <PlacedObjects.h>
@@ -46,12 +47,6 @@ MStatus buildClouds(const MDagPath& meshPath, const std::vector<MString>& names,
         return MStatus::kFailure;
     }
     if (names.empty()) return MStatus::kFailure;
-    const int count = mesh.numVertices();
-    if (count > kMaxMeshClouds) {
-        std::printf("Error: the mesh %s has %d vertices; a level takes at most %d clouds, so it places none.\n",
-                    meshPath.partialPathName().asChar(), count, kMaxMeshClouds);
-        return MStatus::kFailure;
-    }
     MPointArray world;
     mesh.getPoints(world, MSpace::kWorld);
 
@@ -82,6 +77,12 @@ MStatus buildClouds(const MDagPath& meshPath, const std::vector<MString>& names,
         // The angle's number is drawn before the model's.
         cloud.angle = static_cast<float>(cloudRandom()) * 0.010986663f;
         cloud.model = names[static_cast<size_t>(cloudRandom()) % names.size()];
+        // What the game cannot read becomes 0, named by the vertex.
+        const MString node = warningName(meshPath);
+        const std::string vtx = "vtx[" + std::to_string(vertices.index()) + "]";
+        for (int i = 0; i < 3; ++i) cloud.position[i] = finiteOrZero(cloud.position[i], node, vtx.c_str());
+        for (float& c : cloud.colour) c = finiteOrZero(c, node, (vtx + ".color").c_str());
+        cloud.size = finiteOrZero(cloud.size, node, (vtx + " edge length").c_str());
         clouds.push_back(cloud);
     }
     return MStatus::kSuccess;
@@ -94,6 +95,7 @@ MStatus CloudMeshObject::read(MObject node) {
     if (nodeName.length() == 0) return MStatus::kFailure;
     if (readName(node, "objectName", objectName).error()) return MStatus::kFailure;
     const MDagPath t = placingTransform(shape, true);
+    meshName = t.isValid() ? t.partialPathName() : nodeName;
     const std::vector<MString> names = resolveModelList(kind_.listDirProc, kind_.modelDirProc, objectName);
     if (names.empty()) {
         std::printf("*** Error exporting %s mesh, no valid filenames were found for '%s' ***\n", kind_.messageName,

@@ -1,6 +1,7 @@
 // The kinds drawn as NURBS curves: AI paths and nebula branches.
 #include "DerivedObjects.h"
 
+#include <FiniteValues.h>
 #include <LevelAttrs.h>
 #include <Placement.h>
 #include <PlacedObjects.h>
@@ -14,6 +15,17 @@
 namespace vl2 {
 
 namespace {
+// A control point the game can read: non-finite components become 0.
+MPoint finiteCV(MPoint p, const MDagPath& curve, int index) {
+    const MString node = warningName(curve);
+    const std::string cv = "cv[" + std::to_string(index) + "]";
+    p.x = finiteOrZero(p.x, node, (cv + ".xValue").c_str());
+    p.y = finiteOrZero(p.y, node, (cv + ".yValue").c_str());
+    p.z = finiteOrZero(p.z, node, (cv + ".zValue").c_str());
+    p.w = finiteOrZero(p.w, node, (cv + ".wValue").c_str());
+    return p;
+}
+
 // The curve to read: the shape itself, or below a transform with several
 // children (a branch with a nexus child) the curve shape directly below it.
 bool curvePath(MObject node, MObject shape, MDagPath& path) {
@@ -68,8 +80,9 @@ MStatus AIPathObject::read(MObject node) {
     }
     for (int i = 0; i < count; ++i) {
         MPoint p;
-        curve.getCV(static_cast<unsigned>(reverseOrder != 0 ? count - 1 - i : i), p, MSpace::kWorld);
-        points.push_back(p);
+        const int index = reverseOrder != 0 ? count - 1 - i : i;
+        curve.getCV(static_cast<unsigned>(index), p, MSpace::kWorld);
+        points.push_back(finiteCV(p, path, index));
     }
     return MStatus::kSuccess;
 }
@@ -123,9 +136,11 @@ MStatus NebulaBranchObject::read(MObject node) {
     for (int i = 0; i < cvs; ++i) {
         MPoint p;
         curve.getCV(static_cast<unsigned>(i), p, MSpace::kWorld);
-        points.push_back(p);
+        points.push_back(finiteCV(p, path, i));
     }
-    for (int i = 0; i < knotCount; ++i) knots.push_back(curve.knot(static_cast<unsigned>(i)));
+    for (int i = 0; i < knotCount; ++i)
+        knots.push_back(finiteOrZero(curve.knot(static_cast<unsigned>(i)), warningName(path),
+                                     ("knots[" + std::to_string(i) + "]").c_str()));
     return MStatus::kSuccess;
 }
 

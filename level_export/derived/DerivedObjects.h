@@ -71,6 +71,7 @@ public:
     void addToCounts(LevelCounts& counts, int kind) const override;
 
     MString nodeName, objectName;
+    MString meshName;  // the mesh's unique name, for the designer
     std::vector<LevelCloud> clouds;
 
 protected:
@@ -92,10 +93,6 @@ public:
     NebulaMeshObject() : CloudMeshObject(kNebulaMesh) {}
 };
 
-// The most clouds one mesh may place: the level's own limit on dust clouds
-// and nebula points.
-constexpr int kMaxMeshClouds = 300;
-
 // The models a designers' list names that exist as model files: the list is
 // listDir/listName, a model L counts when modelDir/L/L.vlm is a file. Both
 // folders come from the script library's procedures. Empty (with a message)
@@ -104,7 +101,8 @@ std::vector<MString> resolveModelList(const char* listDirProc, const char* model
 
 // One cloud per vertex of the mesh at the path, models picked at random from
 // names (not empty). Fails, with a message and no clouds, when the mesh cannot
-// be read or has more vertices than a level takes.
+// be read. A mesh over the level's cloud limit still places every cloud; the
+// level's end tells the designer.
 MStatus buildClouds(const MDagPath& meshPath, const std::vector<MString>& names, std::vector<LevelCloud>& clouds);
 
 // A whole number from 0 to 32767 from the C library's generator, which the

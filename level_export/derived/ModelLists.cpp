@@ -24,6 +24,7 @@ MString folderFrom(const char* proc) {
 
 bool isFile(const std::string& path) {
     struct stat st;
+    vl2platform::noteProbe(path);  // a model added later changes the level
     return ::stat(vl2platform::resolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

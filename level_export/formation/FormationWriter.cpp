@@ -1,5 +1,6 @@
 #include "FormationWriter.h"
 
+#include <FiniteValues.h>
 #include <ScriptFile.h>
 #include <attr_helpers.h>
 #include <platform/platform.h>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vl2 {
 
@@ -54,16 +56,32 @@ int countFormationShips() {
     return count;
 }
 
+// Formation ships sharing a short name (a duplicated group): a lookup by that
+// name matches none of them, so they are found by walking, in walk order.
+std::vector<MObject> shipsNamed(const MString& name) {
+    std::vector<MObject> ships;
+    for (MItDag it(MItDag::kDepthFirst, MFn::kTransform); !it.isDone(); it.next()) {
+        MObject node = it.currentItem();
+        if (nodeName(node) == name && isFormationShip(node)) ships.push_back(node);
+    }
+    return ships;
+}
+
 // One slot from the ship's transform: its world position, and the local
 // matrix's z and y rows (scale kept in their length).
 void writeSlot(ScriptFile& file, int slot, MObject node) {
     MDagPath path;
     MFnDagNode(node).getPath(path);
     MFnTransform fn(path);
-    const MVector offset = fn.translation(MSpace::kWorld);
+    const MString name = warningName(path);
+    MVector offset = fn.translation(MSpace::kWorld);
+    makeFinite(offset, name, "translate");
     const MMatrix m = fn.transformation().asMatrix();
+    MVector heading(m[2][0], m[2][1], m[2][2]), up(m[1][0], m[1][1], m[1][2]);
+    makeFinite(heading, name, "heading");
+    makeFinite(up, name, "up");
     file.echo("formationSlot(%d, {%.3f,%.3f,%.3f}, {%.3f,%.3f,%.3f}, {%.3f,%.3f,%.3f} );\r\n", slot, offset.x,
-              offset.y, offset.z, m[2][0], m[2][1], m[2][2], m[1][0], m[1][1], m[1][2]);
+              offset.y, offset.z, heading.x, heading.y, heading.z, up.x, up.y, up.z);
 }
 }  // namespace
 
@@ -95,6 +113,7 @@ MStatus exportFormation(const MFileObject& fileObject) {
     }
     writeHeader(file, out.baseName);
 
+    nonFiniteWarnings().clear();
     const int count = countFormationShips();
     std::printf("%d ships found in formation.\n", count);
 
@@ -107,18 +126,26 @@ MStatus exportFormation(const MFileObject& fileObject) {
         }
         const MString name = MString("ship") + std::to_string(n).c_str();
         MObject node = objectByName(name);
-        if (node.isNull()) {
+        std::vector<MObject> ships;
+        if (!node.isNull()) ships.push_back(node);
+        else ships = shipsNamed(name);
+        if (ships.empty()) {
             std::printf("Warning: %s not found.\n", name.asChar());
             continue;
         }
-        if (!node.hasFn(MFn::kTransform)) {
-            // A shape or a non-scene node of that name has no place to give.
-            std::printf("Warning: %s is not a transform; it is skipped.\n", name.asChar());
-            continue;
+        if (ships.size() > 1)
+            std::printf("Warning: %d ships are named %s; each takes a slot of its own.\n",
+                        static_cast<int>(ships.size()), name.asChar());
+        for (const MObject& ship : ships) {
+            if (!ship.hasFn(MFn::kTransform)) {
+                // A shape or a non-scene node of that name has no place to give.
+                std::printf("Warning: %s is not a transform; it is skipped.\n", name.asChar());
+                continue;
+            }
+            std::printf("[%s] ", (ships.size() > 1 ? dagPathName(ship) : name).asChar());
+            writeSlot(file, k, ship);
+            ++k;
         }
-        std::printf("[%s] ", name.asChar());
-        writeSlot(file, k, node);
-        ++k;
     }
 
     const bool written = file.commit();

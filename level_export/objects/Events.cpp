@@ -2,6 +2,7 @@
 // name) and cameras.
 #include "PlacedObjects.h"
 
+#include <FiniteValues.h>
 #include <attr_helpers.h>
 
 #include <maya/MFnCamera.h>
@@ -64,8 +65,10 @@ MStatus CameraObject::read(MObject node) {
     }
     MStatus st;
     MFnCamera camera(shape);
-    const double interest = camera.centerOfInterest(&st);
+    const double interest = finiteOrZero(camera.centerOfInterest(&st), warningName(shape), "centerOfInterest");
     target = position + direction * (st.error() ? 0.0 : interest);
+    // A matrix that is not finite turns the view direction.
+    makeFinite(target, warningName(t), "viewDirection");
     return MStatus::kSuccess;
 }
 

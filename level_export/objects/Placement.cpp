@@ -1,5 +1,6 @@
 #include "Placement.h"
 
+#include <FiniteValues.h>
 #include <attr_helpers.h>
 
 #include <maya/MFnDagNode.h>
@@ -53,7 +54,9 @@ MDagPath placingTransform(MObject shape, bool skipJoint) {
 MVector worldPosition(const MDagPath& transform) {
     if (!transform.isValid()) return MVector(0, 0, 0);
     MFnTransform fn(transform);
-    return fn.translation(MSpace::kWorld);
+    MVector v = fn.translation(MSpace::kWorld);
+    makeFinite(v, warningName(transform), "translate");
+    return v;
 }
 
 MEulerRotation worldRotation(const MDagPath& transform) {
@@ -61,7 +64,9 @@ MEulerRotation worldRotation(const MDagPath& transform) {
     MFnTransform fn(transform);
     MQuaternion q;
     if (fn.getRotation(q, MSpace::kWorld).error()) return MEulerRotation(0, 0, 0);
-    return q.asEulerRotation().reorder(MEulerRotation::kXYZ);
+    MEulerRotation r = q.asEulerRotation().reorder(MEulerRotation::kXYZ);
+    makeFinite(r, warningName(transform), "rotate");
+    return r;
 }
 
 MVector scaleOf(const MDagPath& transform) {
@@ -70,7 +75,9 @@ MVector scaleOf(const MDagPath& transform) {
         MFnTransform fn(transform);
         fn.getScale(s);
     }
-    return MVector(s[0], s[1], s[2]);
+    MVector v(s[0], s[1], s[2]);
+    if (transform.isValid()) makeFinite(v, warningName(transform), "scale");
+    return v;
 }
 
 MVector meshCentre(MObject shape) {
@@ -88,7 +95,9 @@ MVector meshCentre(MObject shape) {
         hi.y = std::max(hi.y, points[i].y);
         hi.z = std::max(hi.z, points[i].z);
     }
-    return MVector((lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5);
+    MVector centre((lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5);
+    makeFinite(centre, warningName(path), "boundingBoxCenter");
+    return centre;
 }
 
 }  // namespace vl2

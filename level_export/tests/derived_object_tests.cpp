@@ -279,20 +279,15 @@ TEST_F(DerivedTest, NonDeterministicCloudsAndNebulaMeshesUseTheirOwnListsAndLine
         << text;
 }
 
-TEST_F(DerivedTest, MeshWithoutModelsOrTooManyVerticesPlacesNothing) {
+TEST_F(DerivedTest, MeshWithoutModelsPlacesNothing) {
     model("dustclouds", "cloudA");
     put("dustclouds/sets/Haze", "cloudA\n");
     put("nebulae/sets/Empty", "gone\n");
     mel("polyPlane -n sheet -sx 1 -sy 1; lvTag sheet NebulaMesh Empty;"
-        "polyPlane -n wide -sx 20 -sy 20; lvTag wide DustCloudMesh Haze;"
         "polyPlane -n nolist -sx 1 -sy 1; lvTag nolist NonDetDustCloudMesh Nowhere;"
         "polyPlane -n fine -sx 1 -sy 1; lvTag fine DustCloudMesh Haze;");
     ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
     EXPECT_NE(out.find("*** Error exporting DustCloud mesh, no valid filenames were found for 'Empty' ***\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("Error: the mesh wide has 441 vertices; a level takes at most 300 clouds, so it places none.\n"
-                       "Error creating Haze\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("Warning: the model list " + dir + "/data/nondetdustclouds/sets/Nowhere could not be opened.\n"
@@ -304,11 +299,48 @@ TEST_F(DerivedTest, MeshWithoutModelsOrTooManyVerticesPlacesNothing) {
     EXPECT_EQ(g.determ.size(), 4u);  // the four clouds of "fine"
     for (const std::string& c : g.determ) EXPECT_EQ(c.rfind("addDustCloud(fine|cloudA|", 0), 0u) << c;
     EXPECT_TRUE(g.nonDeterm.empty());
-    EXPECT_NE(text.find("\n--Dustclouds: 4\n--DustcloudMeshes: 2\n--NebulaBranches: 0\n"
+    EXPECT_NE(text.find("\n--Dustclouds: 4\n--DustcloudMeshes: 1\n--NebulaBranches: 0\n"
                         "--NebulaMeshes - Total number of points: 0\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(dialogs.find("Dustcloud/Nebula"), std::string::npos) << dialogs;
+}
+
+// A mesh over the level's cloud limit places every cloud and is counted; the
+// designer is told in a dialog naming the mesh and its vertex count, beside
+// the level-wide one. A mesh at the limit raises nothing.
+TEST_F(DerivedTest, MeshOverTheCloudLimitIsWrittenCountedAndNamedInADialog) {
+    model("dustclouds", "cloudA");
+    put("dustclouds/sets/Haze", "cloudA\n");
+    model("nebulae", "glow");
+    put("nebulae/sets/Nebs", "glow\n");
+    struct Case {
+        const char* scene;
+        size_t determLines;
+        const char* counts;
+        const char* dialogs;
+    } cases[] = {
+        {"polyPlane -n neb -sx 1 -sy 200; lvTag neb NebulaMesh Nebs;", 402,
+         "\n--Dustclouds: 0\n--DustcloudMeshes: 0\n--NebulaBranches: 0\n--NebulaMeshes - Total number of points: 402\n",
+         "confirmDialog: Level Size Warning::  Dustcloud/Nebula mesh neb has 402 vertices ! Max is 300\n"
+         "confirmDialog: Level Size Warning::  Dustcloud/Nebula max count exceeded ! Max is 300\n"},
+        {"polyPlane -n wide -sx 20 -sy 20; lvTag wide DustCloudMesh Haze;", 441,
+         "\n--Dustclouds: 441\n--DustcloudMeshes: 1\n",
+         "confirmDialog: Level Size Warning::  Dustcloud/Nebula mesh wide has 441 vertices ! Max is 300\n"
+         "confirmDialog: Level Size Warning::  Dustcloud/Nebula max count exceeded ! Max is 300\n"},
+        {"polyPlane -n full -sx 2 -sy 99; lvTag full DustCloudMesh Haze;", 300, "\n--Dustclouds: 300\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        mel("file -f -new;");
+        mel(c.scene);
+        ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
+        const GameRun g = runGame();
+        ASSERT_EQ(g.status, 0) << g.error;
+        EXPECT_EQ(g.determ.size(), c.determLines);
+        EXPECT_NE(text.find(c.counts), std::string::npos) << text.substr(text.find("-- **** Object Counts"));
+        EXPECT_EQ(dialogs, c.dialogs);
+    }
 }
 
 TEST_F(DerivedTest, NoSourceKeepsTheFolderProceduresAlreadyDefined) {

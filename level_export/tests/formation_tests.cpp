@@ -92,6 +92,38 @@ TEST_F(FormationTest, ANodeThatIsNoTransformIsSkipped) {
                                                  "formationSlot(1|{2,0,0}|{0,0,1}|{0,1,0})"}));
 }
 
+// Duplicating a group repeats its ships' short names: a lookup by name finds
+// none of them, so they are found by the walk and each takes a slot.
+TEST_F(FormationTest, ShipsSharingAShortNameEachTakeASlot) {
+    ship("ship0", "move 1 0 0 ship0;");
+    ship("ship1", "move 2 0 0 ship1;");
+    mel("group -n left ship1; duplicate -n right left; move -r 0 0 5 right;");
+    ASSERT_EQ(exportFormation(), MStatus::kSuccess) << out;
+    EXPECT_NE(out.find("3 ships found in formation.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Warning: 2 ships are named ship1; each takes a slot of its own.\n[|left|ship1] "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(slots(), (std::vector<std::string>{"formationSlot(0|{1,0,0}|{0,0,1}|{0,1,0})",
+                                                 "formationSlot(1|{2,0,0}|{0,0,1}|{0,1,0})",
+                                                 "formationSlot(2|{2,0,5}|{0,0,1}|{0,1,0})"}));
+}
+
+// A ship placed at an infinite spot: the value spreads through its matrix
+// (infinity times zero is undefined), and every number it spoils is written
+// as 0 with a warning naming it; the script runs.
+TEST_F(FormationTest, NonFiniteOffsetsAreWrittenAsZero) {
+    ship("ship0", "float $inf = 1e308 * 10; setAttr ship0.tx $inf;");
+    ship("ship1", "move 0 0 4 ship1;");
+    ASSERT_EQ(exportFormation(), MStatus::kSuccess) << out;
+    EXPECT_FALSE(std::regex_search(text, std::regex("(^|[^A-Za-z])-?(inf|nan)([^A-Za-z]|$)"))) << text;
+    for (const char* what : {"translateX", "translateY", "translateZ", "headingX"})
+        EXPECT_NE(out.find(std::string("Warning: |ship0.") + what + " is not a finite number ("), std::string::npos)
+            << what << "\n" << out;
+    EXPECT_EQ(out.find("|ship1."), std::string::npos) << out;
+    EXPECT_EQ(slots(), (std::vector<std::string>{"formationSlot(0|{0,0,0}|{0,0,1}|{0,1,0})",
+                                                 "formationSlot(1|{0,0,4}|{0,0,1}|{0,1,0})"}));
+}
+
 TEST_F(FormationTest, MoreThanAHundredMissingNumbersEndTheSlots) {
     ship("ship0");
     ship("ship150");

@@ -1,10 +1,13 @@
-// Exports that cannot write their file, and the plug-in in the headless host.
+// Exports that cannot write their file, values the game cannot read, and the
+// plug-in in the headless host.
 #include "level_fixture.h"
 
 #include <ScriptFile.h>
 #include <LevelTranslator.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace leveltest {
 namespace {
@@ -28,6 +31,43 @@ TEST_F(LevelTest, UnwritablePathFailsWithTheBannerAndNoFile) {
     }
     struct stat st;
     EXPECT_EQ(stat((dir + "/no").c_str(), &st), -1);
+}
+
+// Infinite and undefined numbers would reach the script as "inf" and "-nan",
+// and the game aborts on them: each is written as 0, named in a dialog.
+TEST_F(LevelTest, NonFiniteValuesAreWrittenAsZeroWithAWarning) {
+    struct Case {
+        const char* scene;  // $inf is infinite, $nan undefined
+        const char* call;   // the game's record of the call that carries the value
+        bool determ;
+        const char* dialog;
+    } cases[] = {
+        {"createNode transform -n vl2levelDataNode; lvDbl vl2levelDataNode glareIntensity $inf;",
+         "setGlareIntensity(0)", false, "|vl2levelDataNode.glareIntensity is not a finite number (inf)"},
+        {"createNode transform -n vl2levelDataNode; lvDbl vl2levelDataNode nebambX 0.5;"
+         "lvDbl vl2levelDataNode nebambY $nan; lvDbl vl2levelDataNode nebambZ (-$inf);",
+         "setNebulaAmbient({0.5,0,0,1})", false, "|vl2levelDataNode.nebambY is not a finite number (-nan)"},
+        {"polyCube -n sq; lvTag sq Squadron Alpha; lvInt sq player 0; lvInt sq numShips 2; setAttr sq.tx $inf;",
+         "addSquadron(sq|Alpha|{0,0,0}|0|{0,0,0}|2|0)", true, "|sq.translateX is not a finite number (inf)"},
+        {"spaceLocator -n snd; lvStr snd objectType SoundVolume; lvDbl snd musicFadeTime $nan;",
+         "addSoundEmitter(|||0|0|0|0|0|0|0|0|1|1|1)", false, "|snd|sndShape.musicFadeTime is not a finite number (-nan)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        mel("file -f -new;");
+        mel(std::string("float $inf = 1e308 * 10; float $nan = $inf - $inf;") + c.scene);
+        ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
+        EXPECT_FALSE(std::regex_search(text, std::regex("(^|[^A-Za-z])-?(inf|nan)([^A-Za-z]|$)"))) << text;
+        const GameRun g = runGame();
+        ASSERT_EQ(g.status, 0) << g.error << text;
+        const std::vector<std::string>& calls = c.determ ? g.determ : g.nonDeterm;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end())
+            << ::testing::PrintToString(calls);
+        const std::string want = std::string("confirmDialog: Level Value Warning:: Warning: ") + c.dialog +
+                                 "; 0 is written instead.\n";
+        EXPECT_NE(dialogs.find(want), std::string::npos) << dialogs;
+        EXPECT_NE(out.find(std::string("Warning: ") + c.dialog), std::string::npos) << out;
+    }
 }
 
 TEST_F(LevelTest, ScriptFileAppearsOnlyWhenComplete) {

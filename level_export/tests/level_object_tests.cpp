@@ -119,6 +119,26 @@ const KindCase kKinds[] = {
 INSTANTIATE_TEST_SUITE_P(Placed, LevelKinds, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& i) { return "kind" + std::to_string(i.index); });
 
+// A duplicated group repeats the short names of what it holds: each object
+// is still read from its own node (attributes and place), none is lost or
+// takes the other's values.
+TEST_F(LevelTest, ObjectsSharingAShortNameKeepTheirOwnValues) {
+    mel("polyCube -n sq; lvTag sq Squadron Fleet; lvInt sq player 1; lvInt sq numShips 4; lvInt sq inHyperspace 0;"
+        "group -n left sq; duplicate -n right left; move -r 50 0 0 right;"
+        "setAttr -type \"string\" \"|right|sq|sqShape.objectName\" \"Reserve\"; setAttr \"|right|sq|sqShape.numShips\" 9;"
+        "spaceLocator -n rock; lvTag rock Asteroid Big; lvInt rock RUPercentageMultiplier 10;"
+        "group -n beltA rock; duplicate -n beltB beltA; move -r 0 0 7 beltB; lvInt \"|beltB|rock\" RUPercentageMultiplier 20;");
+    ASSERT_EQ(exportLevel(), MStatus::kSuccess) << out;
+    EXPECT_EQ(melErrors.find("More than one"), std::string::npos) << melErrors;
+    const GameRun g = runGame();
+    ASSERT_EQ(g.status, 0) << g.error << text;
+    EXPECT_EQ(g.determ, (std::vector<std::string>{"addSquadron(sq|Fleet|{0,0,0}|1|{0,0,0}|4|0)",
+                                                  "addSquadron(sq|Reserve|{50,0,0}|1|{0,0,0}|9|0)",
+                                                  "addAsteroid(Big|{0,0,0}|10|0|0|0|0)",
+                                                  "addAsteroid(Big|{0,0,7}|20|0|0|0|0)"}))
+        << text;
+}
+
 TEST_F(LevelTest, OneSfxPathLineWithTheLastLoadPath) {
     mel("spaceLocator -n v1; lvTag v1 SoundVolume one; lvStr v1 loadPath A;"
         "spaceLocator -n v2; lvTag v2 SoundVolume two; lvStr v2 loadPath B;"

@@ -1,5 +1,7 @@
 #include "LevelAttrs.h"
 
+#include "FiniteValues.h"
+
 #include <attr_helpers.h>
 
 #include <maya/MGlobal.h>
@@ -27,7 +29,8 @@ bool holds(MObject node, const char* attribute, bool followChild, Want want) {
     MObject target = followChild ? followSingleChild(node) : node;
     const MString plug = dagPathName(target) + "." + attribute;
     MString type;
-    if (MGlobal::executeCommand(MString("getAttr -type ") + plug + ";", type, false, false).error()) return true;
+    if (MGlobal::executeCommand(MString("getAttr -type ") + quotedWord(plug) + ";", type, false, false).error())
+        return true;
     const bool ok = want == Want::Text ? type == "string" : isNumberType(type);
     if (!ok)
         std::printf("Warning: %s holds %s, not %s; it is ignored.\n", plug.asChar(), type.asChar(),
@@ -55,7 +58,10 @@ MStatus readInt(MObject node, const char* attribute, int& value, bool followChil
 }
 
 MStatus readDouble(MObject node, const char* attribute, double& value, bool followChild) {
-    return checkedRead(node, attribute, value, followChild, Want::Number, getAttrDouble);
+    const MStatus st = checkedRead(node, attribute, value, followChild, Want::Number, getAttrDouble);
+    if (st == MStatus::kSuccess)
+        value = finiteOrZero(value, warningName(followChild ? followSingleChild(node) : node), attribute);
+    return st;
 }
 
 }  // namespace vl2

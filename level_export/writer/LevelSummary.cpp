@@ -2,6 +2,7 @@
 // the size limits the game can handle.
 #include "LevelWriter.h"
 
+#include <DerivedObjects.h>
 #include <PlacedObjects.h>
 
 #include <strings.h>
@@ -79,6 +80,20 @@ void writeCountsAndWarnings(ScriptFile& file, const LevelObjectRegistry& registr
     const MString title("Level Size Warning:");
     if (c[11] > kMaxPebbles)
         showLevelWarning(title, MString(" Pebble max count exceeded ! Max is ") + MString("1000"));
+    // A single mesh over the limit is named with its vertex count, so the
+    // designer knows which one to thin out.
+    for (int kind : {14, 20, 17}) {
+        for (const auto& object : registry.objects(kind)) {
+            const auto* mesh = dynamic_cast<const CloudMeshObject*>(object.get());
+            if (!mesh || mesh->clouds.size() <= static_cast<size_t>(kMaxClouds)) continue;
+            MString text(" Dustcloud/Nebula mesh ");
+            text += mesh->meshName;
+            text += " has ";
+            text += static_cast<int>(mesh->clouds.size());
+            text += " vertices ! Max is 300";
+            showLevelWarning(title, text);
+        }
+    }
     if (c[10] > kMaxClouds || c[17] > kMaxClouds)
         showLevelWarning(title, MString(" Dustcloud/Nebula max count exceeded ! Max is ") + MString("300"));
     for (const auto& object : registry.objects(18)) {

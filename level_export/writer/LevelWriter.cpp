@@ -1,5 +1,6 @@
 #include "LevelWriter.h"
 
+#include "FiniteValues.h"
 #include "LevelAttrs.h"
 #include "LevelKinds.h"
 #include "LevelState.h"
@@ -47,6 +48,28 @@ void showLevelWarning(const MString& title, const MString& message) {
     MGlobal::executeCommand(MString("confirmDialog -title \"") + melQuoted(title) + "\" -message \"" +
                                 melQuoted(message) + "\" -button \"OK\";\t",
                             false, false);
+}
+
+void showNonFiniteWarnings() {
+    // One dialog per distinct value, and one for the rest past a handful: a
+    // broken mesh must not bury the designer in dialogs.
+    constexpr size_t kMostDialogs = 10;
+    std::vector<MString> shown;
+    size_t more = 0;
+    for (const MString& w : nonFiniteWarnings()) {
+        bool seen = false;
+        for (const MString& s : shown) seen = seen || s == w;
+        if (seen) continue;
+        if (shown.size() == kMostDialogs) {
+            ++more;
+            continue;
+        }
+        shown.push_back(w);
+        showLevelWarning("Level Value Warning:", w);
+    }
+    if (more)
+        showLevelWarning("Level Value Warning:",
+                         MString("Warning: ") + std::to_string(more).c_str() + " more values are not finite numbers; 0 is written instead.");
 }
 
 void writeLevelHeader(ScriptFile& file, const MString& baseName) {
@@ -135,6 +158,7 @@ MStatus exportLevel(const MFileObject& fileObject, const MString& options) {
     LevelSession& session = levelSession();
     session.scriptSourcing = true;
     session.pendingSfxPath = MString();
+    nonFiniteWarnings().clear();
     MStringArray pieces;
     options.split(';', pieces);
     for (unsigned i = 0; i < pieces.length(); ++i)
@@ -173,6 +197,7 @@ MStatus exportLevel(const MFileObject& fileObject, const MString& options) {
 
     writePlayers(file, registry, scene.players);
     writeCountsAndWarnings(file, registry);
+    showNonFiniteWarnings();
 
     const bool written = file.commit();
     if (!written) std::printf("ERROR: the level file could not be written (%s).\n", file.error().c_str());

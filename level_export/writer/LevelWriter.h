@@ -46,6 +46,8 @@ std::vector<MString> squadronListMembers(const MString& list);
 
 // Runs a modal host dialog with one OK button (the headless host prints it).
 void showLevelWarning(const MString& title, const MString& message);
+// The values of this export that were not finite and were written as 0.
+void showNonFiniteWarnings();
 
 // What one walk of the scene collects.
 struct LevelScene {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vl2test/batch_run.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -114,6 +116,92 @@ TEST_F(ManeuverExport, TwoManeuversRotationIgnoresScaleAndNoKeysGiveNoPoints) {
               "  1 forward 1.0000 0 0 up 0 1.0000 0 fb 100.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 1.5000 rotaccel 0\n"
               "  2 forward 0 1.0000 0 up -1.0000 0 0 fb 200.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 1.5000 rotaccel 0\n"
               "entry 1 Alpha 0\n");
+}
+
+// Keys between whole frames are points of their own, and the keys after them
+// are still reached; each point reads the values keyed at its own time.
+TEST_F(ManeuverExport, KeysBetweenWholeFramesAndAfterThemAllGivePoints) {
+    struct Case {
+        const char* keys;  // setKeyframe flags on "Arc", one key each
+        const char* points;
+    } cases[] = {
+        {"-t 5.5 -v 55;-t 20 -v 200", "fb 55.0000|fb 200.0000|"},
+        {"-t 0 -v 1;-t 0.5 -v 5;-t 10.25 -v 102.5;-t 11 -v 110", "fb 5.0000|fb 102.5000|fb 110.0000|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string mel = maneuver("Arc") + "addAttr -ln speedfb -at double Arc;";
+        const std::string keys = c.keys;
+        for (size_t start = 0; start < keys.size();) {
+            const size_t end = std::min(keys.find(';', start), keys.size());
+            mel += "setKeyframe -at speedfb " + keys.substr(start, end - start) + " Arc;";
+            start = end + 1;
+        }
+        const auto r = exportScene(mel, "arc.lua");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string got;
+        std::istringstream dump(runLua("arc.lua"));
+        for (std::string line; std::getline(dump, line);) {
+            const size_t fb = line.find(" fb ");
+            if (fb != std::string::npos) got += line.substr(fb + 1, line.find(" lr ") - fb - 1) + "|";
+        }
+        EXPECT_EQ(got, c.points);
+    }
+}
+
+// Duplicating a group gives two manoeuvre transforms with one short name:
+// each entry carries its own keys and values, none is empty or mixed.
+TEST_F(ManeuverExport, TransformsSharingAShortNameKeepTheirOwnPoints) {
+    const std::string mel =
+        maneuver("turn") + "group -n left turn; duplicate -n right left;"
+        "addAttr -ln speedfb -at double left|turn; addAttr -ln speedfb -at double right|turn;"
+        "addAttr -ln accel -at double left|turn; setAttr left|turn.accel 2;"
+        "setKeyframe -at speedfb -t 10 -v 10 left|turn; setKeyframe -at speedfb -t 20 -v 20 left|turn;"
+        "setKeyframe -at speedfb -t 5 -v 5 right|turn; setKeyframe -at speedfb -t 15 -v 15 right|turn;"
+        "setKeyframe -at speedfb -t 25 -v 25 right|turn; setKeyframe -at ry -t 15 -v 0 right|turn;"
+        "setKeyframe -at ry -t 25 -v 90 right|turn;";
+    const auto r = exportScene(mel, "turns.lua");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("More than one"), std::string::npos) << r.err;
+    EXPECT_EQ(runLua("turns.lua"),
+              "count 2\nentry 0 turn 2\n"
+              "  1 forward 0 0 1.0000 up 0 1.0000 0 fb 10.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 2.0000 rotaccel 0\n"
+              "  2 forward 0 0 1.0000 up 0 1.0000 0 fb 20.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 2.0000 rotaccel 0\n"
+              "entry 1 turn 3\n"
+              "  1 forward 0 0 1.0000 up 0 1.0000 0 fb 5.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 0 rotaccel 0\n"
+              "  2 forward 0 0 1.0000 up 0 1.0000 0 fb 15.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 0 rotaccel 0\n"
+              "  3 forward 1.0000 0 0 up 0 1.0000 0 fb 25.0000 lr 0 ud 0 rx 0 ry 0 rz 0 delay 0 ignore 0 accel 0 rotaccel 0\n");
+}
+
+// Values the game's Lua cannot read ("inf", "-nan", a double past the float
+// range) are written as 0 with a warning naming transform and attribute.
+TEST_F(ManeuverExport, NonFiniteValuesAreWrittenAsZeroWithAWarning) {
+    struct Case {
+        const char* set;  // MEL giving Loop one bad value; $inf is infinite
+        const char* warning;
+        const char* point;
+    } cases[] = {
+        {"setAttr Loop.speedfb $inf;", "|Loop.speedfb is not a finite number (inf)", "fb 0 lr 7.0000"},
+        {"setAttr Loop.speedfb ($inf - $inf);", "|Loop.speedfb is not a finite number (-nan)", "fb 0 lr 7.0000"},
+        {"setAttr Loop.speedfb 1e300;", "|Loop.speedfb is not a finite number (inf)", "fb 0 lr 7.0000"},
+        {"setAttr Loop.timedelay (-$inf);", "|Loop.timedelay is not a finite number (-inf)", "delay 0 ignore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string mel = maneuver("Loop") +
+                                "addAttr -ln speedfb -at double Loop; addAttr -ln speedlr -at double Loop;"
+                                "addAttr -ln timedelay -at double Loop; setAttr Loop.speedlr 7;"
+                                "setKeyframe -at tx -t 10 -v 0 Loop; float $inf = 1e308 * 10;" +
+                                std::string(c.set);
+        const auto r = exportScene(mel, "loop.lua");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = slurp(dir + "/loop.lua");
+        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_NE(r.out.find(std::string("Warning: ") + c.warning + "; 0 is written instead.\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(runLua("loop.lua").find(c.point), std::string::npos);
+    }
 }
 
 TEST_F(ManeuverExport, NoManeuverWritesNoFileAndOtherExtensionsGetLuaAppended) {

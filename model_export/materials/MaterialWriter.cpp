@@ -372,6 +372,7 @@ void writeMaterials(ChunkWriter* writer, const std::vector<MObject>& shaderObjec
             imagePath = fileName.asChar();
             LayeredImage image;
             if (image.load(vl2platform::resolvePath(imagePath))) {
+                vl2platform::noteRead(imagePath);
                 for (int k = 0; k < image.layerCount(); ++k)
                     layerNames.push_back(image.layerName(k));
             } else {

@@ -125,6 +125,7 @@ TextureWriteStats writeTextures(ChunkWriter* writer, const TextureList& records,
             if (!record.path.empty()) {
                 auto image = std::make_unique<LayeredImage>();
                 ++stats.imageLoads;
+                vl2platform::noteRead(record.path);
                 if (!image->load(vl2platform::resolvePath(record.path))) {
                     logMessage(2, "Error loading PSD file '%s' for texture %s[%d]: %s\n", record.path.c_str(),
                                record.path.c_str(), int(record.layer), image->lastError().c_str());

@@ -10,6 +10,7 @@
 #include <maya/MSelectionList.h>
 #include <maya/MStringArray.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace vl2 {
@@ -40,6 +41,16 @@ MString melQuoted(const MString& text) {
     return MString(r);
 }
 
+MString nonFiniteWarning(double value, const MString& node, const MString& attribute) {
+    if (std::isfinite(value)) return MString();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return MString("Warning: ") + node + "." + attribute + " is not a finite number (" + text +
+           "); 0 is written instead.";
+}
+
+MString quotedWord(const MString& text) { return MString("\"") + melQuoted(text) + "\""; }
+
 MString connectedNodeName(MObject node, MString attribute, bool asDestination, bool asSource) {
     MFnDependencyNode fn(node);
     MPlugArray plugs;
@@ -63,7 +74,7 @@ MString displayLayerName(MObject node) { return connectedNodeName(node, "drawOve
 bool isLayerVisible(MString layerName) {
     if (layerName.length() == 0) return true;
     int visible = 0;
-    MGlobal::executeCommand(MString("getAttr ") + layerName + ".visibility;", visible, false, false);
+    MGlobal::executeCommand(MString("getAttr \"") + melQuoted(layerName + ".visibility") + "\";", visible, false, false);
     return visible != 0;
 }
 
@@ -119,7 +130,7 @@ static MStatus getAttrAs(MObject node, const MString& attribute, T& value, bool 
     if (t.isNull()) return MStatus::kFailure;
     if (!attributeExists(t, attribute)) return MStatus::kFailure;
     // Quoted: the path and attribute name arrive as one word whatever they hold.
-    return MGlobal::executeCommand(MString("getAttr \"") + melQuoted(dagPathName(t) + "." + attribute) + "\";", value,
+    return MGlobal::executeCommand(MString("getAttr ") + quotedWord(dagPathName(t) + "." + attribute) + ";", value,
                                    false, false);
 }
 
@@ -136,27 +147,27 @@ MStatus getAttrDouble(MObject node, MString attribute, double& value, bool follo
 MStatus setAttrString(MObject node, MString attribute, MString value, bool followChild) {
     MObject t = target(node, followChild);
     if (t.isNull()) return MStatus::kFailure;
-    MString path = dagPathName(t);
+    // The full path, quoted: another node may share the short name.
+    const MString path = quotedWord(dagPathName(t));
     if (!attributeExists(t, attribute))
-        MGlobal::executeCommand(MString("addAttr -ln \"") + attribute + "\" -dt \"string\" " + path + ";", false,
-                                false);
+        MGlobal::executeCommand(MString("addAttr -ln ") + quotedWord(attribute) + " -dt \"string\" " + path + ";",
+                                false, false);
     // Escaped so that quotes and backslashes in the value cannot end the string.
-    return MGlobal::executeCommand(MString("setAttr -type \"string\" ") + path + "." + attribute + " \"" +
-                                       melQuoted(value) + "\";",
+    return MGlobal::executeCommand(MString("setAttr -type \"string\" ") + quotedWord(dagPathName(t) + "." + attribute) +
+                                       " \"" + melQuoted(value) + "\";",
                                    false, false);
 }
 
 MStatus setAttrInt(MObject node, MString attribute, int value, bool followChild, bool asBool) {
     MObject t = target(node, followChild);
     if (t.isNull()) return MStatus::kFailure;
-    MString path = dagPathName(t);
     if (!attributeExists(t, attribute)) {
-        MStatus st = MGlobal::executeCommand(
-            MString("addAttr -ln \"") + attribute + "\" -at " + (asBool ? "bool " : "long ") + path + ";", false,
-            false);
+        MStatus st = MGlobal::executeCommand(MString("addAttr -ln ") + quotedWord(attribute) + " -at " +
+                                                 (asBool ? "bool " : "long ") + quotedWord(dagPathName(t)) + ";",
+                                             false, false);
         if (st.error()) return st;
     }
-    MString cmd = MString("setAttr ") + path + "." + attribute + " ";
+    MString cmd = MString("setAttr ") + quotedWord(dagPathName(t) + "." + attribute) + " ";
     cmd += value;
     cmd += ";";
     return MGlobal::executeCommand(cmd, false, false);
@@ -175,7 +186,7 @@ double nextKeyTime(MObject node, double time) {
     // The full path: a short name another node shares would make the lookup fail.
     MString name = dagPathName(node);
     if (name.length() == 0) name = nodeName(node);
-    if (MGlobal::executeCommand(MString(cmd) + name, next, false, false).error()) return -1;
+    if (MGlobal::executeCommand(MString(cmd) + quotedWord(name), next, false, false).error()) return -1;
     return next > time ? next : -1;
 }
 

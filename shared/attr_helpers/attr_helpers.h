@@ -43,7 +43,14 @@ private:
     double frame_;
 };
 
+// Lua scripts cannot carry an infinite or undefined number (printf makes it
+// "inf" or "-nan", an undefined global to the game). For such a value: the
+// warning that it is written as 0, naming node and attribute; "" otherwise.
+MString nonFiniteWarning(double value, const MString& node, const MString& attribute);
+
 // Text placed between double quotes in MEL arrives intact: '"' and '\' escaped.
 MString melQuoted(const MString& text);
+// The text as one double-quoted MEL word (a node path, a plug), escaped.
+MString quotedWord(const MString& text);
 
 }  // namespace vl2

@@ -3,6 +3,9 @@
 #include "tile_test_support.h"
 
 #include <maya/MFnMesh.h>
+#include <maya/MPointArray.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,14 +28,16 @@ protected:
         ok("setAttr " + name + ".t " + std::to_string(x) + " 1 " + std::to_string(z) + "; select -r " + name +
            "; goblin_name \"" + name + "\";");
     }
-    // Each vertex's UV (through the corners that use it), checked against the mapping.
-    void expectProjected(const std::string& name, const char* why) {
+    // Each vertex's UV (through the corners that use it), checked against the
+    // mapping. A mesh that had more UVs than vertices keeps the unused rest.
+    void expectProjected(const std::string& name, const char* why, bool onlyVertexUVs = true) {
         MSelectionList list;
         MDagPath path;
         ASSERT_TRUE(bool(list.add(name.c_str())));
         list.getDagPath(0, path);
         MFnMesh fn(path);
-        EXPECT_EQ(fn.numUVs(), fn.numVertices()) << why;
+        if (onlyVertexUVs) EXPECT_EQ(fn.numUVs(), fn.numVertices()) << why;
+        else EXPECT_GE(fn.numUVs(), fn.numVertices()) << why;
         for (int f = 0; f < fn.numPolygons(); ++f) {
             MIntArray verts;
             fn.getPolygonVertices(f, verts);
@@ -128,6 +133,31 @@ TEST_F(GoblinCommands, UvRootsAndGroundByArgumentsAndSelection) {
         else
             EXPECT_FALSE(hasUVs("g2")) << c.setup << "; " << c.command;
     }
+}
+
+// A goblin made from a cube with history keeps the UVs goblin_uv gave it
+// through saving and opening, and they stay on top when the cube's height
+// changes afterwards (the mapping uses x and z only, so it still holds).
+TEST_F(GoblinCommands, UvOnAGoblinWithHistorySurviveSaveAndHistoryChanges) {
+    ground("floor", 0);
+    ok("polyCube -n rock -w 1 -h 1 -d 1; setAttr rock.t 1 1 -2; select -r rock; goblin_name \"rock\"; select -cl;");
+    printed("goblin_uv rock floor");
+    expectProjected("rock", "after goblin_uv", false);
+    const std::string file = dir + "/goblins.ma";
+    ok("file -rename " + melString(file) + "; file -s -type \"mayaAscii\"; file -f -new; file -f -o " + melString(file) +
+       ";");
+    expectProjected("rock", "after opening", false);
+    ok("setAttr polyCube1.h 3;");
+    expectProjected("rock", "after the height changed", false);
+    MSelectionList list;
+    MDagPath path;
+    list.add("rockShape");
+    list.getDagPath(0, path);
+    double top = -1e9;
+    MPointArray pts;
+    MFnMesh(path).getPoints(pts);
+    for (const MPoint& p : pts) top = std::max(top, p.y);
+    EXPECT_DOUBLE_EQ(top, 1.5);
 }
 
 }  // namespace

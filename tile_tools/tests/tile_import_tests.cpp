@@ -5,6 +5,7 @@
 #include <maya/MFnDagNode.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -150,6 +151,51 @@ TEST_F(TileImport, SharedVerticesByFirstUseAndIndicesAbove255) {
     // Triangles (299, 256, 5) and (5, 256, 7) in local numbers.
     const std::vector<std::vector<int>> want = {{0, 1, 2}, {2, 1, 3}};
     EXPECT_EQ(polygons(goblin), want);
+}
+
+// A goblin stored before any import has no image path: it joins the tile's
+// own shading group instead of none; one with a path shows its own file.
+TEST_F(TileImport, GoblinWithoutImagePathTakesTheTilesMaterial) {
+    const std::string own = dir + "/own.psd";
+    writePsd(own, 16, 16);
+    BlockWriter w;
+    w.u32(3);
+    for (int i = 0; i < 3; ++i) w.f32(0.1f * float(i)).f32(0.5f).f32(0.2f).f32(0).f32(1).f32(0).f32(0).f32(0);
+    w.u32(2);
+    w.text("bare").text("").u32(1).u32(3).u32(0).u32(1).u32(2);
+    w.text("dressed").text(own).u32(1).u32(3).u32(2).u32(1).u32(0);
+    const std::string psd = psdWithBlock("goblins.psd", w.bytes);
+    freshTile("tile");
+    import(psd);
+    auto groupOf = [&](const std::string& shape) {
+        const auto sg = run("listConnections -type shadingEngine " + shape);
+        return sg.ok && sg.value.asStringArray().size() == 1 ? std::string(sg.value.asStringArray()[0]) : std::string();
+    };
+    auto imageOf = [&](const std::string& group) {
+        const auto mat = run("listConnections " + group + ".surfaceShader");
+        if (!mat.ok || mat.value.asStringArray().empty()) return std::string();
+        const auto tex = run("listConnections " + std::string(mat.value.asStringArray()[0]) + ".color");
+        if (!tex.ok || tex.value.asStringArray().empty()) return std::string();
+        return getString(std::string(tex.value.asStringArray()[0]) + ".fileTextureName");
+    };
+    const std::string tileGroup = groupOf("tile_baseShape");
+    ASSERT_FALSE(tileGroup.empty());
+    EXPECT_EQ(imageOf(tileGroup), psd);
+    struct Case {
+        const char* goblin;
+        std::string image;
+    } cases[] = {{"bare", psd}, {"dressed", own}};
+    std::map<std::string, std::string> byName;
+    for (const auto& s : run("listRelatives -ad -f -type mesh tile").value.asStringArray())
+        if (std::string(s) != "|tile|tile_base|tile_baseShape") byName[getString(std::string(s) + ".goblinName")] = s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goblin);
+        ASSERT_EQ(byName.count(c.goblin), 1u);
+        const std::string group = groupOf(byName[c.goblin]);
+        ASSERT_FALSE(group.empty()) << "in no shading group";
+        EXPECT_EQ(imageOf(group), c.image);
+    }
+    EXPECT_EQ(groupOf(byName["bare"]), tileGroup);
 }
 
 TEST_F(TileImport, DamagedBlocksAreRefusedBeforeTheSceneChanges) {

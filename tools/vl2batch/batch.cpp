@@ -1,8 +1,13 @@
 #include "batch.h"
 
+#include "depfile.h"
+
+#include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "plugins/registry.h"
+
+#include <platform/platform.h>
 
 #include <dirent.h>
 
@@ -54,6 +59,22 @@ void autoLoadPlugins() {
         }
     }
 }
+// Publishes the staged outputs and writes the depfile of what was read.
+bool finishRecordedRun(const std::string& depfile, const std::string& target, Staging& staging) {
+    std::vector<std::string> deps;
+    for (const std::string& p : vl2platform::recordedReads())
+        if (!staging.holds(p)) deps.push_back(p);
+    std::vector<std::string> written, unchanged;
+    std::string text, error;
+    if (!staging.publish(&written, &unchanged, &error) || !depfileText(target, deps, &text, &error) ||
+        !writeFileWhole(depfile, text, &error)) {
+        std::cerr << "vl2batch: " << error << "\n";
+        return false;
+    }
+    for (const std::string& w : written) std::cout << "vl2batch: wrote " << w << "\n";
+    for (const std::string& u : unchanged) std::cout << "vl2batch: " << u << " unchanged\n";
+    return true;
+}
 }  // namespace
 
 std::string usage() {
@@ -71,12 +92,20 @@ exit status is 1 (2 for a misused command line).
   -file SCRIPT.mel       source a MEL script (may repeat)
   -plugin NAME           load a plug-in by name or path (may repeat)
   -noautoload            do not load every plug-in found on MAYA_PLUG_IN_PATH
+  -strict                a scene file with any statement that fails to read
+                         fails its -open/-import step (by default the error
+                         is reported and the rest of the scene still loads)
   -export TYPE           export the scene with the file translator TYPE ...
      -o PATH             ... to this file (required)
      -options "k=v;..."  ... with these translator options
      -selected           ... exporting only the selection (file -es)
   -import FILE           import a file; -type TYPE and -options as above
   -save FILE.ma          save the scene as Maya ASCII
+  -depfile FILE          record every file the run reads (scenes, scripts,
+                         textures, plug-ins ...) as a depfile for the first
+                         export's output; exports are then written under a
+                         temporary name and moved into place only when
+                         complete and different from the file already there
   -h, --help             this text
 
 Environment:
@@ -119,8 +148,13 @@ bool parseArgs(const std::vector<std::string>& args, Options& out, std::string* 
         } else if (a == "-plugin") {
             if (!(v = need(i, "a plug-in name"))) return false;
             out.steps.push_back({Step::LoadPlugin, *v, "", "", false});
+        } else if (a == "-depfile") {
+            if (!(v = need(i, "a file"))) return false;
+            out.depfile = *v;
         } else if (a == "-noautoload") {
             out.autoLoad = false;
+        } else if (a == "-strict") {
+            out.strict = true;
         } else if (a == "-export") {
             if (!(v = need(i, "a file type"))) return false;
             out.steps.push_back({Step::Export, "", *v, "", false});
@@ -164,11 +198,17 @@ bool parseArgs(const std::vector<std::string>& args, Options& out, std::string* 
             out.steps.push_back({Step::Open, a, "", "", false});
         }
     }
+    bool anyExport = false;
     for (const Step& s : out.steps) {
         if (s.kind == Step::Export && s.text.empty()) {
             *error = "-export " + s.type + " needs -o PATH";
             return false;
         }
+        anyExport = anyExport || s.kind == Step::Export;
+    }
+    if (!out.depfile.empty() && !anyExport) {
+        *error = "-depfile needs an -export to record the reads of";
+        return false;
     }
     return true;
 }
@@ -195,9 +235,25 @@ std::string melFor(const Step& s) {
     return "";
 }
 
-int run(const Options& o) {
+int run(const Options& options) {
+    Options o = options;
+    Staging staging;
+    std::string target, error;
+    if (!o.depfile.empty()) {
+        vl2platform::startRecordingReads();
+        for (Step& s : o.steps) {
+            if (s.kind != Step::Export) continue;
+            if (target.empty()) target = s.text;
+            s.text = staging.stage(s.text, &error);
+            if (s.text.empty()) {
+                std::cerr << "vl2batch: " << error << "\n";
+                return 1;
+            }
+        }
+    }
     host::initialize();
     if (o.autoLoad) autoLoadPlugins();
+    host::files::setStrictReads(o.strict);
     int status = 0;
     for (const Step& s : o.steps) {
         std::string mel = melFor(s);
@@ -213,6 +269,7 @@ int run(const Options& o) {
     std::fflush(stdout);
     std::fflush(stderr);
     host::shutdown();
+    if (status == 0 && !o.depfile.empty() && !finishRecordedRun(o.depfile, target, staging)) status = 1;
     return status;
 }
 

@@ -7,7 +7,10 @@
 
 #include <vl2test/plugin_scene_test.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,31 @@ TEST_F(ScaleFreezerTest, DirectlySelectedMeshAndItemsBelowOnlyChangeWhatIsBelow)
     EXPECT_EQ(get("low.s"), "1 1 1");
     expectSame(points("lowShape", MSpace::kObject), scaled(lowObject, 4, 4, 4), "inner mesh");
     expectSame(points("topShape", MSpace::kObject), topObject, "mesh above");
+}
+
+// A ship built from a cube with history under a scaled joint keeps its size
+// through saving and opening (the frozen scale rides on the history as vertex
+// tweaks), and a later change of the cube's height still reaches the mesh.
+TEST_F(ScaleFreezerTest, FrozenMeshWithHistorySurvivesSaveAndFollowsItsHistory) {
+    char tmpl[] = "/tmp/vl2freeze.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/ship.ma";
+    ok("joint -n hull -p 0 0 0; select -cl; polyCube -n ship -w 1 -h 1 -d 1; parent ship hull;"
+       "setAttr hull.s 2 2 2; select -r hull;");
+    const auto world = points("shipShape", MSpace::kWorld);
+    ok("scaleFreezer;");
+    EXPECT_EQ(get("hull.s"), "1 1 1");
+    expectSame(points("shipShape", MSpace::kWorld), world, "after freezing");
+    ok("file -rename \"" + file + "\"; file -s -type \"mayaAscii\"; file -f -new; file -f -o \"" + file + "\";");
+    expectSame(points("shipShape", MSpace::kWorld), world, "after opening");
+    // Height 3: the cube's own points move by 1 up and down in y; the frozen
+    // offsets (the unit cube once more) stay on top.
+    ok("setAttr polyCube1.h 3;");
+    std::vector<MPoint> taller = world;
+    for (MPoint& p : taller) p.y += p.y > 0 ? 1 : -1;
+    expectSame(points("shipShape", MSpace::kWorld), taller, "after the height changed");
+    EXPECT_EQ(warnings.find("not saved"), std::string::npos) << warnings;
+    std::system((std::string("rm -rf ") + tmpl).c_str());
 }
 
 TEST_F(ScaleFreezerTest, NothingSelectedFails) {

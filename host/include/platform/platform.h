@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace vl2platform {
 
@@ -30,5 +31,20 @@ bool fileExists(const std::string& path);
 // fopen through resolvePath. For writing, the folder part is resolved and the
 // file name kept as given.
 std::FILE* openFile(const std::string& path, const char* mode);
+
+// Files read while recording is on (vl2batch -depfile): the build tool learns
+// from them exactly what an export depends on. Every read of a file the host
+// or a plug-in makes goes through openFile or notes itself with noteRead.
+void startRecordingReads();
+bool recordingReads();
+// Notes an existing regular file (a missing one is no dependency); no-op when
+// recording is off.
+void noteRead(const std::string& path);
+// Notes a file whose presence was checked: the file when it is there, else
+// the nearest folder above it that exists, whose time changes when the file
+// (or a folder on its way) appears.
+void noteProbe(const std::string& path);
+// Absolute paths noted since recording started, sorted, each once.
+std::vector<std::string> recordedReads();
 
 }  // namespace vl2platform

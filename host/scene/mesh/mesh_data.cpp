@@ -1,5 +1,7 @@
 #include "scene/mesh/mesh_data.h"
 
+#include "scene/poly/mesh_edits.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -210,10 +212,13 @@ MeshDataPtr editableShapeGeometry(Node* shape) {
     MeshDataPtr shown = shapeGeometry(shape);
     if (auto own = ownGeometry(shape)) return own;
     MeshDataPtr d;
+    MeshDataPtr up = upstreamGeometry(shape);
     if (shown) d = std::make_shared<MeshData>(*shown);
-    else if (auto up = upstreamGeometry(shape)) d = std::make_shared<MeshData>(*up);
+    else if (up) d = std::make_shared<MeshData>(*up);
     else d = std::make_shared<MeshData>();
     if (setShapeGeometry(shape, d).error()) return nullptr;
+    // What the edits start from, so that saving can store them as tweaks.
+    setEditBase(*shape, up && inputConnected(shape) ? std::make_shared<MeshData>(*up) : nullptr);
     return d;
 }
 

@@ -6,6 +6,7 @@
 // what it is asked gives no mesh and says why, so the shape names it.
 #include "scene/commands/cmd_common.h"
 #include "scene/poly/history_common.h"
+#include "scene/poly/modelling/rebuild.h"
 #include "scene/poly/modelling/modelling.h"
 #include "scene/poly/poly_nodes.h"
 
@@ -646,6 +647,13 @@ void installHistoryTypes(Scene& s) {
         },
         {angle("angle", "a", 30.0 * kPi / 180.0), boolean("worldSpace", "ws", true), makeMatrix("inputMatrix", "ix")});
     installUVTypes(s);
+    installExtrudeTypes(s);
+    installBevelTypes(s);
+    installMirrorTypes(s);
+    installCloseBorderTypes(s);
+    installBridgeTypes(s);
+    installProjectionTypes(s);
+    installSmoothTypes(s);
     installSplitRingTypes(s);
     installSplitTypes(s);
     installSplitComponentTypes(s);

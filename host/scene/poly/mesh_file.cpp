@@ -5,10 +5,12 @@
 #include "mel/interpreter.h"
 #include "scene/commands/scene_commands.h"
 #include "scene/mesh/mesh_data.h"
+#include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file_store.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <charconv>
 #include <map>
@@ -245,21 +247,41 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             if (!ok) return false;
         }
     }
-    // Face-vertex normals, all or nothing.
+    // Face-vertex normals, all or nothing. Older files store one normal per
+    // vertex instead (.n sized to the vertex count): each face-vertex then
+    // takes its vertex's normal.
     if (const Slot* ns = arraySlot(shapePlug(shape, "normals")); anyStored(ns)) {
         const std::size_t want = std::size_t(m.numFaceVertices());
-        std::vector<Vec3> normals(want);
-        std::vector<char> seen(want, 0);
-        std::size_t held = 0, outside = 0;
+        const std::size_t verts = std::size_t(m.numVertices());
+        const std::size_t room = std::max(want, verts);
+        std::vector<Vec3> normals(room);
+        std::vector<char> seen(room, 0);
+        std::size_t held = 0, outside = 0, top = 0;
         forEachElement(ns, 3, [&](unsigned i, const double* v) {
-            if (i >= want) {
+            if (i >= room) {
                 ++outside;
                 return;
             }
             held += seen[i] ? 0 : 1;
             seen[i] = 1;
+            top = std::max(top, std::size_t(i) + 1);
             normals[i] = Vec3(v[0], v[1], v[2]);
         });
+        if (!outside && held == verts && top == verts && verts != want) {
+            std::vector<Vec3> perVertex(normals.begin(), normals.begin() + long(verts));
+            normals.resize(want);
+            const std::vector<int>& fv = m.faceVertexList();
+            for (std::size_t i = 0; i < want; ++i) normals[i] = perVertex[std::size_t(fv[i])];
+            held = want;
+        } else if (room > want) {
+            // Entries past the face-vertices count as outside.
+            for (std::size_t i = want; i < room; ++i)
+                if (seen[i]) {
+                    --held;
+                    ++outside;
+                }
+        }
+        normals.resize(want);
         // Normals that do not fit the faces (another version's layout, an
         // edit outside the host) cost only the normals: they are computed.
         std::string e;
@@ -352,6 +374,36 @@ void setSettingLines(Node& shape, std::vector<std::string>& lines) {
 }
 }  // namespace
 
+namespace {
+enum class EditsSaved { None, AsTweaks, AsGeometry };
+
+// Edits made on top of the history result, from the result they started
+// from: moved points and UVs as tweaks; other edits of the same topology
+// (a new UV layout, normals, colours) as the edited geometry, which opening
+// lays on the history's points, with the point tweaks. Edits that change the
+// topology cannot ride on the history and are reported.
+EditsSaved editTweaks(Node& shape, MeshTweaks& out, std::vector<std::string>& lines) {
+    Attribute* ci = shape.attribute("cachedInMesh");
+    Slot* sl = ci ? scene().slot(shape.plug(ci), false) : nullptr;
+    auto d = sl ? std::get_if<DataPtr>(&sl->value) : nullptr;
+    MeshDataPtr edited = d ? std::dynamic_pointer_cast<MeshData>(*d) : nullptr;
+    if (!edited) return EditsSaved::None;
+    MeshDataPtr base = editBaseOf(shape);
+    if (base && editsAsTweaks(base->mesh, edited->mesh, out)) return EditsSaved::AsTweaks;
+    if (base && sameTopology(base->mesh, edited->mesh)) {
+        out = MeshTweaks();
+        out.points = pointTweaks(base->mesh, edited->mesh);
+        for (std::string& l : meshSetAttrStatements(edited->mesh)) lines.push_back(std::move(l));
+        return EditsSaved::AsGeometry;
+    }
+    std::fprintf(stderr,
+                 "// Warning: the edits of %s on top of its history change its topology (or did not start from "
+                 "its history result); they are not saved. //\n",
+                 shape.name.c_str());
+    return EditsSaved::None;
+}
+}  // namespace
+
 void registerMeshFileFormat() {
     registerDataParser("polyFaces", [](const Plug& target, const std::vector<std::string>& words, std::size_t& pos,
                                        std::string* error) -> DataPtr {
@@ -385,7 +437,7 @@ void registerMeshFileFormat() {
     host::files::registerTypedRangeSetter("mesh", "face", storeFaces);
     host::files::NodeSaveHook hook;
     hook.skipAttributes = {"inMesh", "cachedInMesh", "vrts", "edge", "face", "normals", "uvSet", "currentUVSet",
-                           "colorSet", "currentColorSet", "pnts", "vertexNormalMethod"};
+                           "colorSet", "currentColorSet", "pnts", "uvPnt", "vertexNormalMethod"};
     hook.write = [](const Node& node, std::vector<std::string>& lines) {
         Node& shape = const_cast<Node&>(node);
         Attribute* in = shape.attribute("inMesh");
@@ -393,14 +445,17 @@ void registerMeshFileFormat() {
         if (connected) {
             // History rebuilds the geometry; the shape's own set settings and
             // tweaks go to the file.
-            setSettingLines(shape, lines);
-            auto tweaks = shapeTweaks(shape);
-            if (!tweaks.empty()) {
-                lines.push_back("\tsetAttr -s " + std::to_string(tweaks.size()) + " \".pt\";");
-                for (const auto& [v, d] : tweaks)
-                    lines.push_back("\tsetAttr \".pt[" + std::to_string(v) + "]\" -type \"float3\" " + floatText(d.x) +
-                                    " " + floatText(d.y) + " " + floatText(d.z) + ";");
+            MeshTweaks tweaks;
+            switch (editTweaks(shape, tweaks, lines)) {
+            case EditsSaved::AsGeometry: tweakStatements(tweaks, lines); return;
+            case EditsSaved::AsTweaks: break;
+            case EditsSaved::None:
+                tweaks.points = shapeTweaks(shape);
+                tweaks.uvs = shapeUVTweaks(shape);
+                break;
             }
+            setSettingLines(shape, lines);
+            tweakStatements(tweaks, lines);
             return;
         }
         MeshDataPtr g = shapeGeometry(&shape);

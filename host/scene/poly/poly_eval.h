@@ -40,6 +40,12 @@ namespace host::scene {
 // their handles and lattices. Called from installPolyTypes.
 void installHistoryTypes(Scene& s);
 void installUVTypes(Scene& s);  // called by installHistoryTypes
+// Modelling node families (host/scene/poly/modelling/), each called by
+// installHistoryTypes.
+void installCloseBorderTypes(Scene& s);
+void installBridgeTypes(Scene& s);
+void installProjectionTypes(Scene& s);
+void installSmoothTypes(Scene& s);
 void installDeformerTypes(Scene& s);
 void installSkinClusterTypes(Scene& s);  // called by installDeformerTypes
 // The vertices of a deformer's input idx in its set (the groupParts that

@@ -171,13 +171,13 @@ void EditMesh::replaceVertexEdge(int v, int from, int to) {
         if (e == from) e = to;
 }
 
-int EditMesh::splitEdge(int e, double t, bool halfFromEnd) {
+int EditMesh::splitEdge(int e, double t) {
     const Edge old = edges[size_t(e)];
     const Vec3& a = points[size_t(old.v0)];
     const Vec3& b = points[size_t(old.v1)];
     const int nv = addVertex(a + (b - a) * t);
     const int ne = numEdges();
-    edges.push_back(halfFromEnd ? Edge{old.v1, nv, old.smooth, false} : Edge{nv, old.v1, old.smooth, false});
+    edges.push_back(Edge{nv, old.v1, old.smooth, false});
     uses_.emplace_back();
     edges[size_t(e)].v1 = nv;
     replaceVertexEdge(old.v1, e, ne);

@@ -98,9 +98,7 @@ public:
     // Splits edge e at t (0 at v0): the new vertex is appended, e keeps the
     // half at v0 and the half at v1 is appended; every face using e gets a
     // corner there with data mixed from its neighbours. Returns the vertex.
-    // The appended half runs from the new vertex to v1, or with
-    // `halfFromEnd` from v1 to the new vertex (as polySplitRing makes it).
-    int splitEdge(int e, double t, bool halfFromEnd = false);
+    int splitEdge(int e, double t);
     // Cuts face f with a new edge from its corner ia to its corner ib.
     // Face f keeps the part from ia round to ib; the part from ib round to
     // ia is appended. Returns the new face (-1 when ia, ib are equal or

@@ -218,17 +218,17 @@ TEST_F(ExtractionWalk, FaceWithAHoleEntersAsTrianglesAroundIt) {
 // meshes go out as usual.
 TEST_F(SceneExport, MeshWithUnevaluatedHistoryIsAnErrorNotAnEmptyMesh) {
     host::scene::setCreateUnknownNodes(true);
-    mel("createNode polyBevel3 -n bevel1; addAttr -ln output -dt \"mesh\" bevel1;");
+    mel("createNode polyRetopo -n retopo1; addAttr -ln output -dt \"mesh\" retopo1;");
     host::scene::setCreateUnknownNodes(false);
     mel("select -cl; joint -n Root; select -cl;"
         "createNode transform -n pod -p Root; createNode transform -n hull -p pod;"
-        "createNode mesh -n hullShape -p hull; connectAttr bevel1.output hullShape.inMesh;"
+        "createNode mesh -n hullShape -p hull; connectAttr retopo1.output hullShape.inMesh;"
         "sets -e -forceElement initialShadingGroup hull;"
         "createNode transform -n wingGroup -p Root; createNode transform -n wing -p wingGroup;");
     meshUnder("wing", quad());
     ChunkFile f = exportScene("exportType=1");
     ASSERT_TRUE(f.ok()) << f.problemText();
-    EXPECT_NE(errorText(f).find("Mesh hull has no geometry: its history runs through polyBevel3 node bevel1"),
+    EXPECT_NE(errorText(f).find("Mesh hull has no geometry: its history runs through polyRetopo node retopo1"),
               std::string::npos)
         << errorText(f);
     std::vector<std::string> meshes;

@@ -129,6 +129,37 @@ TEST_F(AttrHelpers, ObjectByNameRefusesAmbiguousNames) {
     EXPECT_TRUE(vl2::objectByName("nothing").isNull());
 }
 
+// Two nodes with one short name (a duplicated group): every read and write
+// reaches the node handed in, never the other one or a failing lookup.
+TEST_F(AttrHelpers, NodesSharingAShortNameAreAddressedByTheirOwnPath) {
+    mel("createNode transform -n g1; createNode transform -n dup -p g1; duplicate -n g2 g1;");
+    struct Case {
+        const char* path;
+        int number;
+        const char* text;
+    } cases[] = {{"g1|dup", 3, "first"}, {"g2|dup", -8, "sec\"ond"}};
+    for (const Case& c : cases) {
+        MObject node = vl2::objectByName(c.path);
+        ASSERT_FALSE(node.isNull()) << c.path;
+        ASSERT_EQ(vl2::setAttrInt(node, "count", c.number, false, false), MStatus::kSuccess) << err;
+        ASSERT_EQ(vl2::setAttrString(node, "label", c.text, false), MStatus::kSuccess) << err;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MObject node = vl2::objectByName(c.path);
+        int number = 0;
+        MString text;
+        ASSERT_EQ(vl2::getAttrInt(node, "count", number, false), MStatus::kSuccess);
+        ASSERT_EQ(vl2::getAttrString(node, "label", text, false), MStatus::kSuccess);
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(text, c.text);
+        double value = 0;
+        ASSERT_TRUE(MGlobal::executeCommand(MString("getAttr ") + c.path + ".count", value));
+        EXPECT_EQ(value, c.number);
+    }
+    EXPECT_EQ(err.find("More than one"), std::string::npos) << err;
+}
+
 // Key walks: fractional keys are steps of their own, and a short name that
 // another node shares addresses the node walked, not a failing lookup.
 TEST_F(AttrHelpers, NextKeyTimeStepsThroughKeys) {

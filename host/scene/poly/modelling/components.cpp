@@ -9,14 +9,11 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
     Plug ics = n.plug("inputComponents");
     auto list = ics.isNull() ? nullptr : std::dynamic_pointer_cast<ComponentListData>(scene().getData(ics));
     if (!list) return out;
+    out = list->indices(kind, count);
+    // The list read without the mesh's size shows what lies past it.
     int bad = 0, first = -1;
-    for (int i : list->indices(kind, count)) {
-        if (i >= 0 && i < count) {
-            out.push_back(i);
-        } else {
-            if (bad++ == 0) first = i;
-        }
-    }
+    for (int i : list->indices(kind, -1))
+        if (i >= count && bad++ == 0) first = i;
     if (bad > 0 && outside)
         *outside = std::to_string(bad) + " of its " + kind + " components (first " + kind + "[" + std::to_string(first) +
                    "]) are past the mesh's " + std::to_string(count) + "; they are left out";

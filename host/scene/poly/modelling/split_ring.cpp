@@ -3,11 +3,17 @@
 // ring edges are cut from point to point, a ring ending in a triangle cuts
 // it to the far corner.
 //
-// Numbering: the new vertices are appended edge by edge in ascending edge
-// order (each edge's points from its first vertex on); each split edge keeps
-// its half at its first vertex and its other pieces are appended; the cut
-// edges follow, ring by ring in walking order; a cut face keeps its number
-// for the part holding its first corner, the other part is appended.
+// The walk: from the root edge (else the lowest chosen edge) into the face
+// that runs it from its first vertex to its second, on round the ring, and
+// for an open ring then the other way from the root. The weight is the
+// fraction along each edge from the side of the root's first vertex.
+//
+// Numbering: in walking order each edge is split (its new vertex appended;
+// the edge keeps its half at its first vertex, the other half is appended),
+// then the face back to the edge before is cut (the cut edge appended,
+// running the way of the walk); a closed ring's last cut comes last. A cut
+// face keeps its number for the part holding its first corner, the other
+// part is appended.
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
@@ -102,16 +108,22 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
         order.erase(std::find(order.begin(), order.end(), st.rootEdge));
         order.insert(order.begin(), st.rootEdge);
     }
-    // Sides: the root's start (its first vertex, or its second against the
-    // direction), carried across each face of its ring.
+    // Sides: the root's start, carried across each face of its ring. The
+    // start is the root's first vertex; an absolute split against the
+    // direction measures from its second (a relative split ignores it).
     std::vector<int> startVertex(on.size(), -1);
     for (int first : order) {
         if (seen[size_t(first)]) continue;
         const auto& fe = em.edges[size_t(first)];
-        startVertex[size_t(first)] = (first != order[0] || st.direction) ? fe.v0 : fe.v1;
+        const bool flip = first == order[0] && st.splitType == 0 && !st.direction;
+        startVertex[size_t(first)] = flip ? fe.v1 : fe.v0;
         seen[size_t(first)] = 1;
         Ring r;
         r.steps.push_back(Step{first, -1, -1});
+        // The walk starts into the face that runs the first edge from its
+        // first vertex to its second.
+        auto& L = links[first];
+        if (L.size() == 2 && !em.forward(L[0].face, first) && em.forward(L[1].face, first)) std::swap(L[0], L[1]);
         for (size_t way = 0; way < links[first].size() && !r.closed; ++way) {
             int e = first;
             Link l = links[first][way];
@@ -161,13 +173,8 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
         double done = 0;
         for (double x : t) {
             x = std::min(1 - 1e-9, std::max(1e-9, x));
-            // The rest of the edge beyond a split runs from the edge's end
-            // back to the split.
-            double local = piece == e ? x : (1 - x) / (1 - done);
-            made.push_back(em.splitEdge(piece, local, true));
-            // After the first split the rest is the appended half; later
-            // splits of it keep the rest under its number.
-            if (piece == e) piece = em.numEdges() - 1;
+            made.push_back(em.splitEdge(piece, (x - done) / (1 - done)));
+            piece = em.numEdges() - 1;
             done = x;
         }
         if (!fromV0) std::reverse(made.begin(), made.end());
@@ -189,6 +196,9 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             int made = firstInA ? em.splitFace(g, ia, ib, true) : em.splitFace(g, ib, ia, true);
             if (made < 0) return;
             P.push_back(made);
+            // The cut runs the way the walk goes.
+            topo::Edge& ce = em.edges.back();
+            if (ce.v0 != va) std::swap(ce.v0, ce.v1);
             double c = std::max(-1.0, std::min(1.0, em.faceNormal(g).dot(em.faceNormal(made))));
             em.edges.back().smooth = std::acos(c) <= st.smoothing + 1e-9;
             return;
@@ -243,6 +253,10 @@ MStatus compute(Node& n, const Plug& p) {
         st.rootEdge = int(num(n, "rootEdge"));
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
+        // Edge flow bends the new loop to the surface's curvature; here the
+        // new vertices stay on their edges, and the user is told.
+        if (num(n, "insertWithEdgeFlow") != 0)
+            warnOnce(n, n.name + " (polySplitRing): insertWithEdgeFlow is not applied; the new vertices lie on their edges");
         return splitRing(n, em, st, err);
     });
 }

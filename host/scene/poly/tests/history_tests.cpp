@@ -545,20 +545,20 @@ TEST_F(History, BlendShapeItCannotFollowKeepsTheRestShapeAndSaysWhy) {
 
 TEST_F(History, UnknownNodeFeedingAMeshIsNamedWithItsType) {
     host::scene::setCreateUnknownNodes(true);
-    ok("createNode polyBevel3 -n bevel1; addAttr -ln output -dt \"mesh\" bevel1;");
+    ok("createNode polyRetopo -n retopo1; addAttr -ln output -dt \"mesh\" retopo1;");
     host::scene::setCreateUnknownNodes(false);
     // Even behind evaluated history, the unknown node is the one named.
-    ok("createNode polyTriangulate -n tri; connectAttr bevel1.output tri.ip;");
+    ok("createNode polyTriangulate -n tri; connectAttr retopo1.output tri.ip;");
     feed("tri", "m");
     warnings.clear();
     EXPECT_EQ(eval("polyEvaluate -v m"), "0");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("mShape"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("bevel1 of type polyBevel3"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("retopo1 of type polyRetopo"), std::string::npos) << warnings[0];
     // Scripts asking for its points hear why.
     auto r = run("pointPosition m.vtx[0]");
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("polyBevel3"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("polyRetopo"), std::string::npos) << r.error;
 }
 
 TEST_F(History, ConeIsClosedWithItsApexOnTop) {

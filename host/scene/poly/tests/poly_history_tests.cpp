@@ -109,19 +109,19 @@ connectAttr "cluster1.og[0]" "boxShapeDef.i";
 TEST_F(Poly, UnknownHistoryKeepsStoredDataAndWarnsOnce) {
     // Loading tolerates unknown types, as scene files need.
     host::scene::setCreateUnknownNodes(true);
-    auto r = run("createNode polyBevel3 -n bevel1; addAttr -ln output -dt \"mesh\" bevel1;");
+    auto r = run("createNode polyRetopo -n retopo1; addAttr -ln output -dt \"mesh\" retopo1;");
     host::scene::setCreateUnknownNodes(false);
     ASSERT_TRUE(r.ok) << r.error;
     std::string file = kCubeFile;
-    // A component node between them hands on what it gets: the bevel is named.
-    ok(file + "createNode groupParts -n gp; connectAttr bevel1.output gp.inputGeometry;"
+    // A component node between them hands on what it gets: the retopology node is named.
+    ok(file + "createNode groupParts -n gp; connectAttr retopo1.output gp.inputGeometry;"
               "connectAttr gp.outputGeometry boxShape.inMesh;\n");
     warnings.clear();
     EXPECT_EQ(mesh("boxShape").numVertices(), 8);
     ok("setAttr box.tx 1");
     EXPECT_EQ(mesh("boxShape").numFaces(), 6);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("polyBevel3"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("polyRetopo"), std::string::npos) << warnings[0];
 }
 
 TEST_F(Poly, ColorPerVertexPassesTheMeshThroughWithItsColours) {

@@ -1,0 +1,64 @@
+//Maya ASCII 2020 scene
+//Name: radar_wireframe.ma
+//Last modified: Sun, Dec 13, 2026 06:28:04 PM
+//Codeset: UTF-8
+requires maya "2020";
+currentUnit -l centimeter -a degree -t film;
+fileInfo "application" "maya";
+createNode transform -s -n "persp";
+	setAttr ".t" -type "double3" 28 21 28;
+	setAttr ".r" -type "double3" -27.93835272960238 44.99999999999997 0;
+createNode camera -s -n "perspShape" -p "|persp";
+	setAttr ".coi" 44.82186966202994;
+createNode transform -s -n "top";
+	setAttr ".v" no;
+	setAttr ".t" -type "double3" 0 100.1 0;
+	setAttr ".r" -type "double3" -90 0 0;
+createNode camera -s -n "topShape" -p "|top";
+	setAttr ".coi" 100.1;
+	setAttr ".fcp" 1000;
+	setAttr ".o" yes;
+	setAttr ".ow" 30;
+	setAttr ".rnd" no;
+createNode transform -s -n "front";
+	setAttr ".v" no;
+	setAttr ".t" -type "double3" 0 0 100.1;
+createNode camera -s -n "frontShape" -p "|front";
+	setAttr ".coi" 100.1;
+	setAttr ".fcp" 1000;
+	setAttr ".o" yes;
+	setAttr ".ow" 30;
+	setAttr ".rnd" no;
+createNode transform -s -n "side";
+	setAttr ".v" no;
+	setAttr ".t" -type "double3" 100.1 0 0;
+	setAttr ".r" -type "double3" 0 90 0;
+createNode camera -s -n "sideShape" -p "|side";
+	setAttr ".coi" 100.1;
+	setAttr ".fcp" 1000;
+	setAttr ".o" yes;
+	setAttr ".ow" 30;
+	setAttr ".rnd" no;
+createNode transform -n "radarFrame";
+	setAttr ".t" -type "double3" 0 2 0;
+createNode transform -n "stationOutline" -p "|radarFrame";
+createNode mesh -n "stationOutlineShape" -p "|radarFrame|stationOutline";
+select -ne :defaultRenderLayer;
+	setAttr ".g" yes;
+select -ne :initialShadingGroup;
+	setAttr ".ro" yes;
+select -ne :initialParticleSE;
+	setAttr ".ro" yes;
+createNode polyCube -n "polyCube1";
+	setAttr ".w" 4;
+	setAttr ".d" 2;
+	setAttr ".sw" 2;
+connectAttr ":lambert1.oc" ":initialShadingGroup.ss";
+connectAttr ":lambert1.msg" ":initialMaterialInfo.m";
+connectAttr ":initialShadingGroup.pa" ":renderPartition.st[0]";
+connectAttr ":initialShadingGroup.msg" ":initialMaterialInfo.sg";
+connectAttr ":initialParticleSE.pa" ":renderPartition.st[1]";
+connectAttr "polyCube1.out" "|radarFrame|stationOutline|stationOutlineShape.i";
+connectAttr "|radarFrame|stationOutline|stationOutlineShape.iog[0]" ":initialShadingGroup.dsm[0]";
+select -ne "|radarFrame|stationOutline";
+// End of radar_wireframe.ma

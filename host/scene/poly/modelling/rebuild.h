@@ -1,0 +1,69 @@
+#pragma once
+// A mesh put together with its edges in a chosen order: the modelling
+// nodes number new vertices, edges and faces as the host does, and the
+// nodes downstream name components by those numbers. Every corner keeps
+// the UVs, colours and locked normal of a corner of the source mesh.
+#include "scene/poly/history_common.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host::scene::modelling {
+
+using meshgeom::Vec3;
+using meshgeom::Vec3f;
+
+struct Rebuild {
+    std::vector<Vec3f> points;
+    std::vector<MeshEdge> edges;            // output order
+    std::vector<std::vector<int>> faces;    // vertex ids
+    std::vector<std::vector<int>> corners;  // source face-vertex per corner, -1 for none
+
+    // Starts from the source's points and edges in their order.
+    void startFrom(const Mesh& m);
+    int addPoint(const Vec3& p) {
+        points.emplace_back(p);
+        return int(points.size()) - 1;
+    }
+    // The edge joining a and b, added (hard) when there is none yet.
+    int edge(int a, int b);
+    int findEdge(int a, int b) const;
+    // Moves an edge's end from vertex `from` to `to` (keeps its number).
+    void reattach(int e, int from, int to);
+    void addFace(std::vector<int> verts, std::vector<int> srcCorners) {
+        faces.push_back(std::move(verts));
+        corners.push_back(std::move(srcCorners));
+    }
+    // The output mesh; false with a reason when a face does not close.
+    bool finish(const Mesh& src, Mesh& out, std::string& err);
+
+private:
+    static uint64_t key(int a, int b) {
+        if (a > b) std::swap(a, b);
+        return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+    }
+    std::unordered_map<uint64_t, int> index_;
+};
+
+// Points of m through w (object to world), in double precision.
+std::vector<Vec3> pointsThrough(const Mesh& m, const Matrix4& w);
+// Newell normal of a polygon (not normalised).
+Vec3 newell(const std::vector<Vec3>& P, const std::vector<int>& verts);
+// The node's inputMatrix when worldSpace is on, else identity.
+Matrix4 workSpace(Node& n);
+// Rotation matrix of XYZ Euler angles (radians), applied as row vectors.
+Matrix4 eulerXYZ(double rx, double ry, double rz);
+// Edges whose two faces meet at more than `angle` (radians) become hard,
+// the others soft; only edges from `first` on.
+void smoothByAngle(Mesh& out, int first, double angle);
+
+}  // namespace host::scene::modelling
+
+namespace host::scene {
+// Node types of the modelling families (extrude, bevel, chip-off, mirror).
+void installExtrudeTypes(Scene& s);
+void installBevelTypes(Scene& s);
+void installMirrorTypes(Scene& s);
+}  // namespace host::scene
