@@ -10,6 +10,7 @@ PACKAGES=(
   lua5.4 imagemagick zlib1g-dev
   libtomlplusplus-dev chromium
   libtinygltf-dev nodejs
+  libcgal-dev
 )
 
 missing=()

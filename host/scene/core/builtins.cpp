@@ -663,7 +663,8 @@ void Scene::registerBuiltins() {
     add(skin, {arrayOf(makeCompound("weightList", "wl", {arrayOf(dbl("weights", "w"))})), arrayOf(mat("matrix", "ma")),
                arrayOf(mat("bindPreMatrix", "pm")), mat("geomMatrix", "gm"), lng("maxInfluences", "mi", 5),
                arrayOf(dbl("dropoff", "dpf", 4)), arrayOf(b("lockWeights", "lw")), en("skinningMethod", "sm", {"Classic Linear", "Dual Quaternion", "Weight Blended"}),
-               b("normalizeWeights", "nw", true), b("useComponents", "uc")});
+               en("normalizeWeights", "nw", {"None", "Interactive", "Post"}, 1), arrayOf(dbl("blendWeights", "bw")),
+               b("useComponents", "uc")});
     NodeType* pc = registerType("polyCreator", "dependNode", MFn::kPolyCreator, 0);
     pc->abstract = true;
     add(pc, {typed("output", "out", "mesh")});

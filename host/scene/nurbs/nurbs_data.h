@@ -74,6 +74,8 @@ MeshDataPtr tessellate(const SurfaceGeom& s, const TessGrid& grid, bool quads, s
 void registerNurbs(host::mel::Interpreter& interp);
 // The node behaviour alone (no commands); also called by registerNurbs.
 void registerNurbsNodes();
+// loft and nurbsTessellate; called by registerNurbsNodes.
+void registerLoftNodes();
 
 }  // namespace nurbs
 }  // namespace host::scene

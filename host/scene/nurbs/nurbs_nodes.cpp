@@ -243,6 +243,7 @@ void registerNurbsNodes() {
     if (done) return;
     done = true;
     registerDataWords();
+    registerLoftNodes();
     Scene& s = scene();
     if (NodeType* t = s.findType("nurbsCurve")) {
         // Read-only facts of the geometry, as scripts query them. Static

@@ -693,7 +693,12 @@ void installDeformerTypes(Scene& s) {
                    boolean("displayControl", "dc", true)});
     }
     shapeType(s, "baseLattice", "shape", MFn::kBaseLattice, 0x424c4154, {});
+    installSkinClusterTypes(s);
 }
+
+std::vector<char> deformerMembers(Node& n, unsigned idx, int count) { return members(n, idx, count); }
+
+MStatus deformerRestPassThrough(Node& n, const Plug& p, const std::string& why) { return restPassThrough(n, p, why); }
 
 // Installed after the modelled deformers, so only the others take it.
 void installRestPassThrough(Scene& s, const std::vector<const char*>& names) {

@@ -658,6 +658,8 @@ void installHistoryTypes(Scene& s) {
     installSplitTypes(s);
     installSplitComponentTypes(s);
     installDeleteEdgeTypes(s);
+    installBooleanTypes(s);
+    installReduceTypes(s);
     type(s, "createColorSet", "dependNode", MFn::kCreateColorSet, 0x43435354, computeCreateColorSet,
          {makeGeneric("inputGeometry", "ig"), out(makeGeneric("outputGeometry", "og")), str("colorSetName", "colos"),
           boolean("clamped", "clam"), makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4)});

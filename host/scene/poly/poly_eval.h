@@ -47,6 +47,12 @@ void installBridgeTypes(Scene& s);
 void installProjectionTypes(Scene& s);
 void installSmoothTypes(Scene& s);
 void installDeformerTypes(Scene& s);
+void installSkinClusterTypes(Scene& s);  // called by installDeformerTypes
+// The vertices of a deformer's input idx in its set (the groupParts that
+// carries the input's groupId), all of them when it has none.
+std::vector<char> deformerMembers(Node& n, unsigned idx, int count);
+// Hands a deformer's input on unchanged, warning once (with `why`).
+MStatus deformerRestPassThrough(Node& n, const Plug& p, const std::string& why);
 // Gives the named deformer types (when they have no compute of their own)
 // the rest-shape hand-on that warns once, naming the mesh.
 void installRestPassThrough(Scene& s, const std::vector<const char*>& names);

@@ -15,6 +15,8 @@ void installSplitRingTypes(Scene& s);   // polySplitRing
 void installSplitTypes(Scene& s);       // polySplit
 void installSplitComponentTypes(Scene& s);  // polySplitEdge, polySplitVert
 void installDeleteEdgeTypes(Scene& s);  // polyDelEdge
+void installBooleanTypes(Scene& s);     // polyCBoolOp, polyBoolOp
+void installReduceTypes(Scene& s);      // polyReduce
 
 namespace modelling {
 
