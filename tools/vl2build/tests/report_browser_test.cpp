@@ -62,7 +62,7 @@ TEST_F(Report, ChromiumShowsTheTableAndThePictures) {
     scene("ships/small_ship.ma", "ships/small_ship.ma");
     scene("effects/spark_particle.ma", "effects/spark_particle.ma");
     scene("animations/walk_cycle.ma", "animations/walk_cycle.ma");
-    write("ships/broken.ma", "createNode transform -n \"a\";\nnot a scene (\n");
+    write("ships/broken.ma", "createNode transform -n \"a\";\nsetAttr \".t\" -type \"string\" \"cut off\n");  // a read that cannot go on
     BuildRun r = vl2build("-q", "VL2BUILD_VL2INSPECT=" + shellQuote(std::string(VL2BUILD_TEST_DIR) + "/picture_inspector.sh"));
     ASSERT_EQ(r.status, 1) << r.out;  // the broken scene
     const std::string page = root + "/.vl2build/report/index.html";
