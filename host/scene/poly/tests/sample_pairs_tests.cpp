@@ -83,22 +83,6 @@ protected:
     }
 };
 
-// History node types of a shape (from listHistory) the host has no compute for.
-std::set<std::string> missingTypes(const std::vector<std::string>& history) {
-    std::set<std::string> missing;
-    for (const std::string& h : history) {
-        Node* n = scene().find(h);
-        if (!n) continue;
-        const std::string t = n->typeName();
-        auto* type = scene().findType(t);
-        // Shading and other non-geometry nodes listHistory also names do not count.
-        const bool modelling = t.rfind("poly", 0) == 0 || t == "deleteComponent" || t == "nurbsTessellate" ||
-                               t == "loft" || t == "skinCluster";
-        if (modelling && (!type || !type->computeFn())) missing.insert(t);
-    }
-    return missing;
-}
-
 TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
     const std::string base = std::string(VL2_SAMPLES_DIR) + "/pairs/" + GetParam().scene;
     ASSERT_TRUE(std::ifstream(base + ".ma").good()) << "sample missing: " << base << ".ma";
@@ -106,7 +90,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<ObjObject> objs = readObj(base + ".obj");
     ASSERT_FALSE(objs.empty());
-    std::vector<std::string> skipped, matched;
+    std::vector<std::string> matched;
     for (const ObjObject& o : objs) {
         // The object is the name among the group's that has a shown mesh.
         std::string shape, transform;
@@ -118,17 +102,11 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
             }
         }
         ASSERT_FALSE(shape.empty()) << "no mesh for OBJ object " << o.names[0];
-        std::set<std::string> missing = missingTypes(strings("listHistory \"" + shape + "\""));
-        if (!missing.empty()) {
-            std::string why;
-            for (const auto& t : missing) why += (why.empty() ? "" : ",") + t;
-            skipped.push_back(transform + " (" + why + ")");
-            continue;
-        }
         Node* n = scene().find(shape);
         ASSERT_NE(n, nullptr) << shape;
         auto geo = host::scene::shapeGeometry(n);
-        ASSERT_NE(geo, nullptr) << shape << " has no geometry";
+        EXPECT_NE(geo, nullptr) << shape << " has no geometry";
+        if (!geo) continue;
         const host::scene::Mesh& m = geo->mesh;
         EXPECT_EQ(m.numVertices(), int(o.points.size())) << transform;
         EXPECT_EQ(m.numFaces(), o.faces) << transform;
@@ -145,23 +123,23 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         auto want = o.points;
         std::sort(want.begin(), want.end());
         int far = 0;
-        double worst = 0;
-        for (const auto& p : got) {
+        std::string farList;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const auto& p = got[i];
             auto lo = std::lower_bound(want.begin(), want.end(), std::array<double, 3>{p[0] - 2e-3, -1e300, -1e300});
             double best = 1e300;
             for (auto it = lo; it != want.end() && (*it)[0] <= p[0] + 2e-3; ++it)
                 best = std::min(best, std::max({std::fabs((*it)[0] - p[0]), std::fabs((*it)[1] - p[1]),
                                                 std::fabs((*it)[2] - p[2])}));
-            if (best > 2e-3) ++far, worst = std::max(worst, best);
+            if (best > 2e-3 && ++far <= 5)
+                farList += " v" + std::to_string(i) + " (" + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                           std::to_string(p[2]) + ")";
         }
         EXPECT_EQ(far, 0) << transform << ": " << far << " of " << got.size()
-                          << " vertices have no OBJ vertex within 2e-3";
+                          << " vertices have no OBJ vertex within 2e-3:" << farList;
         matched.push_back(transform);
     }
-    std::string line = GetParam().scene + ": checked " + std::to_string(matched.size()) + ", skipped " +
-                       std::to_string(skipped.size());
-    for (const auto& s : skipped) line += " " + s;
-    std::cout << line << "\n";
+    std::cout << GetParam().scene << ": checked " << matched.size() << " meshes\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SamplePairs,
@@ -169,4 +147,37 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SamplePairs,
                                            Pair{"bm_MedievalSword"}, Pair{"bm_SkiiBall"}),
                          [](const ::testing::TestParamInfo<Pair>& i) { return i.param.scene; });
 
+}  // namespace
+
+// SCRATCH (not to commit): dump a node's output under a transform.
+namespace {
+TEST_F(SamplePairs, DISABLED_Dump) {
+    const char* sc = getenv("DUMP_SCENE");
+    const char* nd = getenv("DUMP_NODE");
+    const char* tr = getenv("DUMP_XF");
+    if (!sc || !nd || !tr) return;
+    interpreter().setWarningSink([](const std::string& w) { printf("WARN %s\n", w.c_str()); });
+    auto r = interpreter().execute(std::string("file -f -o \"") + VL2_SAMPLES_DIR + "/pairs/" + sc + ".ma\";", "", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    r = interpreter().execute(std::string("createNode mesh -n dbgShape -p ") + tr + "; connectAttr " + nd + (std::string(nd).rfind("delete", 0) == 0 ? ".og" : ".out") + " dbgShape.inMesh;", "", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    Node* n = scene().find("dbgShape");
+    auto geo = host::scene::shapeGeometry(n);
+    ASSERT_NE(geo, nullptr);
+    const host::scene::Mesh& m = geo->mesh;
+    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
+    printf("V %d E %d F %d\n", m.numVertices(), m.numEdges(), m.numFaces());
+    for (int i = 0; i < m.numVertices(); ++i) {
+        const auto& p = m.points()[size_t(i)];
+        double in[3] = {p.x, p.y, p.z}, wp[3];
+        host::scene::cmds::transformPoint(w, in, wp);
+        printf("v %d %.6f %.6f %.6f\n", i, wp[0], wp[1], wp[2]);
+    }
+    for (int e = 0; e < m.numEdges(); ++e) printf("e %d %d %d\n", e, m.edge(e).v0, m.edge(e).v1);
+    for (int f = 0; f < m.numFaces(); ++f) {
+        printf("f %d:", f);
+        for (int i = 0; i < m.faceCount(f); ++i) printf(" %d", m.faceVertex(f, i));
+        printf("\n");
+    }
+}
 }  // namespace
