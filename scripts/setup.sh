@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsquish-dev libcli11-dev libpng-dev libosmesa6-dev
+  libsquish-dev libstb-dev libcli11-dev libpng-dev libosmesa6-dev
   lua5.4 imagemagick zlib1g-dev
   libtomlplusplus-dev chromium
   libtinygltf-dev nodejs

@@ -79,6 +79,7 @@ double exportOnce(std::int32_t format, s3tc::Quality quality)
     TextureWriteSettings settings;
     settings.textureFormat = format;
     settings.quality = quality;
+    settings.threads = 1;  // this thread's CPU time is what is counted
     writeTextures(&w, f.records, settings);
     w.endChunk();
     const bool ok = w.closeFile();
@@ -156,7 +157,7 @@ void BM_TextureExport(benchmark::State& state)
 
 // 8888 has no quality setting: it runs once, as its own baseline.
 BENCHMARK(BM_TextureExport)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->Args({2, 0})
     ->ArgNames({"format", "quality"})
     ->UseManualTime()

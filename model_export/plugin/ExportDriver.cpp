@@ -11,6 +11,7 @@
 #include "navlights.h"
 #include "PartTangentBasis.h"
 #include "ExportOptions.h"
+#include "ExportPhases.h"
 #include "ExportState.h"
 #include "HierarchyWriter.h"
 #include "Lights.h"
@@ -179,6 +180,8 @@ void runExportDriver() {
 
     resetLog();
     state = ExportState();
+    for (const std::string& problem : opt.problems)
+        logMessage(1, "%s\n", problem.c_str());
     // A scene that opened with errors may lack what the artist expects in
     // the model; the warnings channel carries that into the game build.
     int readErrors = 0;
@@ -213,18 +216,29 @@ void runExportDriver() {
                 writer.endChunk();  // HVMD
             } else {
                 const bool withMeshes = opt.exportType != BackgroundNoMesh;
-                state.lights = collectLights();
-                buildMeshes(opt, scene, state);
+                {
+                    PhaseTimer timer(ExportPhase::Scene);
+                    state.lights = collectLights();
+                }
+                {
+                    PhaseTimer timer(ExportPhase::Meshes);
+                    buildMeshes(opt, scene, state);
+                }
                 if (opt.vl2_lights) writeLights(writer, state.lights);
                 if (withMeshes) {
-                    // Before the meshes: they refer to materials by the registry's index.
-                    writeMaterialsAndTextures(scene.materials(), opt.textureFormat, state);
+                    {
+                        // Before the meshes: they refer to materials by the registry's index.
+                        PhaseTimer timer(ExportPhase::Textures);
+                        writeMaterialsAndTextures(scene.materials(), opt.textureFormat, opt.textureEncoder, opt.textureThreads, state);
+                    }
+                    PhaseTimer timer(ExportPhase::Meshes);
                     writeMeshes(opt, scene, state, opt.meshFormat);
                     writeGoblins(opt, scene, state, writer);
                     if (badData().flags() & 1u) writeBadDataChunk(writer, badData().text().c_str());
                 }
                 writer.endChunk();  // HVMD
 
+                PhaseTimer detailsTimer(ExportPhase::Details);
                 writer.beginForm(fourCC("DTRM"));
                 if (withMeshes) {
                     if (opt.vl2_joints) writeHierarchy(writer);
@@ -263,6 +277,7 @@ void runExportDriver() {
                                         false, false);
                 state.meshList.clear();
             }
+            PhaseTimer writingTimer(ExportPhase::Writing);
             if (!writer.closeFile())
                 logMessage(2, "could not write '%s': %s\n", outputPath.c_str(), writer.errorText().c_str());
             state.writer = nullptr;
@@ -274,7 +289,7 @@ void runExportDriver() {
         badData().reset();
         buildMeshes(opt, scene, state);
         writeMeshes(opt, scene, state, Validate);
-        writeMaterialsAndTextures(scene.materials(), opt.textureFormat, state);
+        writeMaterialsAndTextures(scene.materials(), opt.textureFormat, opt.textureEncoder, opt.textureThreads, state);
         if (badData().flags() & 1u) {
             logMessage(0, "** bad data found **\n");
             logMessage(0, "%s\n", badData().text().c_str());

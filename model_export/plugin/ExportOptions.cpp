@@ -13,6 +13,7 @@ ExportOptions& exportOptions() {
 void ExportOptions::parse(const std::string& options) {
     MStringArray items;
     MString(options).split(';', items);
+    problems.clear();
     for (const MString& item : items) {
         MStringArray kv;
         item.split('=', kv);
@@ -32,6 +33,16 @@ void ExportOptions::parse(const std::string& options) {
             mergeVertices = value == 1;
         } else if (key == "normalMapping") {
             if (value >= 1 && value <= 3) normalMapping = value - 1;
+        } else if (key == "textureEncoder") {
+            if (!s3tc::qualityFromWord(kv[1].asChar(), textureEncoder))
+                problems.push_back("unknown texture encoder '" + std::string(kv[1].asChar()) + "', using '" +
+                                   s3tc::qualityWord(textureEncoder) + "'");
+        } else if (key == "textureThreads") {
+            if (kv[1].isInt() && value >= 0 && value <= 256)
+                textureThreads = value;
+            else
+                problems.push_back("texture threads '" + std::string(kv[1].asChar()) +
+                                   "' is not a count from 0 to 256, using one per core");
         }
     }
     applyExportType();

@@ -2,8 +2,11 @@
 // The model exporter's option record: what the option string sets and the
 // section switches the export type derives. Module-wide; values persist from
 // one export to the next while the plug-in stays loaded.
+#include <s3tc/S3tc.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vl2 {
 
@@ -34,6 +37,12 @@ struct ExportOptions {
     bool vl2_markers = false;
     bool vl2_damagepoints = false;
     bool vl2_lights = false;
+    // "textureEncoder=range|cluster|iterative|stb|stbhq" and
+    // "textureThreads=N" (0, the default, for one per core).
+    s3tc::Quality textureEncoder = s3tc::kDefaultQuality;
+    int textureThreads = 0;
+    // Option items that were not understood, warned about by the export.
+    std::vector<std::string> problems;
 
     // Applies "key=value;..." items, then the export type table.
     void parse(const std::string& options);

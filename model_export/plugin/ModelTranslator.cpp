@@ -2,6 +2,7 @@
 
 #include "ExportDriver.h"
 #include "ExportOptions.h"
+#include "ExportPhases.h"
 #include "SceneExtraction.h"
 #include "attr_helpers.h"
 
@@ -97,13 +98,18 @@ MStatus ModelTranslator::writer(const MFileObject& file, const MString& optionsS
     s.tessellationMode = 3;
     s.walkMode = walk;
 
-    scene.initialiseScene();
+    resetExportPhases();
+    {
+        PhaseTimer timer(ExportPhase::Scene);
+        scene.initialiseScene();
+    }
     // Everything is read at frame 0; the artist gets the scene back at the
     // time it was shown when the export began.
     CurrentTimeKeeper artistTime;
     MGlobal::viewFrame(0.0);
 
     runExportDriver();
+    reportExportPhases();
 
     scene.release();
     return MStatus::kSuccess;

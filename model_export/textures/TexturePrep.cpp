@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace vl2 {
 
@@ -54,27 +57,48 @@ RgbaImage resample(const RgbaImage& source, int width, int height)
     std::vector<int> x0(static_cast<std::size_t>(width)), x1(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         span(x, rx, source.width, x0[std::size_t(x)], x1[std::size_t(x)]);
+    // The box sums are separable: each source row is summed across once per
+    // destination column and kept while the boxes still cover it, then the
+    // rows' sums are added down. Whole numbers throughout, so the averages
+    // are those of summing every pixel of the box.
+    const std::size_t w = std::size_t(width);
+    std::deque<std::vector<std::uint32_t>> rows;  // across sums of source rows first.. on
+    int first = 0;
+    std::vector<std::uint64_t> down(w * 4);
     for (int y = 0; y < height; ++y) {
         int y0, y1;
         span(y, ry, source.height, y0, y1);
-        for (int x = 0; x < width; ++x) {
-            std::uint64_t sum[4] = {0, 0, 0, 0};
-            for (int sy = y0; sy <= y1; ++sy) {
-                const std::uint32_t* row = source.pixels.data() + std::size_t(sy) * std::size_t(source.width);
-                for (int sx = x0[std::size_t(x)]; sx <= x1[std::size_t(x)]; ++sx) {
+        while (!rows.empty() && first < y0) {
+            rows.pop_front();
+            ++first;
+        }
+        if (rows.empty())
+            first = y0;
+        for (int sy = first + int(rows.size()); sy <= y1; ++sy) {
+            const std::uint32_t* row = source.pixels.data() + std::size_t(sy) * std::size_t(source.width);
+            std::vector<std::uint32_t> sums(w * 4);
+            for (std::size_t x = 0; x < w; ++x)
+                for (int sx = x0[x]; sx <= x1[x]; ++sx) {
                     const std::uint32_t p = row[sx];
-                    sum[0] += p & 0xff;
-                    sum[1] += (p >> 8) & 0xff;
-                    sum[2] += (p >> 16) & 0xff;
-                    sum[3] += p >> 24;
+                    sums[x * 4 + 0] += p & 0xff;
+                    sums[x * 4 + 1] += (p >> 8) & 0xff;
+                    sums[x * 4 + 2] += (p >> 16) & 0xff;
+                    sums[x * 4 + 3] += p >> 24;
                 }
-            }
-            const std::uint64_t n =
-                std::uint64_t(y1 - y0 + 1) * std::uint64_t(x1[std::size_t(x)] - x0[std::size_t(x)] + 1);
+            rows.push_back(std::move(sums));
+        }
+        std::fill(down.begin(), down.end(), 0);
+        for (int sy = y0; sy <= y1; ++sy) {
+            const std::vector<std::uint32_t>& sums = rows[std::size_t(sy - first)];
+            for (std::size_t i = 0; i < w * 4; ++i)
+                down[i] += sums[i];
+        }
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint64_t n = std::uint64_t(y1 - y0 + 1) * std::uint64_t(x1[x] - x0[x] + 1);
             std::uint32_t v = 0;
             for (int c = 0; c < 4; ++c)
-                v |= std::uint32_t(std::min<std::uint64_t>(sum[c] / n, 255)) << (8 * c);
-            out.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
+                v |= std::uint32_t(std::min<std::uint64_t>(down[x * 4 + std::size_t(c)] / n, 255)) << (8 * c);
+            out.pixels[std::size_t(y) * w + x] = v;
         }
     }
     return out;

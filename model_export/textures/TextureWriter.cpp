@@ -44,7 +44,7 @@ std::size_t levelDataSize(const char (&format)[4], int width, int height)
 }
 
 bool encodeLevel(const RgbaImage& level, const char (&format)[4], bool markedLayer, s3tc::Quality quality,
-                 EncodedLevel& out)
+                 EncodedLevel& out, int threads)
 {
     out.width = level.width;
     out.height = level.height;
@@ -73,6 +73,7 @@ bool encodeLevel(const RgbaImage& level, const char (&format)[4], bool markedLay
     options.format = format[3] == '1' ? s3tc::Format::DXT1 : format[3] == '3' ? s3tc::Format::DXT3 : s3tc::Format::DXT5;
     options.quality = quality;
     options.markedLayer = markedLayer;
+    options.threads = threads;
     return s3tc::encode(bgra.data(), level.width, level.height, options, out.data);
 }
 
@@ -163,7 +164,7 @@ TextureWriteStats writeTextures(ChunkWriter* writer, const TextureList& records,
         logMessage(0, "Writing %4.4s format texture (%ix%i)", texture.format, levelZero.width, levelZero.height);
         for (const RgbaImage& level : levels) {
             EncodedLevel encoded;
-            if (!encodeLevel(level, texture.format, record.kind == kTextureKindMarked, settings.quality, encoded)) {
+            if (!encodeLevel(level, texture.format, record.kind == kTextureKindMarked, settings.quality, encoded, settings.threads)) {
                 // Cannot happen for prepared levels; keep the layout whole if it does.
                 logMessage(2, "Could not encode a %dx%d level of texture %s\n", level.width, level.height,
                            texture.name.c_str());

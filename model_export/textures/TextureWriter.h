@@ -35,6 +35,7 @@ struct PreparedTexture {
 struct TextureWriteSettings {
     std::int32_t textureFormat = kTextureDXT5;  // the option
     s3tc::Quality quality = s3tc::kDefaultQuality;
+    int threads = 0;  // encoder threads, 0 for one per core; the bytes do not depend on it
 };
 
 // What a run did, for the log and for tests.
@@ -53,7 +54,7 @@ std::size_t levelDataSize(const char (&format)[4], int width, int height);
 
 // Encodes prepared level pixels (rows already bottom first) in a format.
 bool encodeLevel(const RgbaImage& level, const char (&format)[4], bool markedLayer, s3tc::Quality quality,
-                 EncodedLevel& out);
+                 EncodedLevel& out, int threads = 0);
 
 // Prepares and writes every record. With no writer (validation) the images
 // are still read, prepared and encoded, so their checks and messages run,

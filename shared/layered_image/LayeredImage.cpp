@@ -357,7 +357,8 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
     } catch (const ParseError& e) {
         return fail(e.message);
     }
-    updateComposite();
+    composite_.clear();
+    compositeReady_ = false;
     return true;
 }
 

@@ -128,7 +128,14 @@ public:
     // Canvas-size RGBA (red in the low byte), row 0 first; empty when the
     // index is out of range or the layer has no area.
     std::vector<std::uint32_t> layerPixels(int index) const;
-    const std::vector<std::uint32_t>& composite() const { return composite_; }
+    // Worked out on first use after a load: exports that take layers one by
+    // one never pay for blending them.
+    const std::vector<std::uint32_t>& composite() const
+    {
+        if (!compositeReady_)
+            computeComposite();
+        return composite_;
+    }
 
     // Building. createBlank refuses sizes outside 1..30000 (the format's limit,
     // which also keeps packed row lengths within their u16 table entries).
@@ -151,7 +158,7 @@ public:
     std::vector<std::uint8_t> serialize() const;
 
     // Recomputes the composite from the layers (or the merged image).
-    void updateComposite();
+    void updateComposite() { computeComposite(); }
 
     // Read access to the model for inspection tools and tests.
     const std::array<char, 4>& signature() const { return signature_; }
@@ -221,7 +228,9 @@ private:
     std::vector<std::uint8_t> layerMaskTail_; // tagged blocks (or stray bytes) after the global mask
     std::uint16_t mergedCompression_ = 0;
     std::vector<std::uint8_t> merged_;
-    std::vector<std::uint32_t> composite_;
+    mutable std::vector<std::uint32_t> composite_;
+    mutable bool compositeReady_ = true;
+    void computeComposite() const;
 };
 
 }  // namespace vl2

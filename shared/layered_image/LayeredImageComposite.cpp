@@ -168,8 +168,9 @@ bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCoun
     return ok;
 }
 
-void LayeredImage::updateComposite()
+void LayeredImage::computeComposite() const
 {
+    compositeReady_ = true;
     const std::size_t plane = std::size_t(std::max(0, width_)) * std::size_t(std::max(0, height_));
     composite_.assign(plane, 0);
     if (plane == 0)

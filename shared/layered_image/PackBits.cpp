@@ -2,6 +2,7 @@
 #include "layered_image/LayeredImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vl2 {
 
@@ -20,19 +21,23 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
         const int n = static_cast<std::int8_t>(in[i++]);
+        const std::size_t room = width - produced;
         if (n >= 0) {
-            const std::size_t count = std::min({std::size_t(n) + 1, size - i, width - produced});
+            std::size_t count = std::size_t(n) + 1;
+            const std::size_t left = size - i;
+            count = count < left ? count : left;
+            count = count < room ? count : room;
             if (out)
-                std::copy_n(in + i, count, out + produced);
+                std::memcpy(out + produced, in + i, count);
             produced += count;
             i += std::size_t(n) + 1;
         } else if (n != -128) {
             if (i >= size)
                 break;
-            const std::uint8_t value = in[i++];
-            const std::size_t count = std::min(std::size_t(1 - n), width - produced);
+            const std::size_t count = std::size_t(1 - n) < room ? std::size_t(1 - n) : room;
             if (out)
-                std::fill_n(out + produced, count, value);
+                std::memset(out + produced, in[i], count);
+            ++i;
             produced += count;
         }
     }

@@ -15,12 +15,17 @@ namespace vl2::s3tc {
 
 enum class Format { DXT1, DXT3, DXT5 };
 
-// The colour fit of the encoder, fastest first. The default was picked from
-// the texture benchmark's table of time against error.
-enum class Quality { RangeFit, ClusterFit, IterativeClusterFit };
-constexpr Quality kDefaultQuality = Quality::ClusterFit;
+// The block encoder: libsquish's three colour fits, then stb_dxt's plain and
+// two-refinement modes. The default was picked from the encoder benchmark's
+// table of time against error (bench/textures, README).
+enum class Quality { RangeFit, ClusterFit, IterativeClusterFit, Stb, StbHigh };
+constexpr Quality kDefaultQuality = Quality::StbHigh;
 
 const char* qualityName(Quality q);
+// The short word an export option uses for an encoder ("range", "cluster",
+// "iterative", "stb", "stbhq"), and its reverse (false for any other word).
+const char* qualityWord(Quality q);
+bool qualityFromWord(const char* word, Quality& q);
 const char* formatName(Format f);
 
 struct EncodeOptions {
@@ -30,6 +35,9 @@ struct EncodeOptions {
     // texture writer; the blocks themselves are encoded as any other DXT1
     // level (opaque), so the marker changes nothing here.
     bool markedLayer = false;
+    // Threads sharing the blocks out: 0 for one per core. The bytes are the
+    // same whatever the count; small levels use fewer.
+    int threads = 0;
 };
 
 // Bytes of one encoded level: max(w, 4) * max(h, 4) / 2 for DXT1, and

@@ -74,6 +74,17 @@ TEST_F(ModelExport, ShipFileLayoutWithOwnerAndErrorLog) {
 
 // A scene that opened with errors says so among the export's warnings, so a
 // game build that reads them sees it.
+TEST_F(ModelExport, UnknownTextureEncoderIsAWarningAndTheExportGoesOn) {
+    const std::string file = dir + "/Ship.vlm";
+    ASSERT_EQ(exportScene("polyCube -n hull;", "exportType=1;textureEncoder=best", file), 0) << err;
+    ChunkFile f = readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const auto* warn = f.find("INFO/WARN");
+    ASSERT_NE(warn, nullptr);
+    EXPECT_NE(warn->field("text")->asString().find("unknown texture encoder 'best'"), std::string::npos)
+        << warn->field("text")->asString();
+}
+
 TEST_F(ModelExport, ReadErrorsOfTheSceneAreAWarning) {
     const std::string scene = dir + "/Ship.ma";
     {

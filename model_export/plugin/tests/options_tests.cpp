@@ -77,6 +77,40 @@ TEST(ExportOptions, ItemRulesAndPersistence) {
     EXPECT_STREQ(vl2::textureFormatWord(o.textureFormat), "Unknown");
 }
 
+// Encoder words and thread counts are taken as given; anything else keeps
+// the value and is kept as a problem the export warns about.
+TEST(ExportOptions, TextureEncoderAndThreads) {
+    struct Case {
+        const char* options;
+        vl2::s3tc::Quality encoder;
+        int threads;
+        std::size_t problems;
+    };
+    const Case cases[] = {
+        {"", vl2::s3tc::kDefaultQuality, 0, 0},
+        {"textureEncoder=cluster;textureThreads=3", vl2::s3tc::Quality::ClusterFit, 3, 0},
+        {"textureEncoder=range", vl2::s3tc::Quality::RangeFit, 0, 0},
+        {"textureEncoder=iterative;textureThreads=0", vl2::s3tc::Quality::IterativeClusterFit, 0, 0},
+        {"textureEncoder=stb", vl2::s3tc::Quality::Stb, 0, 0},
+        {"textureEncoder=fastest;textureThreads=-2", vl2::s3tc::kDefaultQuality, 0, 2},
+        {"textureEncoder=Cluster;textureThreads=2x", vl2::s3tc::kDefaultQuality, 0, 2},
+        {"textureThreads=257", vl2::s3tc::kDefaultQuality, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ExportOptions o;
+        o.parse(c.options);
+        EXPECT_EQ(o.textureEncoder, c.encoder) << c.options;
+        EXPECT_EQ(o.textureThreads, c.threads) << c.options;
+        EXPECT_EQ(o.problems.size(), c.problems) << c.options;
+    }
+    ExportOptions o;
+    o.parse("textureEncoder=fastest");
+    ASSERT_EQ(o.problems.size(), 1u);
+    EXPECT_EQ(o.problems[0], "unknown texture encoder 'fastest', using 'stbhq'");
+    o.parse("");
+    EXPECT_TRUE(o.problems.empty());
+}
+
 TEST(ExportOptions, LogWords) {
     EXPECT_STREQ(vl2::meshFormatWord(vl2::Multi), "Muli");
     EXPECT_STREQ(vl2::meshFormatWord(vl2::Basic), "Unknown");

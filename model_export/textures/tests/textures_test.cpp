@@ -153,7 +153,8 @@ protected:
         return path;
     }
 
-    ChunkFile write(const TextureList& records, int format, TextureWriteStats* stats = nullptr)
+    ChunkFile write(const TextureList& records, int format, TextureWriteStats* stats = nullptr,
+                    s3tc::Quality quality = s3tc::kDefaultQuality, int threads = 0)
     {
         const std::string path = dir + "/out.vlm";
         ChunkWriter w;
@@ -161,6 +162,8 @@ protected:
         w.beginForm(fourCC("HVMD"));
         TextureWriteSettings settings;
         settings.textureFormat = format;
+        settings.quality = quality;
+        settings.threads = threads;
         TextureWriteStats s = writeTextures(&w, records, settings);
         if (stats)
             *stats = s;
@@ -285,6 +288,31 @@ TEST_F(TextureFiles, WithoutAWriterTheStepsRunAndNothingIsWritten)
     EXPECT_NE(text(1).find("Bad image resizing code"), std::string::npos);
 }
 
+// The threads share out blocks, never the order of the file: one, two and
+// four threads write the same bytes, for every encoder and an image whose
+// sides are not multiples of a band of blocks.
+TEST_F(TextureFiles, BytesAreTheSameWhateverTheThreadCount)
+{
+    const std::string hull = psd("hull.psd", 512, 200, {"$diffuse", "$glow*", "$team"}, gradient);
+    const TextureList records = {{hull, 0, 1.0f, 0}, {hull, 1, 1.0f, 0}, {hull, 2, 1.0f, 0}};
+    for (s3tc::Quality q : {s3tc::Quality::RangeFit, s3tc::Quality::ClusterFit, s3tc::Quality::Stb,
+                            s3tc::Quality::StbHigh}) {
+        for (int format : {kTextureDXT1, kTextureDXT3, kTextureDXT5}) {
+            SCOPED_TRACE(std::string(s3tc::qualityName(q)) + " format " + std::to_string(format));
+            std::vector<std::uint8_t> first;
+            for (int threads : {1, 2, 4}) {
+                const ChunkFile f = write(records, format, nullptr, q, threads);
+                ASSERT_EQ(f.findAll("HVMD/LMIP").size(), records.size());
+                ASSERT_GT(f.bytes.size(), std::size_t(512 * 256 / 2));
+                if (threads == 1)
+                    first = f.bytes;
+                else
+                    EXPECT_TRUE(f.bytes == first) << threads << " threads wrote other bytes than one";
+            }
+        }
+    }
+}
+
 // Every level of every DXT format decodes, through ImageMagick reading a DDS
 // file around the level's blocks, to the prepared pixels within the
 // encoder's error (colours swapped back: the file holds blue first).
@@ -317,9 +345,16 @@ TEST_F(TextureFiles, EncodedLevelsDecodeThroughAnIndependentDecoder)
 
         struct Case { int option; s3tc::Format format; } cases[] = {
             {kTextureDXT1, s3tc::Format::DXT1}, {kTextureDXT3, s3tc::Format::DXT3}, {kTextureDXT5, s3tc::Format::DXT5}};
+        // Every encoder against the same bounds, with the slack its measured
+        // error needs: range fit is up to 1.6 times the error on small levels, stb_dxt up
+        // to a tenth (its two-refinement mode a few hundredths).
+        struct Encoder { s3tc::Quality quality; double slack; } encoders[] = {
+            {s3tc::Quality::ClusterFit, 1.0}, {s3tc::Quality::RangeFit, 1.6}, {s3tc::Quality::Stb, 1.1},
+            {s3tc::Quality::StbHigh, 1.05}};
+        for (const Encoder& e : encoders)
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(sample.file) + " " + s3tc::formatName(c.format));
-            ChunkFile f = write({{path, layer, 1.0f, 0}}, c.option);
+            SCOPED_TRACE(std::string(sample.file) + " " + s3tc::formatName(c.format) + " " + s3tc::qualityName(e.quality));
+            ChunkFile f = write({{path, layer, 1.0f, 0}}, c.option, nullptr, e.quality);
             const Chunk* lmip = f.find("HVMD/LMIP");
             ASSERT_NE(lmip, nullptr);
             ASSERT_EQ(std::size_t(lmip->field("levelCount")->asInt()), expected.size());
@@ -343,9 +378,10 @@ TEST_F(TextureFiles, EncodedLevelsDecodeThroughAnIndependentDecoder)
                     for (int ch = 0; ch < 4; ++ch)
                         want.push_back(std::uint8_t(px >> (8 * ch)));
                 const double rms = vl2::testing::rmsRgb(want, decoded);
-                RecordProperty(std::string(sample.file) + "_" + s3tc::formatName(c.format) + "_" + std::to_string(i),
+                RecordProperty(std::string(sample.file) + "_" + s3tc::formatName(c.format) + "_" +
+                                   s3tc::qualityWord(e.quality) + "_" + std::to_string(i),
                                std::to_string(rms));
-                EXPECT_LT(rms, sample.maxRms[i]) << "level " << i;
+                EXPECT_LT(rms, sample.maxRms[i] * e.slack) << "level " << i;
             }
         }
     }

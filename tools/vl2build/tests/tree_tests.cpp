@@ -94,7 +94,9 @@ TEST_F(Build, SecondRunDoesNothingAndTouchingATextureReExportsItsModelsOnly) {
 }
 
 TEST_F(Build, FailingSceneIsReportedAndTheOthersAreBuilt) {
-    write("ships/broken.ma", "//Maya ASCII 2012 scene\ncreateNode transform -n \"a\";\nthis is not ( a scene;\n");
+    // The reader goes on after a bad statement, as the host does; a string
+    // cut off by the end of the file still ends the read and fails the open.
+    write("ships/broken.ma", "//Maya ASCII 2012 scene\ncreateNode transform -n \"a\";\nsetAttr \".t\" -type \"string\" \"cut off\n");
     BuildRun r = vl2build("-j2 -q");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("FAILED ships/broken.ma"), std::string::npos) << r.out;

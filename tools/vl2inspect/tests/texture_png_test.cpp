@@ -129,12 +129,13 @@ TEST_F(TexturePng, LevelsComeOutUprightInTheirColours)
     EXPECT_TRUE(rgba == layerBytes(normals)) << "8888 level differs from the layer";
 
     // DXT5 holds blue first; decoded and swapped back it is the layer within
-    // the encoder's error (measured 5.87: red runs across each block, green
-    // and blue down it, more than one colour line holds), where a picture
-    // upside down or with red and blue crossed would be off by more than 50.
+    // the encoder's error (measured 7.53 with the default stb_dxt, 5.87 with
+    // libsquish's cluster fit: red runs across each block, green and blue
+    // down it, more than one colour line holds), where a picture upside down
+    // or with red and blue crossed would be off by more than 50.
     ASSERT_EQ(picture(file, "--texture 0 --level 0", w, h, rgba), 0) << err;
     ASSERT_EQ(rgba.size(), std::size_t(64 * 32 * 4));
-    EXPECT_LT(rmsRgb(rgba, layerBytes(ramp)), 6.2);
+    EXPECT_LT(rmsRgb(rgba, layerBytes(ramp)), 8.0);
 
     ASSERT_EQ(picture(file, "--texture 0 --level 2", w, h, rgba), 0) << err;
     EXPECT_EQ(w, 16);
