@@ -254,6 +254,8 @@ int EditMesh::splitFace(int f, int ia, int ib, bool smooth) {
     // The kept part starts where the face started when that corner is in it.
     auto start = std::find_if(first.begin(), first.end(), [&](const Corner& c) { return c.vertex == C[0].vertex; });
     if (start != first.end() && ia != 0) std::rotate(first.begin(), start, first.end());
+    // The appended part starts with the new edge.
+    std::rotate(second.begin(), second.end() - 1, second.end());
     C = std::move(first);
     faces.push_back(Face{std::move(second), false});
     const int nf = numFaces() - 1;

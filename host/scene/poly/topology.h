@@ -101,7 +101,7 @@ public:
     int splitEdge(int e, double t);
     // Cuts face f with a new edge from its corner ia to its corner ib.
     // Face f keeps the part from ia round to ib; the part from ib round to
-    // ia is appended. Returns the new face (-1 when ia, ib are equal or
+    // ia is appended, starting with the new edge (at ia, then ib). Returns the new face (-1 when ia, ib are equal or
     // neighbours). The new edge is appended and is the last edge.
     int splitFace(int f, int ia, int ib, bool smooth);
     // Removes edge e used by exactly two different faces: they become one

@@ -47,9 +47,14 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const Matrix4 w = workSpace(n), wi = w.inverse();
     const std::vector<Vec3> P = pointsThrough(m, w);
 
-    // How far the pieces of a vertex draw back: a share of its shortest
-    // edge when the offset is a fraction, else the offset itself (kept
-    // short of the edges' middles so bevels do not cross).
+    // How far the pieces draw back: as a fraction, a share of half the
+    // shortest bevelled edge, the same everywhere so the bevel keeps one
+    // width; else the offset itself (kept short of each vertex's edges'
+    // middles so bevels do not cross).
+    double shortestChosen = 1e300;
+    for (int e = 0; e < E; ++e)
+        if (on[size_t(e)]) shortestChosen = std::min(shortestChosen, (P[size_t(m.edge(e).v0)] - P[size_t(m.edge(e).v1)]).length());
+    if (shortestChosen == 1e300) shortestChosen = 0;
     std::vector<double> reach(static_cast<size_t>(V), 0);
     std::vector<int> chosenAt(static_cast<size_t>(V), 0);
     for (int v = 0; v < V; ++v) {
@@ -60,7 +65,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             chosenAt[size_t(v)] += on[size_t(e)];
         }
         if (shortest == 1e300) shortest = 0;
-        reach[size_t(v)] = asFraction ? fraction * 0.5 * shortest : std::min(offset, 0.5 * shortest);
+        reach[size_t(v)] = asFraction ? fraction * 0.5 * shortestChosen : std::min(offset, 0.5 * shortest);
     }
 
     // Corners (face-vertices) around each vertex fall into pieces: two

@@ -191,7 +191,10 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const int c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
             if (!border(f, i) && !slab[size_t(f)]) continue;
-            for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
+            // In wall order, each wall's edge by its own ends (start, then
+            // end), not the way the face walks it.
+            const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            for (int v : {ed.v0, ed.v1})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
     }
@@ -328,13 +331,16 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             if (!border(f, i)) continue;
             int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;
+            const bool along = m.edge(m.faceEdge(f, i)).v0 == a;
             for (int l = 1; l <= div; ++l) {
                 int a0 = copyOf(g, a, l - 1), b0 = copyOf(g, bv, l - 1), a1 = copyOf(g, a, l), b1 = copyOf(g, bv, l);
                 // The host numbers a wall's new edges side by side: the
-                // rising edge at its start (once), at its end, then its top.
+                // rising edge at its start (once), at its end, then its top,
+                // which runs the way the old edge does.
                 b.edge(a0, a1);
                 b.edge(b0, b1);
-                b.edge(a1, b1);
+                if (along) b.edge(a1, b1);
+                else b.edge(b1, a1);
                 b.addFace({a0, b0, b1, a1}, {ca, cb, cb, ca});
             }
         }
@@ -398,7 +404,9 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     for (size_t k = 0; k < sides.size(); ++k) {
         const Side& s = sides[k];
         Vec3 c = (P[size_t(s.a)] + P[size_t(s.b)]) * 0.5;
-        for (int v : {s.a, s.b}) {
+        // New vertices follow the edge's own ends (start, then end), not
+        // the way its face walks it.
+        for (int v : {m.edge(s.e).v0, m.edge(s.e).v1}) {
             uint64_t key = vkey(k, v);
             if (copy.emplace(key, int(order.size())).second) order.push_back({key, v});
             Vec3 q = mv.global(mv.local(P[size_t(v)], c, s.X, s.Y, s.Z, s.Z));
@@ -429,11 +437,14 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     for (size_t k = 0; k < sides.size(); ++k) {
         const Side& s = sides[k];
         auto at = [&](int v, int l) { return l == 0 ? v : baseV + (l - 1) * nv + copy[vkey(k, v)]; };
+        const int u = m.edge(s.e).v0, v = m.edge(s.e).v1;
         for (int l = 1; l <= div; ++l) {
             int a0 = at(s.a, l - 1), b0 = at(s.b, l - 1), a1 = at(s.a, l), b1 = at(s.b, l);
-            b.edge(a0, a1);
-            b.edge(a1, b1);
-            b.edge(b1, b0);
+            // The new edges of a wall: the rising edge at the edge's start,
+            // at its end, then the top, each made once.
+            b.edge(at(u, l - 1), at(u, l));
+            b.edge(at(v, l - 1), at(v, l));
+            b.edge(at(u, l), at(v, l));
             b.addFace({b0, a0, a1, b1}, {s.cb, s.ca, s.ca, s.cb});
         }
     }

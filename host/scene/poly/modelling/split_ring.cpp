@@ -13,7 +13,7 @@
 // then the face back to the edge before is cut (the cut edge appended,
 // running the way of the walk); a closed ring's last cut comes last. A cut
 // face keeps its number for the part holding its first corner, the other
-// part is appended.
+// part is appended and starts with the cut.
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>

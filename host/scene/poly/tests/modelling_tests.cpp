@@ -38,6 +38,14 @@ TEST_F(Modelling, ExtrudeFaceKeepsTheFaceAndAppendsWalls) {
         const auto& e = m.edge(12 + int(k));
         EXPECT_TRUE((e.v0 == a && e.v1 == b) || (e.v0 == b && e.v1 == a)) << "edge " << 12 + k << ": " << e.v0 << " " << e.v1;
     }
+    // Each top runs the way its old edge does: edge 2 runs 4 -> 5 and edge
+    // 6 runs 2 -> 4, against the face's walk.
+    const std::vector<std::pair<int, int>> tops{{14, 8}, {16, 9}, {18, 11}, {19, 8}};
+    const std::vector<int> topEnd{9, 10, 10, 11};
+    for (size_t k = 0; k < tops.size(); ++k) {
+        EXPECT_EQ(m.edge(tops[k].first).v0, tops[k].second) << "top edge " << tops[k].first;
+        EXPECT_EQ(m.edge(tops[k].first).v1, topEnd[k]) << "top edge " << tops[k].first;
+    }
     for (int f = 0; f < m.numFaces(); ++f) EXPECT_GT(m.faceNormal(f).dot(m.faceCenter(f) - Vec3(0, 0.5, 0)), 0) << "face " << f;
     // A later deletion of f[6:9] takes the walls and leaves the lifted top apart.
     ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[6:9]\"; connectAttr -f mod.out del.ig;"
@@ -112,7 +120,43 @@ TEST_F(Modelling, ExtrudeEdgeAddsAFaceOnTheBorder) {
     EXPECT_GT(m.faceNormal(1).y, 0.99);
 }
 
+// The plane's edge 3 runs 2 -> 3 but its face walks it 3 -> 2: the new
+// vertices still follow the edge (4 from 2, 5 from 3), and so do the new
+// edges: rising at 2, rising at 3, then the top 4 -> 5. A bridge or border
+// fill downstream names them by these numbers.
+TEST_F(Modelling, ExtrudeEdgeNumbersByTheEdgeNotTheFaceWalk) {
+    ok("polyPlane -sx 1 -sy 1 -n p; createNode polyExtrudeEdge -n mod; setAttr mod.ics -type componentList 1 \"e[3]\";"
+       "setAttr mod.lt 0 1 0; connectAttr polyPlane1.out mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 6);
+    ASSERT_EQ(m.numEdges(), 7);
+    ASSERT_EQ(m.numFaces(), 2);
+    expectNear(m.points()[4], -0.5, 0, -1.5, "copy of vertex 2");
+    expectNear(m.points()[5], 0.5, 0, -1.5, "copy of vertex 3");
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{2, 3, 5, 4}));
+    const std::vector<std::pair<int, int>> newEdges{{2, 4}, {3, 5}, {4, 5}};
+    for (size_t k = 0; k < newEdges.size(); ++k) {
+        EXPECT_EQ(m.edge(4 + int(k)).v0, newEdges[k].first) << "edge " << 4 + k;
+        EXPECT_EQ(m.edge(4 + int(k)).v1, newEdges[k].second) << "edge " << 4 + k;
+    }
+}
+
 // ------------------------------------------------------------ bevel
+
+// As a fraction the bevel keeps one width, half the fraction of the
+// shortest bevelled edge, however short the edges beside it: edge 0 of a
+// 2 x 4 x 1 box (2 long) at 0.5 draws back 0.5 up the front and along
+// the bottom, though vertex 0's depth edge is only 1 long.
+TEST_F(Modelling, BevelFractionIsOfTheShortestBevelledEdge) {
+    ok("polyCube -w 2 -h 4 -d 1 -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+       "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 10);
+    expectNear(m.points()[0], -1, -1.5, 0.5, "vertex 0 up the front");
+    expectNear(m.points()[9], -1, -2, 0, "vertex 0's piece on the bottom");
+}
 
 // One cube edge bevelled by 0.1: its two ends split along the edges beside
 // it, the two side faces become pentagons and the bevel is face 6.
@@ -226,9 +270,9 @@ TEST_F(Modelling, SkiiBallExtrudedCylinderMatchesTheExportedPositions) {
     expectMatchesObj("pCylinderShape1", "pCylinder1", kPairs + "bm_SkiiBall.obj");
 }
 
-// Still 0.34 off at two vertices: the ends of an edge chain pulled
-// sideways. Run with --gtest_also_run_disabled_tests to see where.
-TEST_F(Modelling, DISABLED_SkiiBallEdgeChainEndsMatchTheExportedPositions) {
+// The ends of an edge chain pulled sideways: each end's copy follows the
+// edge's own ends, so the tweak downstream moves the vertices it names.
+TEST_F(Modelling, SkiiBallEdgeChainEndsMatchTheExportedPositions) {
     ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
     expectMatchesObj("pCylinderShape7", "pCylinder7", kPairs + "bm_SkiiBall.obj");
 }

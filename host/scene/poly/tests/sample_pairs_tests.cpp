@@ -17,7 +17,6 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,20 +82,60 @@ protected:
     }
 };
 
-// History node types of a shape (from listHistory) the host has no compute for.
-std::set<std::string> missingTypes(const std::vector<std::string>& history) {
-    std::set<std::string> missing;
-    for (const std::string& h : history) {
-        Node* n = scene().find(h);
-        if (!n) continue;
-        const std::string t = n->typeName();
-        auto* type = scene().findType(t);
-        // Shading and other non-geometry nodes listHistory also names do not count.
-        const bool modelling = t.rfind("poly", 0) == 0 || t == "deleteComponent" || t == "nurbsTessellate" ||
-                               t == "loft" || t == "skinCluster";
-        if (modelling && (!type || !type->computeFn())) missing.insert(t);
+// How a mesh differs from its OBJ object; empty when it matches (counts,
+// and every evaluated vertex has an OBJ vertex within 2e-3, order-free).
+std::string mismatch(Node* n, const ObjObject& o) {
+    auto geo = host::scene::shapeGeometry(n);
+    if (!geo) return "no geometry";
+    const host::scene::Mesh& m = geo->mesh;
+    if (m.numVertices() != int(o.points.size()) || m.numFaces() != o.faces)
+        return std::to_string(m.numVertices()) + " vertices and " + std::to_string(m.numFaces()) + " faces, not " +
+               std::to_string(o.points.size()) + " and " + std::to_string(o.faces);
+    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
+    // Order-free: the OBJ points sorted, each evaluated point looked for
+    // near its place in x order.
+    auto want = o.points;
+    std::sort(want.begin(), want.end());
+    int far = 0;
+    std::string farList;
+    for (int i = 0; i < m.numVertices(); ++i) {
+        const auto& q = m.points()[size_t(i)];
+        double in[3] = {q.x, q.y, q.z}, p[3];
+        host::scene::cmds::transformPoint(w, in, p);
+        auto lo = std::lower_bound(want.begin(), want.end(), std::array<double, 3>{p[0] - 2e-3, -1e300, -1e300});
+        double best = 1e300;
+        for (auto it = lo; it != want.end() && (*it)[0] <= p[0] + 2e-3; ++it)
+            best = std::min(best, std::max({std::fabs((*it)[0] - p[0]), std::fabs((*it)[1] - p[1]), std::fabs((*it)[2] - p[2])}));
+        if (best > 2e-3 && ++far <= 5)
+            farList += " v" + std::to_string(i) + " (" + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                       std::to_string(p[2]) + ")";
     }
-    return missing;
+    if (!far) return "";
+    return std::to_string(far) + " of " + std::to_string(m.numVertices()) + " vertices have no OBJ vertex within 2e-3:" + farList;
+}
+
+// Meshes known not to match yet, each with what keeps it apart. Every other
+// mesh must match; one of these that starts matching fails the test until
+// it is taken off the list.
+struct Open {
+    const char* scene;
+    const char* object;
+    const char* reason;
+};
+const Open kOpen[] = {
+    {"bm_SkiiBall", "pPlane1",
+     "the numbering of new edges when extruded faces make a whole open shell (a slab) is not the application's: "
+     "the bevel downstream takes other edges and the split after it finds no common face"},
+    {"mj_PineTree", "Tree1",
+     "a bevel of every edge: counts match, but its corner points land 0.003 to 0.1 off; the application's "
+     "offset is not one width for every edge (it varies per edge, likely through its mitering), a rule not yet "
+     "worked out"},
+};
+
+const Open* openFor(const std::string& scene, const std::string& object) {
+    for (const Open& o : kOpen)
+        if (scene == o.scene && object == o.object) return &o;
+    return nullptr;
 }
 
 TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
@@ -106,7 +145,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<ObjObject> objs = readObj(base + ".obj");
     ASSERT_FALSE(objs.empty());
-    std::vector<std::string> skipped, matched;
+    int matched = 0;
     for (const ObjObject& o : objs) {
         // The object is the name among the group's that has a shown mesh.
         std::string shape, transform;
@@ -118,50 +157,19 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
             }
         }
         ASSERT_FALSE(shape.empty()) << "no mesh for OBJ object " << o.names[0];
-        std::set<std::string> missing = missingTypes(strings("listHistory \"" + shape + "\""));
-        if (!missing.empty()) {
-            std::string why;
-            for (const auto& t : missing) why += (why.empty() ? "" : ",") + t;
-            skipped.push_back(transform + " (" + why + ")");
-            continue;
-        }
         Node* n = scene().find(shape);
         ASSERT_NE(n, nullptr) << shape;
-        auto geo = host::scene::shapeGeometry(n);
-        ASSERT_NE(geo, nullptr) << shape << " has no geometry";
-        const host::scene::Mesh& m = geo->mesh;
-        EXPECT_EQ(m.numVertices(), int(o.points.size())) << transform;
-        EXPECT_EQ(m.numFaces(), o.faces) << transform;
-        if (m.numVertices() != int(o.points.size())) continue;
-        host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
-        std::vector<std::array<double, 3>> got;
-        for (const auto& p : m.points()) {
-            double in[3] = {p.x, p.y, p.z}, wp[3];
-            host::scene::cmds::transformPoint(w, in, wp);
-            got.push_back({wp[0], wp[1], wp[2]});
+        const std::string why = mismatch(n, o);
+        if (const Open* open = openFor(GetParam().scene, transform)) {
+            std::cout << GetParam().scene << ": " << transform << " does not match yet (" << open->reason << "): " << why
+                      << "\n";
+            EXPECT_FALSE(why.empty()) << transform << " now matches: take it off the list of open meshes";
+            continue;
         }
-        // Order-free: both sorted, then each evaluated point has a reference
-        // point within reach (looked for near its place in x order).
-        auto want = o.points;
-        std::sort(want.begin(), want.end());
-        int far = 0;
-        double worst = 0;
-        for (const auto& p : got) {
-            auto lo = std::lower_bound(want.begin(), want.end(), std::array<double, 3>{p[0] - 2e-3, -1e300, -1e300});
-            double best = 1e300;
-            for (auto it = lo; it != want.end() && (*it)[0] <= p[0] + 2e-3; ++it)
-                best = std::min(best, std::max({std::fabs((*it)[0] - p[0]), std::fabs((*it)[1] - p[1]),
-                                                std::fabs((*it)[2] - p[2])}));
-            if (best > 2e-3) ++far, worst = std::max(worst, best);
-        }
-        EXPECT_EQ(far, 0) << transform << ": " << far << " of " << got.size()
-                          << " vertices have no OBJ vertex within 2e-3";
-        matched.push_back(transform);
+        EXPECT_EQ(why, "") << transform;
+        matched += why.empty();
     }
-    std::string line = GetParam().scene + ": checked " + std::to_string(matched.size()) + ", skipped " +
-                       std::to_string(skipped.size());
-    for (const auto& s : skipped) line += " " + s;
-    std::cout << line << "\n";
+    std::cout << GetParam().scene << ": " << matched << " of " << objs.size() << " meshes match\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SamplePairs,
@@ -170,3 +178,4 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SamplePairs,
                          [](const ::testing::TestParamInfo<Pair>& i) { return i.param.scene; });
 
 }  // namespace
+

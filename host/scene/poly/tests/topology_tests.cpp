@@ -67,12 +67,13 @@ TEST(Topology, SplitsCutsAndRemovalsKeepTheNumbering) {
     EXPECT_EQ(out.edge(8).v1, 3);
     EXPECT_EQ(verts(out, 0), (std::vector<int>{6, 4, 3}));
     EXPECT_EQ(verts(out, 1), (std::vector<int>{1, 2, 5, 4, 6}));
-    EXPECT_EQ(verts(out, 2), (std::vector<int>{3, 0, 1, 6}));
+    // The appended part starts with the cut, from its far end.
+    EXPECT_EQ(verts(out, 2), (std::vector<int>{6, 3, 0, 1}));
     ASSERT_EQ(out.uvSet(0).u.size(), 7u);
     EXPECT_FLOAT_EQ(out.uvSet(0).u[6], 0.5f);
     EXPECT_FLOAT_EQ(out.uvSet(0).v[6], 0.25f);
     EXPECT_EQ(uvs(out, 1), (std::vector<int>{1, 2, 5, 4, 6}));
-    EXPECT_EQ(uvs(out, 2), (std::vector<int>{3, 0, 1, 6}));
+    EXPECT_EQ(uvs(out, 2), (std::vector<int>{6, 3, 0, 1}));
 
     // Removing the cut joins the faces again (the lower number stays, the
     // last face goes); removing the vertex joins the split edge again.
