@@ -51,6 +51,15 @@ void messagesOfLog(const std::string& log, AssetReport* a, bool failed) {
     }
 }
 
+// vl2build's own warnings in an export's log (a run on a cluster that had to
+// be repeated), which the file's run log cannot know.
+void notesOfBuild(const std::string& log, AssetReport* a) {
+    std::ifstream in(log);
+    std::string l;
+    while (std::getline(in, l))
+        if (l.rfind("vl2build: warning: ", 0) == 0) a->warnings.push_back(l);
+}
+
 std::string relativeToReport(const Manifest& m, const std::string& p) {
     return fs::path(p).lexically_relative(fs::path(m.buildDir) / "report").generic_string();
 }
@@ -130,6 +139,8 @@ BuildReport gatherReport(const Manifest& m, const Plan& p, const Tools& t, const
         const bool chunk = a.hasOutput && (e.translator == "vlm" || e.translator == "mad" || e.translator == "nis");
         if (!(chunk && messagesOfChunkFile(out.string(), &a)))
             messagesOfLog(m.root + "/" + e.log, &a, a.status == Status::Failed);
+        else
+            notesOfBuild(m.root + "/" + e.log, &a);
         for (auto [path, dest] : {std::pair{thumbnailPath(m, e, t), &a.thumbnail}, {gltfPath(m, e, t), &a.gltf}})
             if (a.hasOutput && !path.empty() && fs::file_size(fs::path(m.root) / path, ec) > 0 && !ec)
                 *dest = relativeToReport(m, path);
