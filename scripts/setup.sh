@@ -9,6 +9,7 @@ PACKAGES=(
   libsquish-dev libcli11-dev libpng-dev libosmesa6-dev
   lua5.4 imagemagick zlib1g-dev
   libtomlplusplus-dev chromium
+  slurm-wlm munge
 )
 
 missing=()
