@@ -9,6 +9,7 @@ PACKAGES=(
   libsquish-dev libcli11-dev libpng-dev libosmesa6-dev
   lua5.4 imagemagick zlib1g-dev
   libtomlplusplus-dev chromium
+  libtinygltf-dev nodejs
   slurm-wlm munge
 )
 
@@ -20,6 +21,9 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+# The glTF validator the tests run, from its committed lock file.
+if command -v npm >/dev/null; then npm ci --prefix "$(dirname "$0")/../tools/vl2inspect/tests/validator" --no-audit --no-fund --loglevel=error; else echo "setup: npm missing, glTF validator not installed" >&2; fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#PACKAGES[@]} packages present"

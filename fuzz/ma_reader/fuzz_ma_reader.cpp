@@ -1,6 +1,7 @@
-// libFuzzer target: the Maya ASCII reader. Any input either reads or fails
-// with "file: fuzz.ma line N: ..."; a scene that reads must save to text that
-// reads again.
+// libFuzzer target: the Maya ASCII reader. Any input either reads (perhaps
+// with failed statements, each reported) or fails with "file: fuzz.ma line
+// N: ..."; a scene that reads must save to text that reads again without a
+// single failed statement.
 //
 // Commands that reach outside the scene (files, plug-ins, the environment)
 // are replaced by no-ops first, so fuzzed MEL cannot write or load anything.
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::mel::interpreter().resetSession();
     newScene();
     host::files::MaReadResult again = host::files::readMayaAsciiText(saved, "again.ma");
-    check(again.ok, "a saved scene does not read again", again.error + "\n--- input:\n" + text + "\n--- saved:\n" + saved);
+    check(again.ok && again.errors == 0, "a saved scene does not read again",
+          again.error + "\n--- input:\n" + text + "\n--- saved:\n" + saved);
     return 0;
 }

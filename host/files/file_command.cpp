@@ -39,6 +39,7 @@ struct FileState {
     std::vector<std::vector<std::string>> requires;  // words after "requires", as given
     std::vector<MaReference> references;   // file -r statements: recorded, not loaded
     std::string version;  // of the host that wrote the opened scene ("requires maya")
+    int readErrors = 0;   // statements of the last file read that failed
 };
 
 FileState& state() {
@@ -100,10 +101,14 @@ void readAscii(const std::string& path) {
     std::string resolved = vl2platform::resolvePath(path);
     if (!vl2platform::fileExists(resolved)) throw CommandError("File not found: " + path);
     MaReadResult r = readMayaAsciiFile(resolved);
+    state().readErrors = r.ok ? r.errors : r.errors + 1;
     if (!r.ok) {
         host::mel::interpreter().error(r.error);
         throw CommandError("Error reading file. " + path);
     }
+    if (r.errors > 0 && strictReads())
+        throw CommandError("Error reading file (" + std::to_string(r.errors) + (r.errors == 1 ? " error" : " errors") +
+                           "; strict reading is on). " + path);
 }
 
 void writeAscii(const std::string& path, bool selectionOnly) {
@@ -248,6 +253,7 @@ Value fileCommand(CommandContext& ctx) {
                                         .flag("dr", "deferReference", {ArgType::Bool})
                                         .flag("shd", "sharedNodes", {ArgType::String}, true)
                                         .flag("gl", "groupLocator")
+                                        .flag("er", "errorStatus")
                                         .objects(0, 1);
     auto a = parser.parse(ctx);
     FileState& st = state();
@@ -262,6 +268,9 @@ Value fileCommand(CommandContext& ctx) {
             return Value(paths);
         }
         if (a.isSet("sn")) return Value(st.sceneName);
+        // How many statements of the last read failed (0: none, so it reads
+        // as the host's true/false too).
+        if (a.isSet("er")) return Value(st.readErrors);
         if (a.isSet("typ")) return Value(std::vector<std::string>{st.sceneType});
         if (a.isSet("l")) return Value(st.sceneName.empty() ? std::vector<std::string>{} : std::vector<std::string>{st.sceneName});
         throw CommandError("file: no query flag given");

@@ -47,10 +47,19 @@ struct WordCharTable {
 };
 constexpr WordCharTable kWordChar;
 
+// Text the reader cannot split into statements: ends the read.
 struct ReadError {
     int line;
     std::string msg;
 };
+// One statement that failed: reported, and the read goes on.
+struct StatementError {
+    int line;
+    std::string msg;
+};
+// Errors printed in full; past this many they are only counted, so a file
+// of nothing but bad statements does not flood the log.
+constexpr int kMaxErrorsShown = 100;
 
 using Word = MaWord;
 
@@ -80,6 +89,14 @@ private:
     // ---- running
     void dispatch(const std::string& name, int line);
     [[noreturn]] void fail(int line, const std::string& msg) { throw ReadError{line, msg}; }
+    [[noreturn]] void statementFail(int line, const std::string& msg) { throw StatementError{line, msg}; }
+    // Past the next ';' (or to the end): where reading picks up again after
+    // a statement it could not make sense of.
+    void skipToStatementEnd() {
+        while (pos_ < src_.size() && src_[pos_] != ';') line_ += src_[pos_++] == '\n';
+        if (pos_ < src_.size()) ++pos_;
+    }
+    void reportStatementError(MaReadResult& result, const std::string& command, const StatementError& e);
 
     std::string_view src_;
     std::string name_;
@@ -205,7 +222,7 @@ void Reader::statementWords(int startLine) {
     const std::size_t n = src_.size();
     for (;;) {
         skipSpaceAndComments();
-        if (pos_ >= n) fail(startLine, "Unexpected end of file: the statement has no ';'.");
+        if (pos_ >= n) statementFail(startLine, "Unexpected end of file: the statement has no ';'.");
         char c = src_[pos_];
         if (c == ';') {
             ++pos_;
@@ -224,7 +241,11 @@ void Reader::statementWords(int startLine) {
             continue;
         }
         if (c == '$' || c == '`' || c == '{' || (c == '<' && pos_ + 1 < n && src_[pos_ + 1] == '<')) throw NeedsMel{};
-        if (c == '}' || c == ')') fail(line_, std::string("Syntax error: unexpected '") + c + "'.");
+        if (c == '}' || c == ')') {
+            const int at = line_;
+            skipToStatementEnd();
+            statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
+        }
         std::size_t b = pos_;
         const char* p = src_.data() + pos_;
         const char* const end = src_.data() + n;
@@ -265,7 +286,11 @@ void Reader::fallback(std::size_t begin, int startLine) {
         if (c == '(' || c == '{' || c == '[') {
             if (++depth > kMaxNesting) fail(line_, "Statement nested too deeply.");
         } else if (c == ')' || c == '}' || c == ']') {
-            if (--depth < 0) fail(line_, std::string("Syntax error: unexpected '") + c + "'.");
+            if (--depth < 0) {
+                const int at = line_;
+                skipToStatementEnd();
+                statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
+            }
             if (c == '}' && depth == 0) {
                 // A block ends the statement unless "else" follows.
                 std::size_t save = pos_;
@@ -285,8 +310,8 @@ void Reader::fallback(std::size_t begin, int startLine) {
         }
     }
     if (end == std::string::npos) {
-        if (depth > 0) fail(startLine, "Unexpected end of file: unbalanced brackets or braces.");
-        fail(startLine, "Unexpected end of file: the statement has no ';'.");
+        if (depth > 0) statementFail(startLine, "Unexpected end of file: unbalanced brackets or braces.");
+        statementFail(startLine, "Unexpected end of file: the statement has no ';'.");
     }
     std::string_view text = src_.substr(begin, end - begin);
     host::mel::ExecResult r = host::mel::interpreter().execute(text, std::string(), false);
@@ -297,7 +322,7 @@ void Reader::fallback(std::size_t begin, int startLine) {
             std::size_t colon = msg.find(": ");
             if (colon != std::string::npos) msg = msg.substr(colon + 2);
         }
-        fail(startLine, msg);
+        statementFail(startLine, msg);
     }
 }
 
@@ -345,7 +370,8 @@ bool isFlagWord(std::string_view w) {
     return w.size() > 1 && w[0] == '-' && ((w[1] >= 'a' && w[1] <= 'z') || (w[1] >= 'A' && w[1] <= 'Z'));
 }
 
-// Names the file gives as DAG parents ("-p name"; the last path component).
+// Names the file gives as DAG parents ("-p name"; the last path component)
+// or as components of DAG paths.
 // 'p' is rare in value data where '-' is everywhere, so the scan keys on it.
 void collectDagParents(std::string_view src, std::set<std::string, std::less<>>& out) {
     const std::size_t n = src.size();
@@ -388,10 +414,26 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         if (cut != std::string_view::npos) name = name.substr(cut + 1);
         if (!name.empty() && name[0] != '-') out.emplace(name);
     }
+    // Names the file addresses by a DAG path: the parents along it
+    // ("|grp|node"), and a node at the top ("|node"), which a node of a
+    // missing type saved without children is.
+    for (std::size_t at = src.find("\"|"); at != std::string_view::npos; at = src.find("\"|", at + 2)) {
+        std::size_t e = src.find_first_of("\".[\n", at + 1);
+        if (e == std::string_view::npos) break;
+        std::string_view path = src.substr(at + 1, e - at - 1);
+        for (std::size_t b = 0; b < path.size();) {
+            std::size_t bar = path.find('|', b + 1);
+            const bool last = bar == std::string_view::npos;
+            std::string_view part = path.substr(b + 1, last ? std::string_view::npos : bar - b - 1);
+            if (!part.empty() && (!last || b == 0)) out.emplace(part);
+            if (last) break;
+            b = bar;
+        }
+    }
 }
 
 void Reader::dispatch(const std::string& name, int line) {
-    refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { fail(l, m); });
+    refuseOutsideEffects(name, words_, line, [this](int l, const std::string& m) { statementFail(l, m); });
     if (name == "select" || name == "connectAttr" || name == "relationship" || name == "disconnectAttr")
         implicitDefaults(words_);
     if (name == "setAttr") {
@@ -403,12 +445,12 @@ void Reader::dispatch(const std::string& name, int line) {
                 std::string_view t = words_[i + 1].text;
                 auto r = std::from_chars(t.data(), t.data() + t.size(), n);
                 if (r.ec == std::errc() && n > static_cast<double>(src_.size()))
-                    fail(line, "The size " + std::string(t) + " given with -s is more than this file can hold.");
+                    statementFail(line, "The size " + std::string(t) + " given with -s is more than this file can hold.");
             }
         // Long value lists of numbers skip the per-word values.
         int r = bulkSetAttr(words_, numbers_);
         if (r == kBulkDone) return;
-        if (r < 0) fail(line, bulkError());
+        if (r < 0) statementFail(line, bulkError());
     }
     values_.resize(words_.size());
     for (std::size_t i = 0; i < words_.size(); ++i) {
@@ -473,7 +515,21 @@ void Reader::dispatch(const std::string& name, int line) {
         std::size_t colon = msg.find(": ");
         if (colon != std::string::npos) msg = msg.substr(colon + 2);
     }
-    fail(line, msg);
+    statementFail(line, msg);
+}
+
+void Reader::reportStatementError(MaReadResult& result, const std::string& command, const StatementError& e) {
+    ++result.errors;
+    if (result.errors > kMaxErrorsShown) return;
+    std::string msg = e.msg;
+    // Commands name themselves in some messages ("connectAttr: ..."); once is enough.
+    if (!(msg.size() > command.size() && msg.compare(0, command.size(), command) == 0 && msg[command.size()] == ':'))
+        msg = command + ": " + msg;
+    msg = host::mel::formatLocation(name_, e.line) + msg;
+    if (result.errors == 1) result.firstError = msg;
+    host::mel::interpreter().error(msg);
+    if (result.errors == kMaxErrorsShown)
+        host::mel::interpreter().error("file: " + name_ + ": further errors are counted but not shown.");
 }
 
 MaReadResult Reader::run() {
@@ -515,6 +571,12 @@ MaReadResult Reader::run() {
             host::scene::records::dagParentQuery() = std::move(parents);
         }
     } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagParentQuery()};
+    host::scene::records::UnknownSummary summary;
+    struct SummaryScope {
+        host::scene::records::UnknownSummary* outer;
+        ~SummaryScope() { host::scene::records::unknownSummary() = outer; }
+    } summaryScope{host::scene::records::unknownSummary()};
+    host::scene::records::unknownSummary() = &summary;
     std::set<std::string, std::less<>> parentNames;
     bool scanned = false;
     host::scene::records::dagParentQuery() = [&](std::string_view name) {
@@ -531,6 +593,7 @@ MaReadResult Reader::run() {
             const std::size_t begin = pos_;
             const int line = line_;
             stmtLine_ = line;
+            summary.line = line;
             char c = src_[pos_];
             if (c == ';') {
                 ++pos_;
@@ -538,12 +601,19 @@ MaReadResult Reader::run() {
             }
             if (!identStart(c)) {
                 if (c == '{' || c == '$') {
-                    fallback(begin, line);
+                    try {
+                        fallback(begin, line);
+                    } catch (const StatementError& e) {
+                        reportStatementError(result, "MEL", e);
+                    }
                     continue;
                 }
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
                     fail(line, "Not a scene file: unexpected binary data.");
-                fail(line, std::string("Syntax error: a statement cannot begin with '") + c + "'.");
+                skipToStatementEnd();
+                reportStatementError(result, "MEL",
+                                     StatementError{line, std::string("Syntax error: a statement cannot begin with '") + c + "'."});
+                continue;
             }
             std::size_t b = pos_;
             while (pos_ < src_.size() && identChar(src_[pos_])) ++pos_;
@@ -553,19 +623,23 @@ MaReadResult Reader::run() {
                                                            "matrix", "break",  "continue"};
             std::size_t after = pos_;
             while (after < src_.size() && (src_[after] == ' ' || src_[after] == '\t')) ++after;
-            if (keywords.count(name) || (after < src_.size() && (src_[after] == '(' || src_[after] == '='))) {
-                fallback(begin, line);
-                continue;
-            }
-            words_.clear();
-            ownedUsed_ = 0;
             try {
-                statementWords(line);
-            } catch (const NeedsMel&) {
-                fallback(begin, line);
-                continue;
+                if (keywords.count(name) || (after < src_.size() && (src_[after] == '(' || src_[after] == '='))) {
+                    fallback(begin, line);
+                    continue;
+                }
+                words_.clear();
+                ownedUsed_ = 0;
+                try {
+                    statementWords(line);
+                } catch (const NeedsMel&) {
+                    fallback(begin, line);
+                    continue;
+                }
+                dispatch(name, line);
+            } catch (const StatementError& e) {
+                reportStatementError(result, name, e);
             }
-            dispatch(name, line);
         }
     } catch (const ReadError& e) {
         result.ok = false;
@@ -574,10 +648,26 @@ MaReadResult Reader::run() {
         result.ok = false;
         result.error = host::mel::formatLocation(name_, stmtLine_) + "Out of memory.";
     }
+    host::scene::records::unknownSummary() = summaryScope.outer;
+    for (const auto& l : summary.lines()) {
+        stmtLine_ = l.first;
+        interp.warning(l.second);
+    }
+    if (result.ok && result.errors > 0)
+        interp.error("file: " + name_ + ": " + std::to_string(result.errors) +
+                     (result.errors == 1 ? " error" : " errors") +
+                     " while reading; the scene holds what could be read.");
     return result;
 }
 
 }  // namespace
+
+namespace {
+bool g_strictReads = false;
+}
+
+void setStrictReads(bool on) { g_strictReads = on; }
+bool strictReads() { return g_strictReads; }
 
 MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceName) {
     Reader r(text, sourceName);

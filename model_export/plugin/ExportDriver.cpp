@@ -179,6 +179,12 @@ void runExportDriver() {
 
     resetLog();
     state = ExportState();
+    // A scene that opened with errors may lack what the artist expects in
+    // the model; the warnings channel carries that into the game build.
+    int readErrors = 0;
+    if (MGlobal::executeCommand("file -q -errorStatus", readErrors, false, false) && readErrors > 0)
+        logMessage(1, "The scene had %d %s when it was read; it holds only what could be read.\n", readErrors,
+                   readErrors == 1 ? "error" : "errors");
     warnHiddenDetails(scene);
 
     const bool validation = opt.meshFormat == Validate;

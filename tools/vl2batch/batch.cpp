@@ -2,6 +2,7 @@
 
 #include "depfile.h"
 
+#include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "plugins/registry.h"
@@ -91,6 +92,9 @@ exit status is 1 (2 for a misused command line).
   -file SCRIPT.mel       source a MEL script (may repeat)
   -plugin NAME           load a plug-in by name or path (may repeat)
   -noautoload            do not load every plug-in found on MAYA_PLUG_IN_PATH
+  -strict                a scene file with any statement that fails to read
+                         fails its -open/-import step (by default the error
+                         is reported and the rest of the scene still loads)
   -export TYPE           export the scene with the file translator TYPE ...
      -o PATH             ... to this file (required)
      -options "k=v;..."  ... with these translator options
@@ -149,6 +153,8 @@ bool parseArgs(const std::vector<std::string>& args, Options& out, std::string* 
             out.depfile = *v;
         } else if (a == "-noautoload") {
             out.autoLoad = false;
+        } else if (a == "-strict") {
+            out.strict = true;
         } else if (a == "-export") {
             if (!(v = need(i, "a file type"))) return false;
             out.steps.push_back({Step::Export, "", *v, "", false});
@@ -247,6 +253,7 @@ int run(const Options& options) {
     }
     host::initialize();
     if (o.autoLoad) autoLoadPlugins();
+    host::files::setStrictReads(o.strict);
     int status = 0;
     for (const Step& s : o.steps) {
         std::string mel = melFor(s);

@@ -16,6 +16,7 @@ struct Step {
 struct Options {
     std::vector<Step> steps;
     bool autoLoad = true;
+    bool strict = false;  // a scene read with any failed statement fails the step
     bool help = false;
     // When set: every file read is recorded here as a depfile for the first
     // export's output, and outputs are published whole and only when changed.

@@ -43,6 +43,7 @@ void messagesOfLog(const std::string& log, AssetReport* a, bool failed) {
     std::vector<std::string> all = lines(text.str());
     for (const std::string& l : all) {
         if (contains(l, "Warning") || contains(l, "warning")) a->warnings.push_back(l);
+        else if (l.rfind("vl2build: error: ", 0) == 0) a->errors.insert(a->errors.begin(), l);  // why it ended
         else if (contains(l, "Error") || contains(l, "error")) a->errors.push_back(l);
     }
     if (failed && a->errors.empty()) {

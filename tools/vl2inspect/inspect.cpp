@@ -3,7 +3,9 @@
 #include "btg_view.h"
 #include "chunkread/ChunkReader.h"
 #include "chunkread/Render.h"
+#include "gltf/gltf_convert.h"
 #include "layered_hook.h"
+#include "render/render.h"
 #include "texture_view.h"
 
 #include <cstdio>
@@ -23,6 +25,17 @@ int inspectChunkFile(const std::string& path, const InspectOptions& opts, std::o
     chunkread::ReadOptions read;
     read.checkOnly = opts.check && !opts.json;
     const chunkread::ChunkFile file = chunkread::readChunkFile(path, read);
+    // Conversions write their files and say nothing on success.
+    if (!opts.gltfPath.empty() || !opts.renderPath.empty()) {
+        for (const chunkread::Problem& p : file.problems)
+            err << "vl2inspect: " << path << ": offset " << p.offset << ": " << p.message << '\n';
+        int status = kExitOk;
+        if (!opts.gltfPath.empty())
+            status = writeGltf(file, opts.gltfPath, err);
+        if (status == kExitOk && !opts.renderPath.empty())
+            status = renderModelFile(file, opts, err);
+        return status;
+    }
     if (opts.json) {
         chunkread::writeJson(file, out);
     } else if (opts.check) {

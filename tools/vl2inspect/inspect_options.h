@@ -16,6 +16,16 @@ struct InspectOptions {
     // position among the file's LMIP chunks), decoded.
     int pngTexture = 0;
     int pngLevel = 0;
+    // Chunk files: the whole file as glTF binary (--gltf).
+    std::string gltfPath;
+    // Model files: a shaded picture (--render) of level renderLod, seen from
+    // renderView ("front", "side", "top", "three-quarter"), renderWidth x
+    // renderHeight pixels, with the collision hulls over it on request.
+    std::string renderPath;
+    int renderLod = 0;
+    std::string renderView = "three-quarter";
+    int renderWidth = 640, renderHeight = 480;
+    bool renderCollision = false;
 };
 
 } // namespace vl2::inspect

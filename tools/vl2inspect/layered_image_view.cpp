@@ -4,6 +4,7 @@
 #include "goblin_geometry_view.h"
 #include "layered_hook.h"
 #include "png_file.h"
+#include "render/render.h"
 
 #include "layered_image/LayeredImage.h"
 
@@ -33,6 +34,57 @@ int writeRequestedPng(const LayeredImage& d, const InspectOptions& opts)
     return 0;
 }
 
+// The hidden data of layer k when it carries any: a byte count in the first
+// channel, the block running on through the channels after it.
+bool hiddenBlock(const LayeredImage& d, int k, std::uint32_t& count, std::vector<std::uint8_t>& block)
+{
+    const auto& r = d.layers()[std::size_t(k)];
+    if (!(r.hidden() && r.channels.size() == 4 && r.width() == d.width() && r.height() == d.height()))
+        return false;
+    const auto head = d.decodeChannel(k, 0);
+    if (head.size() < 4)
+        return false;
+    count = head[0] | head[1] << 8 | head[2] << 16 | std::uint32_t(head[3]) << 24;
+    if (std::uint64_t(count) + 4 > 4 * std::uint64_t(head.size()))
+        return false;
+    block.assign(head.begin() + 4, head.end());
+    for (int ch = 1; ch < 4 && block.size() < count; ++ch) {
+        const auto more = d.decodeChannel(k, ch);
+        block.insert(block.end(), more.begin(), more.end());
+    }
+    block.resize(count);
+    return true;
+}
+
+// --render: the tile's picture with its goblins drawn over it.
+int renderTilePicture(const std::string& path, const LayeredImage& d, const InspectOptions& opts)
+{
+    GoblinGeometry goblins;
+    for (int k = 0; k < d.layerCount(); ++k) {
+        std::uint32_t count = 0;
+        std::vector<std::uint8_t> block;
+        if (d.layers()[std::size_t(k)].name == "GoblinGeometry" && hiddenBlock(d, k, count, block) &&
+            !readGoblinGeometry(block, goblins)) {
+            std::cerr << "vl2inspect: " << path << ": not rendered: the goblin geometry fits neither layout\n";
+            return 1;
+        }
+    }
+    RenderRequest request;
+    request.width = opts.renderWidth;
+    request.height = opts.renderHeight;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    if (!renderTile(d.width(), d.height(), d.composite(), goblins, request, pixels, error)) {
+        std::cerr << "vl2inspect: " << path << ": not rendered: " << error << "\n";
+        return 1;
+    }
+    if (!writePngRgba(opts.renderPath, request.width, request.height, pixels)) {
+        std::cerr << "vl2inspect: cannot write " << opts.renderPath << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 std::string key(const std::array<char, 4>& k)
 {
     return std::string(k.data(), 4);
@@ -49,6 +101,8 @@ int inspectLayeredImage(const std::string& path, const InspectOptions& opts, std
             out << path << ": BAD (" << d.lastError() << ")\n";
         return 1;
     }
+    if (!opts.renderPath.empty())
+        return renderTilePicture(path, d, opts);
     if (opts.check) {
         const bool ok = d.imageResourcesLength() == d.computedResourcesLength() &&
                         d.layerAndMaskLength() == d.computedLayerMaskLength();
@@ -87,24 +141,12 @@ int inspectLayeredImage(const std::string& path, const InspectOptions& opts, std
                                             : "other")
                 << "\n";
         }
-        if (r.hidden() && r.channels.size() == 4 && r.width() == d.width() && r.height() == d.height()) {
-            const auto head = d.decodeChannel(k, 0);
-            if (head.size() >= 4) {
-                const std::uint32_t n = head[0] | head[1] << 8 | head[2] << 16 | std::uint32_t(head[3]) << 24;
-                if (std::uint64_t(n) + 4 <= 4 * std::uint64_t(head.size())) {
-                    out << "      hidden data: " << n << " bytes\n";
-                    if (r.name == "GoblinGeometry") {
-                        // The block runs on through the channels after the count.
-                        std::vector<std::uint8_t> block(head.begin() + 4, head.end());
-                        for (int ch = 1; ch < 4 && block.size() < n; ++ch) {
-                            const auto more = d.decodeChannel(k, ch);
-                            block.insert(block.end(), more.begin(), more.end());
-                        }
-                        block.resize(n);
-                        describeGoblinGeometry(block, "        ", out);
-                    }
-                }
-            }
+        std::uint32_t count = 0;
+        std::vector<std::uint8_t> block;
+        if (hiddenBlock(d, k, count, block)) {
+            out << "      hidden data: " << count << " bytes\n";
+            if (r.name == "GoblinGeometry")
+                describeGoblinGeometry(block, "        ", out);
         }
     }
     out << "  merged image: compression " << d.mergedCompression() << ", " << d.mergedImage().size() << " bytes\n";

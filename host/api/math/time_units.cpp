@@ -48,6 +48,16 @@ bool unitRatio(MTime::Unit u, double& num, double& den) {
         case MTime::kShowScan: den = 48.0; return true;
         case MTime::kPALField: den = 50.0; return true;
         case MTime::kNTSCField: den = 60.0; return true;
+        // Drop-frame 29.97 counts frames at the 29.97 rate; only its
+        // timecode labels skip numbers.
+        case MTime::k23_976FPS: num = 1001.0; den = 24000.0; return true;
+        case MTime::k29_97FPS:
+        case MTime::k29_97DF: num = 1001.0; den = 30000.0; return true;
+        case MTime::k47_952FPS: num = 1001.0; den = 48000.0; return true;
+        case MTime::k59_94FPS: num = 1001.0; den = 60000.0; return true;
+        case MTime::k44100FPS: den = 44100.0; return true;
+        case MTime::k48000FPS: den = 48000.0; return true;
+        case MTime::k90FPS: den = 90.0; return true;
         default: break;
     }
     int i = static_cast<int>(u) - static_cast<int>(MTime::k2FPS);
@@ -198,6 +208,9 @@ const TimeName kTimeNames[] = {
     {"millisec", MTime::kMilliseconds}, {"game", MTime::kGames},   {"film", MTime::kFilm},
     {"pal", MTime::kPALFrame},       {"ntsc", MTime::kNTSCFrame},  {"show", MTime::kShowScan},
     {"palf", MTime::kPALField},      {"ntscf", MTime::kNTSCField},
+    {"23.976fps", MTime::k23_976FPS}, {"29.97fps", MTime::k29_97FPS}, {"29.97df", MTime::k29_97DF},
+    {"47.952fps", MTime::k47_952FPS}, {"59.94fps", MTime::k59_94FPS}, {"44100fps", MTime::k44100FPS},
+    {"48000fps", MTime::k48000FPS},  {"90fps", MTime::k90FPS},
 };
 const TimeName kTimeAliases[] = {
     {"hours", MTime::kHours},   {"minute", MTime::kMinutes}, {"minutes", MTime::kMinutes},

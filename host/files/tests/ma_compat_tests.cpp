@@ -138,7 +138,11 @@ TEST_F(MaOtherVersions, UnderworldNodesBelowAShape) {
     EXPECT_EQ(query("listRelatives -p imagePlane1"), "camShape");
     EXPECT_EQ(query("getAttr imagePlane1.ty"), "-0.75");
     // A shape is still no parent for another shape.
-    EXPECT_FALSE(readText("createNode mesh -n \"bad\" -p \"camShape\";\n").result.ok);
+    {
+        const Read shapeUnderShape = readText("createNode mesh -n \"bad\" -p \"camShape\";\n");
+        EXPECT_EQ(shapeUnderShape.result.errors, 1);
+        EXPECT_NE(shapeUnderShape.result.firstError.find("Cannot parent 'bad' under the shape"), std::string::npos);
+    }
     expectRoundTrip("underworld.ma");
     EXPECT_EQ(query("listRelatives -c camShape"), "imagePlane1");
 }
@@ -177,10 +181,11 @@ TEST_F(MaOtherVersions, UnknownCommandsAndFlagsWarnAndLoad) {
     const std::string again = savedText();
     EXPECT_EQ(again.find("futureCommand"), again.rfind("futureCommand"));
 
-    // A statement that is broken for real still stops the read there.
+    // A statement that is broken for real is an error, reported with its place.
     Read bad = readText("createNode transform -n \"x\";\nsetAttr \".tx\" -type;\n", "bad.ma");
-    EXPECT_FALSE(bad.result.ok);
-    EXPECT_EQ(bad.result.error.rfind("file: bad.ma line 2: ", 0), 0u) << bad.result.error;
+    EXPECT_TRUE(bad.result.ok);
+    EXPECT_EQ(bad.result.errors, 1);
+    EXPECT_EQ(bad.result.firstError.rfind("file: bad.ma line 2: setAttr: ", 0), 0u) << bad.result.firstError;
 }
 
 TEST_F(MaOtherVersions, SavingKeepsRequirementsVersionAndNestedReferences) {

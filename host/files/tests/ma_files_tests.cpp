@@ -147,6 +147,11 @@ TEST_F(MaReading, UnknownConstructsWarnOncePerConstructWithFileAndLine) {
     EXPECT_EQ(query("getAttr t2.studioTag"), "6");
 }
 
+// What a read reports first: the error that ended it, else the first of
+// its failed statements (the read went on past those).
+std::string failureText(const host::files::MaReadResult& r) { return r.ok ? r.firstError : r.error; }
+bool failed(const host::files::MaReadResult& r) { return !r.ok || r.errors > 0; }
+
 TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
     struct Case {
         std::string text;
@@ -192,10 +197,11 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
     for (const Case& c : cases) {
         mel("file -f -new;");
         host::files::MaReadResult r = readMayaAsciiText(c.text, "bad.ma");
-        ASSERT_FALSE(r.ok) << c.text.substr(0, 200);
+        ASSERT_TRUE(failed(r)) << c.text.substr(0, 200);
+        const std::string e = failureText(r);
         const std::string where = "file: bad.ma line " + std::to_string(c.line) + ": ";
-        EXPECT_EQ(r.error.rfind(where, 0), 0u) << r.error << "\n  wanted it to begin with: " << where;
-        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << "\n  wanted: " << c.message;
+        EXPECT_EQ(e.rfind(where, 0), 0u) << e << "\n  wanted it to begin with: " << where;
+        EXPECT_NE(e.find(c.message), std::string::npos) << e << "\n  wanted: " << c.message;
     }
 }
 
@@ -233,13 +239,14 @@ TEST_F(MaReading, CountsAndSizesThatDisagreeWithTheData) {
     for (const Case& c : cases) {
         mel("file -f -new;");
         host::files::MaReadResult r = readMayaAsciiText(c.text, "bad.ma");
-        EXPECT_FALSE(r.ok) << c.text;
-        if (r.ok) continue;
+        EXPECT_TRUE(failed(r)) << c.text;
+        if (!failed(r)) continue;
         // The failing statement is always the file's last line.
+        const std::string e = failureText(r);
         const int last = static_cast<int>(std::count(c.text.begin(), c.text.end(), '\n'));
         const std::string where = "file: bad.ma line " + std::to_string(last) + ": ";
-        EXPECT_EQ(r.error.rfind(where, 0), 0u) << r.error << "\n  wanted it to begin with: " << where;
-        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << "\n  wanted: " << c.message;
+        EXPECT_EQ(e.rfind(where, 0), 0u) << e << "\n  wanted it to begin with: " << where;
+        EXPECT_NE(e.find(c.message), std::string::npos) << e << "\n  wanted: " << c.message;
     }
 }
 
@@ -253,7 +260,7 @@ TEST_F(MaReading, LongNumberListsReadLikeSingleValues) {
         for (int i = 0; i < count; ++i) text += " " + word;
         host::files::MaReadResult r = readMayaAsciiText(text + ";\n", "list.ma");
         out.clear();
-        if (!r.ok) return false;
+        if (failed(r)) return false;
         host::mel::ExecResult g = mel("getAttr a.da");
         EXPECT_TRUE(g.ok) << g.error;
         for (std::size_t i = 0; i < g.value.size(); ++i) out.push_back(g.value.element(i).asFloat());
@@ -289,15 +296,16 @@ TEST_F(MaReading, StatementsReachingOutsideTheSceneAreRefused) {
     for (const auto& [text, message] : cases) {
         mel("file -f -new;");
         host::files::MaReadResult r = readMayaAsciiText("createNode transform -n a;\n" + text, "bad.ma");
-        ASSERT_FALSE(r.ok) << text;
-        EXPECT_EQ(r.error.rfind("file: bad.ma line 2: ", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(message), std::string::npos) << r.error;
+        ASSERT_TRUE(failed(r)) << text;
+        const std::string e = failureText(r);
+        EXPECT_EQ(e.rfind("file: bad.ma line 2: ", 0), 0u) << e;
+        EXPECT_NE(e.find(message), std::string::npos) << e;
     }
     EXPECT_FALSE(std::ifstream(out).good());
 }
 
-// A real file cut anywhere: it reads to the cut or fails naming a line
-// inside what is left, never crashes or hangs.
+// A real file cut anywhere: it reads to the cut, reporting the cut
+// statement with a line inside what is left, never crashes or hangs.
 TEST_F(MaReading, TruncatedSamplesFailInsideWhatIsLeft) {
     for (const char* name : {"UsdExportSkeletonWithIdentityBindPose.ma", "UsdExportNurbsCurveTest.ma", "onepeanut.ma"}) {
         const std::string whole = readFile(std::string(VL2_SAMPLES_DIR) + "/ma/" + name);
@@ -307,13 +315,14 @@ TEST_F(MaReading, TruncatedSamplesFailInsideWhatIsLeft) {
             mel("file -f -new;");
             const std::string part = whole.substr(0, cut);
             host::files::MaReadResult r = readMayaAsciiText(part, name);
-            if (r.ok) continue;
+            if (!failed(r)) continue;
             ++failures;
+            const std::string e = failureText(r);
             const std::string head = std::string("file: ") + name + " line ";
-            ASSERT_EQ(r.error.rfind(head, 0), 0u) << r.error;
-            const int line = std::atoi(r.error.c_str() + head.size());
-            EXPECT_GE(line, 1) << r.error;
-            EXPECT_LE(line, 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'))) << r.error;
+            ASSERT_EQ(e.rfind(head, 0), 0u) << e;
+            const int line = std::atoi(e.c_str() + head.size());
+            EXPECT_GE(line, 1) << e;
+            EXPECT_LE(line, 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'))) << e;
         }
         // Most cuts fall inside a statement.
         EXPECT_GT(failures, 20) << name;

@@ -207,6 +207,10 @@ protected:
         ASSERT_TRUE(s.ok) << s.error;
         host::mel::ExecResult r = mel("file -f -new; file -f -o \"" + path + "\";");
         ASSERT_TRUE(r.ok) << r.error << "\n--- file:\n" << readFile(path).substr(0, 4000);
+        // Every statement of a saved scene reads again.
+        host::mel::ExecResult errors = mel("file -q -errorStatus;");
+        EXPECT_TRUE(errors.ok && errors.value.asString() == "0")
+            << errors.value.asString() << " errors\n--- file:\n" << readFile(path).substr(0, 4000);
         const std::string after = fingerprint();
         // Not EXPECT_EQ: gtest's diff of two large texts takes memory quadratic in their lines.
         EXPECT_TRUE(before == after) << firstDifference(before, after);

@@ -34,11 +34,14 @@
     X(kNurbsCurveData) X(kNurbsSurfaceData) X(kPluginData) X(kGeometryData) X(kMeshGeom) \
     X(kPolyUnite) X(kPolySeparate) X(kPolyTriangulate) X(kPolyMergeVert) X(kPolyNormal) X(kPolySoftEdge) \
     X(kPolyTweakUV) X(kPolyMapDel) X(kPolyFlipUV) X(kPolyPlanProj) X(kPolyMapCut) X(kPolyMapSewMove) \
+    X(kPolyMapSew) X(kPolyAutoProj) X(kPolyCylProj) X(kPolySphProj) X(kPolyLayoutUV) X(kPolyCloseBorder) \
+    X(kPolyBridgeEdge) X(kPolySmoothFacet) X(kPolySubdFacet) X(kPolyTorus) X(kPolyPrimitiveMisc) \
     X(kCreateColorSet) X(kTransformGeometry) X(kPolyCone) X(kWeightGeometryFilt) X(kNonLinear) X(kFFD) \
     X(kLattice) X(kBaseLattice) X(kDeformFunc) X(kDeformBend) X(kDeformFlare) X(kDeformSine) \
     X(kDeformSquash) X(kDeformTwist) X(kDeformWave) X(kLatticeData) \
     X(kPolyExtrudeFacet) X(kPolyExtrudeEdge) X(kPolyChipOff) X(kPolyBevel) X(kPolyBevel2) X(kPolyBevel3) \
     X(kPolyMirror) \
+    X(kPolySplitRing) X(kPolySplit) X(kPolySplitEdge) X(kPolySplitVert) X(kPolyDelEdge) \
     X(kLast)
 
 class MFn {

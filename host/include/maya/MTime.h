@@ -25,6 +25,8 @@ public:
         k40FPS, k75FPS, k80FPS, k100FPS, k120FPS, k125FPS, k150FPS, k200FPS,
         k240FPS, k250FPS, k300FPS, k375FPS, k400FPS, k500FPS, k600FPS, k750FPS,
         k1200FPS, k1500FPS, k2000FPS, k3000FPS, k6000FPS,
+        // The broadcast rates (1000/1001 of a whole rate) and audio rates.
+        k23_976FPS, k29_97FPS, k29_97DF, k47_952FPS, k59_94FPS, k44100FPS, k48000FPS, k90FPS,
         kUserDef,
         kLast
     };

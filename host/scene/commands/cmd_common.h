@@ -88,6 +88,12 @@ void registerLayerCommands(host::mel::Interpreter& in);
 void registerRenderCommands(host::mel::Interpreter& in);
 void registerEditCommands(host::mel::Interpreter& in);  // cmd_edit.cpp
 
+// xform -q -bb: the object-space box of a transform or shape, or with
+// worldSpace its corners carried into world space (cmd_bounds.cpp, which
+// also holds exactWorldBoundingBox).
+MelValue xformBoundingBox(Node* n, bool worldSpace);
+void registerBoundsCommands(host::mel::Interpreter& in);
+
 // Runs xform with these words (move/rotate/scale build on it).
 MelValue runXform(CommandContext& ctx, const std::vector<MelValue>& words);
 

@@ -576,6 +576,51 @@ bool isDagParentName(std::string_view name) {
     return q && q(name);
 }
 
+namespace {
+UnknownSummary::Kind& kindOf(std::vector<std::pair<std::string, UnknownSummary::Kind>>& kinds, const std::string& key,
+                             int line) {
+    for (auto& k : kinds)
+        if (k.first == key) return k.second;
+    kinds.emplace_back(key, UnknownSummary::Kind());
+    kinds.back().second.firstLine = line;
+    return kinds.back().second;
+}
+}  // namespace
+
+void UnknownSummary::noteNodeType(const std::string& type) { ++kindOf(nodeTypes, type, line).count; }
+
+void UnknownSummary::noteAttribute(const std::string& nodeType, const std::string& attr) {
+    Kind& k = kindOf(attributes, nodeType, line);
+    if (k.seen.insert(attr).second) k.names.push_back(attr);
+}
+
+std::vector<std::pair<int, std::string>> UnknownSummary::lines() const {
+    std::vector<std::pair<int, std::string>> out;
+    for (const auto& t : nodeTypes)
+        out.emplace_back(t.second.firstLine, "Unrecognized node type '" + t.first + "' (" +
+                                                 std::to_string(t.second.count) +
+                                                 (t.second.count == 1 ? " node" : " nodes") +
+                                                 "); preserving node information during this session.");
+    constexpr std::size_t kNamesShown = 8;
+    for (const auto& a : attributes) {
+        const auto& names = a.second.names;
+        std::string list;
+        for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) list += (i ? ", " : "") + names[i];
+        if (names.size() > kNamesShown) list += ", ...";
+        out.emplace_back(a.second.firstLine,
+                         std::to_string(names.size()) + (names.size() == 1 ? " unknown attribute" : " unknown attributes") +
+                             (a.first.empty() ? std::string(" on default nodes this host does not have")
+                                                   : " on nodes of type '" + a.first + "'") +
+                             " (" + list + "); their values are kept as they are.");
+    }
+    return out;
+}
+
+UnknownSummary*& unknownSummary() {
+    static UnknownSummary* current = nullptr;
+    return current;
+}
+
 std::vector<std::string>& keptStatements() {
     static std::vector<std::string> v;
     return v;

@@ -192,8 +192,10 @@ MelValue createNodeCmd(CommandContext& ctx) {
         n = S().createNode(type, name, parent, &err, createUnknownNodes());
     }
     if (!n) fail(err.empty() ? "Unknown object type: " + type : err);
-    if (unknown)
-        ctx.warning("Unrecognized node type '" + type + "'; preserving node information during this session.");
+    if (unknown) {
+        if (records::UnknownSummary* sum = records::unknownSummary()) sum->noteNodeType(type);
+        else ctx.warning("Unrecognized node type '" + type + "'; preserving node information during this session.");
+    }
     if (a.isSet("s")) n->isShared = true;
     if (!a.isSet("ss")) selectOnly(n);
     return MelValue(nodeName(n));

@@ -46,9 +46,24 @@ struct SetAttrArgs {
     SetAttrArgs& operator=(const SetAttrArgs&) = delete;
 };
 
+bool isNumericTypeName(const std::string& t, int& dims);
+
+// A data type this host has no reader for, given without values
+// (`setAttr ".x" -type "HIKCharacter";`): empty data of that type, kept and
+// saved back as it came.
+bool emptyUnknownData(const SetAttrArgs& a) {
+    if (a.type.empty() || !a.values.empty()) return false;
+    static const char* const builtIn[] = {"string", "matrix", "stringArray", "componentList", "doubleArray",
+                                          "Int32Array", "pointArray", "vectorArray"};
+    for (const char* t : builtIn)
+        if (a.type == t) return false;
+    int dims = 0;
+    return !isNumericTypeName(a.type, dims) && !findDataParser(a.type);
+}
+
 // No value, no flag to apply, no size and no hint: refused, on real and kept attributes alike.
 bool setsNothing(const SetAttrArgs& a) {
-    return a.values.empty() && a.lock < 0 && a.keyable < 0 && a.channelBox < 0 && a.size < 0 && a.caching < 0 &&
+    return a.values.empty() && !emptyUnknownData(a) && a.lock < 0 && a.keyable < 0 && a.channelBox < 0 && a.size < 0 && a.caching < 0 &&
            !a.altered && !a.capacity;
 }
 
@@ -577,8 +592,10 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
             }
     for (Node* n : nodes) {
         if (n->unknownType.empty()) {
-            // Worded per type and attribute: the file reader prints each text once.
-            ctx.warning("Unknown attribute '" + firstName + "' on nodes of type '" + n->typeName() +
+            if (records::UnknownSummary* sum = records::unknownSummary())
+                sum->noteAttribute(records::isImplicitDefault(n) ? std::string() : n->typeName(), firstName);
+            else
+                ctx.warning("Unknown attribute '" + firstName + "' on nodes of type '" + n->typeName() +
                             "'; its values are kept as they are.");
         }
         // A size or flags alone ("setAttr -s 4 \".s\"") makes no attribute:
@@ -599,7 +616,7 @@ bool keepUnknownAttribute(const std::string& text, const SetAttrArgs& args, Comm
             S().set(p, scene::Value(args.values[0].asFloat()), &err);
         } else if (args.values.size() == 1 && (args.type.empty() || args.type == "string")) {
             S().setString(p, args.values[0].asString(), &err);
-        } else if (!args.values.empty()) {
+        } else if (!args.values.empty() || emptyUnknownData(args)) {
             auto gd = std::make_shared<GenericData>();
             gd->type = args.type;
             for (const MelValue& v : args.values) gd->tokens.push_back(v.asString());
@@ -683,7 +700,7 @@ MelValue setAttrCmd(CommandContext& ctx) {
     const std::size_t tn = one ? 1 : targets.size();
     const Plug* te = tb + tn;
     if (tn == 0) fail("No object matches name: " + args.plug);
-    bool hasValues = !args.values.empty();
+    bool hasValues = !args.values.empty() || emptyUnknownData(args);
     if (setsNothing(args)) fail("Not enough data was provided.");
     if (!hasValues && args.lock < 0 && args.keyable < 0 && args.channelBox < 0 && args.size < 0 && args.caching < 0)
         return MelValue();  // -av or -ch alone
@@ -700,7 +717,7 @@ MelValue setAttrCmd(CommandContext& ctx) {
         for (std::size_t i = 0; i < tn; ++i) {
             const Plug& target = tb[i];
             std::size_t start = cur;
-            if (cur >= args.values.size()) fail("Not enough data was provided.");
+            if (cur >= args.values.size() && !emptyUnknownData(args)) fail("Not enough data was provided.");
             if (target.isArray() && args.type.empty() && nTexts > 1 && leafIsNumber(target.attr()) &&
                 !target.attr()->isCompound()) {
                 // ".wl[0:7].w" 1 0 1 ...: per element of the range, the count

@@ -126,6 +126,12 @@ MelValue xformCmd(CommandContext& ctx) {
     if (words.empty()) objs = selectedNodes();
     for (const std::string& w : words) objs.push_back(findNode(w));
     if (objs.empty()) fail("No object was specified.");
+    // Bounding boxes are asked of shapes too.
+    if (a.isQuery() && a.isSet("bb")) {
+        if (!objs.front()->isDag() || objs.front()->isWorld())
+            fail("Object '" + nodeName(objs.front()) + "' is not a DAG node.");
+        return xformBoundingBox(objs.front(), a.isSet("ws"));
+    }
     for (Node* n : objs)
         if (!isTransform(n)) fail("Object '" + nodeName(n) + "' is not a transform.");
     bool ws = a.isSet("ws");
@@ -136,7 +142,6 @@ MelValue xformCmd(CommandContext& ctx) {
         TransformComponents c = readComponents(n);
         MMatrix parent = toM(parentWorldMatrix(n));
         MMatrix world = toM(worldMatrix(n));
-        if (a.isSet("bb")) fail("xform -boundingBox is not supported by this host.");
         if (a.isSet("m")) {
             MMatrix m = ws ? world : localMatrix(n, c);
             std::vector<double> out;
@@ -446,6 +451,7 @@ void registerTransformCommands(host::mel::Interpreter& in) {
     in.registerCommand("currentUnit", currentUnitCmd);
     in.registerCommand("currentTime", currentTimeCmd);
     in.registerCommand("playbackOptions", playbackOptionsCmd);
+    registerBoundsCommands(in);
 }
 
 }  // namespace host::scene::cmds

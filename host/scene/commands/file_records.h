@@ -59,6 +59,28 @@ std::vector<std::string>& keptStatements();
 // `file -rdi` statements (nested reference depth information), as read.
 std::vector<std::string>& referenceDepthStatements();
 
+// While a scene file is read, what it holds that this host does not know
+// (node types of missing plug-ins, attributes of other versions) is summed
+// up and reported once per kind at the end of the read, instead of one
+// warning per node or statement. Null outside a read: commands then warn
+// themselves.
+struct UnknownSummary {
+    struct Kind {
+        int firstLine = 0;
+        int count = 0;                   // nodes of the type
+        std::vector<std::string> names;  // attribute names, in order of first use
+        std::set<std::string> seen;
+    };
+    int line = 0;  // of the statement being read
+    std::vector<std::pair<std::string, Kind>> nodeTypes;   // in order of first use
+    std::vector<std::pair<std::string, Kind>> attributes;  // per node type ("": stand-ins of default nodes)
+    void noteNodeType(const std::string& type);
+    void noteAttribute(const std::string& nodeType, const std::string& attr);
+    // Warning texts, one per kind: "Unrecognized node type 'x' (5 nodes) ...".
+    std::vector<std::pair<int, std::string>> lines() const;
+};
+UnknownSummary*& unknownSummary();
+
 // Forgets everything (new scene, file open).
 void clearAll();
 

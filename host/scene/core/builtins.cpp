@@ -131,9 +131,21 @@ MStatus computeAddDoubleLinear(Node& n, const Plug& p) {
     return MStatus::kSuccess;
 }
 
+// The input takes a number or a numeric compound (a joint's rotate into
+// another's): a compound's values, each scaled, travel as one list that the
+// destination's children read element by element.
 MStatus computeUnitConversion(Node& n, const Plug& p) {
     Scene& s = scene();
-    s.setComputed(n.plug("output"), s.getDouble(n.plug("input")) * s.getDouble(n.plug("conversionFactor")));
+    const double factor = s.getDouble(n.plug("conversionFactor"));
+    Plug src = s.sourceOf(n.plug("input"));
+    if (!src.isNull() && src.attr()->isCompound() && !src.isArray()) {
+        auto list = std::make_shared<DoubleArrayData>();
+        list->values = s.getNumbers(src);
+        for (double& v : list->values) v *= factor;
+        s.setComputed(n.plug("output"), Value(DataPtr(list)));
+        return MStatus::kSuccess;
+    }
+    s.setComputed(n.plug("output"), s.getDouble(n.plug("input")) * factor);
     return MStatus::kSuccess;
 }
 
@@ -620,7 +632,7 @@ void Scene::registerBuiltins() {
     affects(pma, {"operation", "input1D", "input2D", "input3D"}, {"output1D", "output2D", "output3D"});
     NodeType* uc = registerType("unitConversion", "dependNode", MFn::kUnitConversion, 0x44554e43);
     uc->compute = computeUnitConversion;
-    add(uc, {dbl("input", "i"), computed(dbl("output", "o")), dbl("conversionFactor", "cf", 1)});
+    add(uc, {makeGeneric("input", "i"), computed(makeGeneric("output", "o")), dbl("conversionFactor", "cf", 1)});
     affects(uc, {"input", "conversionFactor"}, {"output"});
     NodeType* ci = registerType("curveInfo", "dependNode", MFn::kCurveInfo, 0x4e43494e);
     add(ci, {typed("inputCurve", "ic", "nurbsCurve"), dist("arcLength", "al"),

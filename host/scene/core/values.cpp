@@ -180,6 +180,22 @@ static Plug viaConnectedAncestor(const Plug& p) {
     return Plug();
 }
 
+// A child of a compound fed as a whole by a generic output that carries a
+// list of numbers (a unitConversion between compounds): its element.
+static bool elementOfListSource(Scene& s, const Plug& p, Value& out) {
+    PlugPath parent(p.path.begin(), p.path.end() - 1);
+    auto it = p.node->inputs.find(parent);
+    if (it == p.node->inputs.end() || it->second.attr()->kind != AttrKind::Generic) return false;
+    const int k = p.path.back().attr->childIndex;
+    if (k < 0) return false;
+    Value v = s.get(it->second);
+    auto d = std::get_if<DataPtr>(&v);
+    auto list = d ? std::dynamic_pointer_cast<DoubleArrayData>(*d) : nullptr;
+    if (!list || static_cast<size_t>(k) >= list->values.size()) return false;
+    out = list->values[static_cast<size_t>(k)];
+    return true;
+}
+
 // Plugs whose node is inside getInternalValue/setInternalValue: the node
 // reading or writing the same plug there reaches the stored value instead
 // of calling itself again without end.
@@ -206,6 +222,8 @@ Value Scene::evaluate(const Plug& p, int depth) {
         if (p.path.size() > 1) {
             Plug src = viaConnectedAncestor(p);
             if (!src.isNull()) return evaluate(src, depth + 1);
+            Value element;
+            if (elementOfListSource(*this, p, element)) return element;
         }
     }
     if (a->internal && n->user && !a->isCompound() && !inInternalCall(p)) {

@@ -5,6 +5,7 @@
 #include "scene/poly/poly_eval.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,5 +108,29 @@ inline Vec3 apply(const Matrix4& w, const Vec3& p, double h = 1.0) {
                 p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + h * w.m[3][1],
                 p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + h * w.m[3][2]);
 }
+
+// ------------------------------------------------------------ UV projections
+
+// The set of a projection: uvSetName, else the current one, made when missing.
+int projectionSet(Node& n, Mesh& r);
+// Worldspace modifiers work in the space of the shape they feed.
+Matrix4 downstreamShapeMatrix(Node& n);
+// Turning a frame as transforms turn: X, then Y, then Z.
+Matrix4 rotationXYZ(double rx, double ry, double rz);
+// Object space into a projection's frame: the frame sits at projectionCenter
+// turned by rotate, looking down its Z axis (through the shape's world
+// matrix first when the node works in world space).
+Matrix4 projectionFrame(Node& n);
+// A projected (u, v) centred on 0, turned by the node's rotationAngle about
+// the middle, scaled by imageScale and moved onto imageCenter.
+void placeInImage(Node& n, double& u, double& v);
+// The UVs of a corner (face, vertex) -> (u, v); corners of one vertex share a
+// UV when they return the same variant (a seam gives a vertex two).
+using ProjectFn = std::function<int(int face, int vertex, double& u, double& v)>;
+// Gives the chosen faces new UVs in set s, dropping their old ones and any
+// UV no corner uses any more; s becomes the current set.
+bool assignProjectedUVs(Mesh& r, int s, const std::vector<char>& faces, const ProjectFn& uvOf, std::string& err);
+// The set with only the UVs some corner uses, in their order.
+void compactUVs(Mesh& m, int s);
 
 }  // namespace host::scene::histeval

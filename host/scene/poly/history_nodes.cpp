@@ -7,6 +7,7 @@
 #include "scene/commands/cmd_common.h"
 #include "scene/poly/history_common.h"
 #include "scene/poly/modelling/rebuild.h"
+#include "scene/poly/modelling/modelling.h"
 #include "scene/poly/poly_nodes.h"
 
 #include <algorithm>
@@ -649,6 +650,14 @@ void installHistoryTypes(Scene& s) {
     installExtrudeTypes(s);
     installBevelTypes(s);
     installMirrorTypes(s);
+    installCloseBorderTypes(s);
+    installBridgeTypes(s);
+    installProjectionTypes(s);
+    installSmoothTypes(s);
+    installSplitRingTypes(s);
+    installSplitTypes(s);
+    installSplitComponentTypes(s);
+    installDeleteEdgeTypes(s);
     type(s, "createColorSet", "dependNode", MFn::kCreateColorSet, 0x43435354, computeCreateColorSet,
          {makeGeneric("inputGeometry", "ig"), out(makeGeneric("outputGeometry", "og")), str("colorSetName", "colos"),
           boolean("clamped", "clam"), makeEnum("representation", "rprt", {{"A", 1}, {"RGB", 3}, {"RGBA", 4}}, 4)});

@@ -15,21 +15,9 @@ using meshgeom::Vec3;
 using meshgeom::Vec3f;
 using namespace histeval;
 
-namespace {
+// ------------------------------------------------------------ projections
 
-// ------------------------------------------------------------ UVs
-
-// The UV set a node edits; -1 (with a warning) when the mesh lacks it, and
-// the node then hands the mesh on as it is: a UV edit is no reason to lose
-// the geometry.
-int uvSetOf(Node& n, const Mesh& m, std::string&) {
-    std::string name = text(n, "uvSetName");
-    int s = name.empty() ? (m.numUVSets() ? m.currentUVSet() : -1) : m.findUVSet(name);
-    if (s < 0 || s >= m.numUVSets())
-        warnOnce(n, n.name + " (" + n.typeName() + "): the mesh has no UV set" + (name.empty() ? "" : " " + name) +
-                        "; the mesh is handed on unchanged");
-    return s < m.numUVSets() ? s : -1;
-}
+namespace histeval {
 
 // The set with only the UVs some corner uses, in their order.
 void compactUVs(Mesh& m, int s) {
@@ -48,6 +36,109 @@ void compactUVs(Mesh& m, int s) {
     m.setUVs(s, std::move(u), std::move(v));
     for (size_t fv = 0; fv < ids.size(); ++fv)
         if (ids[fv] >= 0) m.setCornerUV(s, int(fv), map[size_t(ids[fv])]);
+}
+
+// Worldspace modifiers work in the space of the shape they feed.
+Matrix4 downstreamShapeMatrix(Node& n) {
+    std::vector<Node*> todo{&n};
+    for (int guard = 0; guard < 64 && !todo.empty(); ++guard) {
+        Node* at = todo.back();
+        todo.pop_back();
+        for (const auto& [path, dst] : at->outputs) {
+            (void)path;
+            if (!dst.node) continue;
+            if (isMeshShape(dst.node)) return cmds::worldMatrix(dst.node);
+            todo.push_back(dst.node);
+        }
+    }
+    return Matrix4();
+}
+
+Matrix4 rotationXYZ(double rx, double ry, double rz) {
+    Matrix4 x, y, z;
+    x.m[1][1] = std::cos(rx), x.m[1][2] = std::sin(rx), x.m[2][1] = -std::sin(rx), x.m[2][2] = std::cos(rx);
+    y.m[0][0] = std::cos(ry), y.m[0][2] = -std::sin(ry), y.m[2][0] = std::sin(ry), y.m[2][2] = std::cos(ry);
+    z.m[0][0] = std::cos(rz), z.m[0][1] = std::sin(rz), z.m[1][0] = -std::sin(rz), z.m[1][1] = std::cos(rz);
+    return x * y * z;
+}
+
+Matrix4 projectionFrame(Node& n) {
+    Scene& sc = scene();
+    std::vector<double> pc = sc.getNumbers(n.plug("projectionCenter"));
+    std::vector<double> ro = sc.getNumbers(n.plug("rotate"));
+    pc.resize(3, 0), ro.resize(3, 0);
+    Matrix4 frame = rotationXYZ(ro[0], ro[1], ro[2]);
+    frame.m[3][0] = pc[0], frame.m[3][1] = pc[1], frame.m[3][2] = pc[2];
+    Matrix4 world = num(n, "worldSpace") != 0 ? downstreamShapeMatrix(n) : Matrix4();
+    return world * frame.inverse();
+}
+
+void placeInImage(Node& n, double& u, double& v) {
+    Scene& sc = scene();
+    std::vector<double> ic = sc.getNumbers(n.plug("imageCenter"));
+    std::vector<double> is = sc.getNumbers(n.plug("imageScale"));
+    ic.resize(2, 0.5), is.resize(2, 1);
+    const double ra = num(n, "rotationAngle");
+    double cu = u * std::cos(ra) - v * std::sin(ra), cv = u * std::sin(ra) + v * std::cos(ra);
+    u = cu * is[0] + ic[0];
+    v = cv * is[1] + ic[1];
+}
+
+bool assignProjectedUVs(Mesh& r, int s, const std::vector<char>& faces, const ProjectFn& uvOf, std::string& err) {
+    std::vector<int> ids = r.uvSet(s).fvIds;
+    std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
+    std::map<std::pair<int, int>, int> shared;  // (vertex, variant) -> uv id
+    for (int f = 0; f < r.numFaces(); ++f) {
+        if (!faces[size_t(f)]) continue;
+        for (int i = 0; i < r.faceCount(f); ++i) {
+            int vert = r.faceVertex(f, i);
+            double uu = 0, vv = 0;
+            int variant = uvOf(f, vert, uu, vv);
+            auto [it, fresh] = shared.emplace(std::make_pair(vert, variant), int(u.size()));
+            if (fresh) {
+                u.push_back(float(uu));
+                v.push_back(float(vv));
+            }
+            ids[size_t(r.faceOffset(f) + i)] = it->second;
+        }
+    }
+    r.setUVs(s, std::move(u), std::move(v));
+    std::vector<int> counts, flat;
+    for (int f = 0; f < r.numFaces(); ++f) {
+        bool has = true;
+        for (int i = 0; i < r.faceCount(f); ++i) has = has && ids[size_t(r.faceOffset(f) + i)] >= 0;
+        counts.push_back(has ? r.faceCount(f) : 0);
+        if (has)
+            for (int i = 0; i < r.faceCount(f); ++i) flat.push_back(ids[size_t(r.faceOffset(f) + i)]);
+    }
+    if (!r.assignUVs(s, counts, flat, &err)) return false;
+    compactUVs(r, s);
+    r.setCurrentUVSet(s);
+    return true;
+}
+
+int projectionSet(Node& n, Mesh& r) {
+    std::string name = text(n, "uvSetName");
+    int s = name.empty() ? (r.numUVSets() ? r.currentUVSet() : -1) : r.findUVSet(name);
+    return s < 0 ? r.createUVSet(name.empty() ? "map1" : name) : s;
+}
+
+}  // namespace histeval
+
+namespace {
+
+// ------------------------------------------------------------ UVs
+
+// The UV set a node edits; -1 (with a warning) when the mesh lacks it, and
+// the node then hands the mesh on as it is: a UV edit is no reason to lose
+// the geometry.
+int uvSetOf(Node& n, const Mesh& m, std::string&) {
+    std::string name = text(n, "uvSetName");
+    int s = name.empty() ? (m.numUVSets() ? m.currentUVSet() : -1) : m.findUVSet(name);
+    if (s < 0 || s >= m.numUVSets())
+        warnOnce(n, n.name + " (" + n.typeName() + "): the mesh has no UV set" + (name.empty() ? "" : " " + name) +
+                        "; the mesh is handed on unchanged");
+    return s < m.numUVSets() ? s : -1;
 }
 
 // Faces the node names lose their UVs in one set; UVs no corner uses go.
@@ -133,30 +224,6 @@ MStatus computeFlipUV(Node& n, const Plug& p) {
     });
 }
 
-// Worldspace modifiers work in the space of the shape they feed.
-Matrix4 downstreamShapeMatrix(Node& n) {
-    std::vector<Node*> todo{&n};
-    for (int guard = 0; guard < 64 && !todo.empty(); ++guard) {
-        Node* at = todo.back();
-        todo.pop_back();
-        for (const auto& [path, dst] : at->outputs) {
-            (void)path;
-            if (!dst.node) continue;
-            if (isMeshShape(dst.node)) return cmds::worldMatrix(dst.node);
-            todo.push_back(dst.node);
-        }
-    }
-    return Matrix4();
-}
-
-Matrix4 rotationXYZ(double rx, double ry, double rz) {
-    Matrix4 x, y, z;
-    x.m[1][1] = std::cos(rx), x.m[1][2] = std::sin(rx), x.m[2][1] = -std::sin(rx), x.m[2][2] = std::cos(rx);
-    y.m[0][0] = std::cos(ry), y.m[0][2] = -std::sin(ry), y.m[2][0] = std::sin(ry), y.m[2][2] = std::cos(ry);
-    z.m[0][0] = std::cos(rz), z.m[0][1] = std::sin(rz), z.m[1][0] = -std::sin(rz), z.m[1][1] = std::cos(rz);
-    return x * y * z;
-}
-
 // Planar projection: the frame sits at projectionCenter turned by rotate
 // (X, then Y, then Z, as transforms turn), looking down its Z axis. A point
 // at frame coordinates (x, y) gets u = x / width + 1/2, v = y / height + 1/2,
@@ -166,57 +233,20 @@ Matrix4 rotationXYZ(double rx, double ry, double rz) {
 MStatus computePlanarProj(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
-        std::string name = text(n, "uvSetName");
-        int s = name.empty() ? (r.numUVSets() ? r.currentUVSet() : -1) : r.findUVSet(name);
-        if (s < 0) s = r.createUVSet(name.empty() ? "map1" : name);
+        int s = projectionSet(n, r);
         std::vector<char> faces = chosen(n, "f", r.numFaces());
-        Scene& sc = scene();
-        std::vector<double> pc = sc.getNumbers(n.plug("projectionCenter"));
-        std::vector<double> ro = sc.getNumbers(n.plug("rotate"));
-        std::vector<double> ic = sc.getNumbers(n.plug("imageCenter"));
-        std::vector<double> is = sc.getNumbers(n.plug("imageScale"));
-        pc.resize(3, 0), ro.resize(3, 0), ic.resize(2, 0.5), is.resize(2, 1);
         double w = num(n, "projectionWidth"), h = num(n, "projectionHeight");
         if (!(std::fabs(w) > 1e-12) || !(std::fabs(h) > 1e-12)) {
             err = "the projection has no width or height";
             return false;
         }
-        const double ra = num(n, "rotationAngle");
-        Matrix4 frame = rotationXYZ(ro[0], ro[1], ro[2]);
-        frame.m[3][0] = pc[0], frame.m[3][1] = pc[1], frame.m[3][2] = pc[2];
-        Matrix4 toFrame = frame.inverse();
-        Matrix4 world = num(n, "worldSpace") != 0 ? downstreamShapeMatrix(n) : Matrix4();
-        std::vector<int> ids = r.uvSet(s).fvIds;
-        std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
-        std::map<int, int> perVertex;
-        for (int f = 0; f < r.numFaces(); ++f) {
-            if (!faces[size_t(f)]) continue;
-            for (int i = 0; i < r.faceCount(f); ++i) {
-                int vert = r.faceVertex(f, i);
-                auto [it, fresh] = perVertex.emplace(vert, int(u.size()));
-                if (fresh) {
-                    Vec3 q = apply(toFrame, apply(world, r.points()[size_t(vert)].d()));
-                    double uu = q.x / w, vv = q.y / h;  // centred on 0
-                    double cu = uu * std::cos(ra) - vv * std::sin(ra), cv = uu * std::sin(ra) + vv * std::cos(ra);
-                    u.push_back(float(cu * is[0] + ic[0]));
-                    v.push_back(float(cv * is[1] + ic[1]));
-                }
-                ids[size_t(r.faceOffset(f) + i)] = it->second;
-            }
-        }
-        r.setUVs(s, std::move(u), std::move(v));
-        std::vector<int> counts, flat;
-        for (int f = 0; f < r.numFaces(); ++f) {
-            bool has = true;
-            for (int i = 0; i < r.faceCount(f); ++i) has = has && ids[size_t(r.faceOffset(f) + i)] >= 0;
-            counts.push_back(has ? r.faceCount(f) : 0);
-            if (has)
-                for (int i = 0; i < r.faceCount(f); ++i) flat.push_back(ids[size_t(r.faceOffset(f) + i)]);
-        }
-        if (!r.assignUVs(s, counts, flat, &err)) return false;
-        compactUVs(r, s);
-        r.setCurrentUVSet(s);
-        return true;
+        Matrix4 toFrame = projectionFrame(n);
+        return assignProjectedUVs(r, s, faces, [&](int, int vert, double& uu, double& vv) {
+            Vec3 q = apply(toFrame, r.points()[size_t(vert)].d());
+            uu = q.x / w, vv = q.y / h;  // centred on 0
+            placeInImage(n, uu, vv);
+            return 0;
+        }, err);
     });
 }
 
@@ -368,6 +398,49 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
     });
 }
 
+// Sewing UVs along edges in place: the UVs on either side of each chosen
+// edge become one, at the middle of where they were; the lowest id stays,
+// the others go.
+MStatus computeMapSew(Node& n, const Plug& p) {
+    return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
+        r = m;
+        int s = uvSetOf(n, r, err);
+        if (s < 0) return true;
+        std::vector<char> sew = chosen(n, "e", r.numEdges());
+        std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
+        std::vector<int> parent(u.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        auto root = [&](int x) {
+            while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
+            return x;
+        };
+        for (int e = 0; e < r.numEdges(); ++e) {
+            if (!sew[size_t(e)] || r.edgeFaces(e).size() != 2) continue;
+            for (int vert : {r.edge(e).v0, r.edge(e).v1}) {
+                std::vector<int> cs = cornersAt(r, e, vert);
+                if (cs.size() != 2) continue;
+                int x = r.uvId(s, cs[0]), y = r.uvId(s, cs[1]);
+                if (x < 0 || y < 0) continue;
+                x = root(x), y = root(y);
+                if (x != y) parent[size_t(std::max(x, y))] = std::min(x, y);
+            }
+        }
+        std::vector<double> su(u.size(), 0), sv(u.size(), 0), cnt(u.size(), 0);
+        for (size_t k = 0; k < u.size(); ++k) {
+            int g = root(int(k));
+            su[size_t(g)] += u[k], sv[size_t(g)] += v[k], cnt[size_t(g)] += 1;
+        }
+        for (size_t k = 0; k < u.size(); ++k)
+            if (cnt[k] > 1) u[k] = float(su[k] / cnt[k]), v[k] = float(sv[k] / cnt[k]);
+        std::vector<int> ids = r.uvSet(s).fvIds;
+        r.setUVs(s, std::move(u), std::move(v));
+        for (int fv = 0; fv < r.numFaceVertices(); ++fv)
+            if (ids[size_t(fv)] >= 0) r.setCornerUV(s, fv, root(ids[size_t(fv)]));
+        compactUVs(r, s);
+        return true;
+    });
+}
+
 }  // namespace
 
 void installUVTypes(Scene& s) {
@@ -396,6 +469,7 @@ void installUVTypes(Scene& s) {
     mod("polyMapCut", MFn::kPolyMapCut, 0x504d4354, computeMapCut, {});
     mod("polyMapSewMove", MFn::kPolyMapSewMove, 0x504d534d, computeMapSewMove,
         {str("uvSetName", "uvs"), lng("numberFaces", "nf", 10), boolean("limitPieceSize", "lps")});
+    mod("polyMapSew", MFn::kPolyMapSew, 0x504d5357, computeMapSew, {str("uvSetName", "uvs")});
 }
 
 }  // namespace host::scene

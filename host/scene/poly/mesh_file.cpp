@@ -247,21 +247,41 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             if (!ok) return false;
         }
     }
-    // Face-vertex normals, all or nothing.
+    // Face-vertex normals, all or nothing. Older files store one normal per
+    // vertex instead (.n sized to the vertex count): each face-vertex then
+    // takes its vertex's normal.
     if (const Slot* ns = arraySlot(shapePlug(shape, "normals")); anyStored(ns)) {
         const std::size_t want = std::size_t(m.numFaceVertices());
-        std::vector<Vec3> normals(want);
-        std::vector<char> seen(want, 0);
-        std::size_t held = 0, outside = 0;
+        const std::size_t verts = std::size_t(m.numVertices());
+        const std::size_t room = std::max(want, verts);
+        std::vector<Vec3> normals(room);
+        std::vector<char> seen(room, 0);
+        std::size_t held = 0, outside = 0, top = 0;
         forEachElement(ns, 3, [&](unsigned i, const double* v) {
-            if (i >= want) {
+            if (i >= room) {
                 ++outside;
                 return;
             }
             held += seen[i] ? 0 : 1;
             seen[i] = 1;
+            top = std::max(top, std::size_t(i) + 1);
             normals[i] = Vec3(v[0], v[1], v[2]);
         });
+        if (!outside && held == verts && top == verts && verts != want) {
+            std::vector<Vec3> perVertex(normals.begin(), normals.begin() + long(verts));
+            normals.resize(want);
+            const std::vector<int>& fv = m.faceVertexList();
+            for (std::size_t i = 0; i < want; ++i) normals[i] = perVertex[std::size_t(fv[i])];
+            held = want;
+        } else if (room > want) {
+            // Entries past the face-vertices count as outside.
+            for (std::size_t i = want; i < room; ++i)
+                if (seen[i]) {
+                    --held;
+                    ++outside;
+                }
+        }
+        normals.resize(want);
         // Normals that do not fit the faces (another version's layout, an
         // edit outside the host) cost only the normals: they are computed.
         std::string e;

@@ -7,6 +7,7 @@
 #include "scene/poly/poly_split.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace host::scene {
 
@@ -20,6 +21,7 @@ struct PrimFlag {
     const char* longName;
     const char* attr;
     bool distance;
+    bool angle = false;
 };
 
 struct PrimKind {
@@ -50,6 +52,10 @@ const std::vector<PrimKind>& kinds() {
          {{"r", "radius", "radius", true}, {"h", "height", "height", true},
           {"sx", "subdivisionsX", "subdivisionsAxis", false}, {"sy", "subdivisionsY", "subdivisionsHeight", false},
           {"sz", "subdivisionsZ", "subdivisionsCap", false}, {"sc", "subdivisionsCap", "subdivisionsCap", false}}},
+        {"polyTorus", "polyTorus", "pTorus",
+         {{"r", "radius", "radius", true}, {"sr", "sectionRadius", "sectionRadius", true},
+          {"tw", "twist", "twist", false, true}, {"sx", "subdivisionsX", "subdivisionsAxis", false},
+          {"sy", "subdivisionsY", "subdivisionsHeight", false}}},
     };
     return k;
 }
@@ -75,7 +81,7 @@ Node* meshShapeOf(Node* n) {
 
 ArgParser primitiveParser(const PrimKind& k) {
     ArgParser p(k.command);
-    for (const PrimFlag& f : k.flags) p.flag(f.shortName, f.longName, {f.distance ? ArgType::Float : ArgType::Int});
+    for (const PrimFlag& f : k.flags) p.flag(f.shortName, f.longName, {f.distance || f.angle ? ArgType::Float : ArgType::Int});
     p.flag("ax", "axis", {ArgType::Float, ArgType::Float, ArgType::Float})
         .flag("cuv", "createUVs", {ArgType::Int})
         .flag("ch", "constructionHistory", {ArgType::Bool})
@@ -92,6 +98,12 @@ ArgParser primitiveParser(const PrimKind& k) {
 void setPrimitiveAttrs(const PrimKind& k, const ParsedArgs& a, Node* node) {
     for (const PrimFlag& f : k.flags) {
         if (!a.isSet(f.shortName)) continue;
+        if (f.angle) {
+            double v = fromUiUnits(UnitType::kAngle, a.flagFloat(f.shortName));
+            if (!std::isfinite(v)) fail("Invalid value for -" + std::string(f.longName));
+            setNumber(node->plug(f.attr), v);
+            continue;
+        }
         double v = f.distance ? fromUiUnits(UnitType::kDistance, a.flagFloat(f.shortName)) : double(a.flagInt(f.shortName));
         if (!f.distance && (v < 0 || v > 100000)) fail("Invalid value for -" + std::string(f.longName) + ": " + std::to_string(long(v)));
         if (f.distance && !(v >= 0 && v < 1e30)) fail("Invalid value for -" + std::string(f.longName));
@@ -126,6 +138,7 @@ MelValue primitiveCommand(const PrimKind& k, CommandContext& ctx) {
         for (const PrimFlag& f : k.flags)
             if (a.isSet(f.shortName)) {
                 double v = getNumber(n->plug(f.attr));
+                if (f.angle) return MelValue(toUiUnits(UnitType::kAngle, v));
                 return f.distance ? MelValue(toUiUnits(UnitType::kDistance, v)) : MelValue(int(v));
             }
         if (a.isSet("ax")) return MelValue(getVector(n, "axis"));

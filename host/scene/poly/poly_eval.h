@@ -40,6 +40,12 @@ namespace host::scene {
 // their handles and lattices. Called from installPolyTypes.
 void installHistoryTypes(Scene& s);
 void installUVTypes(Scene& s);  // called by installHistoryTypes
+// Modelling node families (host/scene/poly/modelling/), each called by
+// installHistoryTypes.
+void installCloseBorderTypes(Scene& s);
+void installBridgeTypes(Scene& s);
+void installProjectionTypes(Scene& s);
+void installSmoothTypes(Scene& s);
 void installDeformerTypes(Scene& s);
 // Gives the named deformer types (when they have no compute of their own)
 // the rest-shape hand-on that warns once, naming the mesh.

@@ -1,6 +1,7 @@
 #include "scene/poly/poly_nodes.h"
 
 #include "mel/interpreter.h"
+#include "scene/commands/file_records.h"
 #include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file.h"
 #include "scene/poly/poly_eval.h"
@@ -86,6 +87,10 @@ MStatus computePrimitive(Node& n, const Plug& p) {
         primitives::ConeParams c{num(n, "radius"), num(n, "height"), count(n, "subdivisionsAxis"),
                                  count(n, "subdivisionsHeight"), count(n, "subdivisionsCap")};
         ok = primitives::makeCone(c, axisOf(n), uvsOn(n), m, &err);
+    } else if (type == "polyTorus") {
+        primitives::TorusParams c{num(n, "radius"), num(n, "sectionRadius"), num(n, "twist"), count(n, "subdivisionsAxis"),
+                                  count(n, "subdivisionsHeight")};
+        ok = primitives::makeTorus(c, axisOf(n), uvsOn(n), m, &err);
     } else {
         err = "no geometry for node type " + type;
     }
@@ -657,30 +662,66 @@ MeshDataPtr ownShapeMesh(Node& shape) {
     return own;
 }
 
+// A plug delivers geometry when it holds data of a kind the host knows:
+// words kept for a type nobody reads are no geometry.
+bool deliversGeometry(const Value& v) {
+    auto d = std::get_if<DataPtr>(&v);
+    return d && *d && !dynamic_cast<const GenericData*>(d->get());
+}
+
+// The source a file gave for one of the node's inputs that the scene could
+// not connect (kept as text): the plug as the file names it, or empty.
+std::string keptSourceOf(const Node& n) {
+    for (const auto& c : records::keptConnections()) {
+        if (c.size() < 2) continue;
+        std::string dst = c[1].substr(0, c[1].find('.'));
+        std::size_t bar = dst.find_last_of('|');
+        if ((bar == std::string::npos ? dst : dst.substr(bar + 1)) == n.name) return c[0];
+    }
+    return std::string();
+}
+
 // The node that breaks a history chain: from the node that delivered no
 // geometry, upstream along its geometry inputs that deliver none either,
-// to the first node whose own inputs are all there (or that has none).
-Node* unevaluatedSource(const Plug& from) {
+// to the first node whose own inputs are all there (or that has none). A
+// node whose input the file named but the scene could not connect is not
+// to blame: that connection is.
+struct ChainBreak {
+    std::string what;  // "<name> of type <type>", or the plug of a connection not made
+    bool connection = false;
+    std::string reason() const {
+        return connection ? what + ", a connection this host could not make"
+                          : what + ", which this host does not evaluate";
+    }
+};
+
+ChainBreak unevaluatedSource(const Plug& from) {
     Scene& s = scene();
     Node* at = from.node;
     for (int guard = 0; guard < 256 && at; ++guard) {
         Node* next = nullptr;
+        bool anyGeometryInput = false;
         for (const auto& [path, src] : at->inputs) {
             Attribute* a = path.empty() ? nullptr : path.back().attr;
             if (!a || src.node == at) continue;
             bool geometry = a->kind == AttrKind::Generic || (a->kind == AttrKind::Typed && a->dataType == "mesh");
             if (!geometry) continue;
-            Value v = s.get(src);
-            auto d = std::get_if<DataPtr>(&v);
-            if (!d || !*d) {
+            anyGeometryInput = true;
+            if (!deliversGeometry(s.get(src))) {
                 next = src.node;
                 break;
             }
         }
-        if (!next) return at;
+        if (!next) {
+            if (!anyGeometryInput) {
+                std::string kept = keptSourceOf(*at);
+                if (!kept.empty()) return {kept, true};
+            }
+            return {at->name + " of type " + at->typeName()};
+        }
         at = next;
     }
-    return at;
+    return {at ? at->name + " of type " + at->typeName() : std::string("an unknown node")};
 }
 
 }  // namespace
@@ -699,16 +740,19 @@ Value meshShapeOutput(Node& shape) {
     Value up = s.get(in);
     MeshDataPtr um = meshOf(up);
     if (!um) {
-        Node* culprit = unevaluatedSource(src);
-        std::string type = culprit ? culprit->typeName() : "unknown";
-        warnOnce(shape, "Mesh " + shape.name + " takes its geometry from " + (culprit ? culprit->name : "?") +
-                            " of type " + type + ", which is not evaluated; the mesh keeps the geometry stored on it.");
+        const std::string head =
+            "Mesh " + shape.name + " takes its geometry from " + unevaluatedSource(src).reason() + "; ";
         if (hasFileGeometry(shape)) {
             Mesh m;
             std::string err;
-            if (buildFileGeometry(shape, nullptr, m, &err)) return meshValue(std::move(m));
-            warnOnce(shape, err);
+            if (buildFileGeometry(shape, nullptr, m, &err)) {
+                warnOnce(shape, head + "the mesh keeps the geometry stored on it.");
+                return meshValue(std::move(m));
+            }
+            warnOnce(shape, head + "the geometry stored on it cannot be used (" + err + "), so the mesh is empty.");
+            return Value();
         }
+        warnOnce(shape, head + "no geometry is stored on it, so the mesh is empty.");
         return Value();
     }
     auto tweaks = shapeTweaks(shape);
@@ -731,8 +775,7 @@ std::string unevaluatedHistory(Node& shape) {
     Plug src = in.isNull() ? Plug{} : s.sourceOf(in);
     if (src.isNull() || storedMesh(shape, "cachedInMesh")) return std::string();
     if (meshOf(s.get(in))) return std::string();
-    Node* culprit = unevaluatedSource(src);
-    return culprit ? culprit->name + " of type " + culprit->typeName() : std::string("an unknown node");
+    return unevaluatedSource(src).what;
 }
 
 void installPolyTypes(Scene& s) {
@@ -764,7 +807,15 @@ void installPolyTypes(Scene& s) {
         cone->addAttribute(makeNumeric("subdivisionsCap", "sc", NumericType::kLong, 0));
         cone->addAttribute(makeNumeric("roundCap", "rcp", NumericType::kBoolean, 0));
     }
-    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone"}) {
+    if (!s.findType("polyTorus")) {
+        NodeType* torus = s.registerType("polyTorus", "polyPrimitive", MFn::kPolyTorus, 0x50544f52);
+        torus->addAttribute(makeUnit("radius", "r", UnitType::kDistance, 1));
+        torus->addAttribute(makeUnit("sectionRadius", "sr", UnitType::kDistance, 0.5));
+        torus->addAttribute(makeUnit("twist", "tw", UnitType::kAngle, 0));
+        torus->addAttribute(makeNumeric("subdivisionsAxis", "sa", NumericType::kLong, 20));
+        torus->addAttribute(makeNumeric("subdivisionsHeight", "sh", NumericType::kLong, 20));
+    }
+    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone", "polyTorus"}) {
         NodeType* t = s.findType(name);
         if (!t) continue;
         t->compute = computePrimitive;

@@ -477,4 +477,43 @@ bool makeCone(const ConeParams& p, const Vec3& axis, bool uvs, Mesh& out, std::s
     return b.build(axis, uvs, out, err);
 }
 
+bool makeTorus(const TorusParams& p, const Vec3& axis, bool uvs, Mesh& out, std::string* err) {
+    if (!checkSize(p.radius, "radius", err) || !checkSize(p.sectionRadius, "sectionRadius", err) ||
+        !checkCount(p.subdivAxis, 3, "subdivisionsAxis", err) || !checkCount(p.subdivHeight, 3, "subdivisionsHeight", err) ||
+        !checkFaces(double(p.subdivAxis) * p.subdivHeight, err))
+        return false;
+    if (!std::isfinite(p.twist)) return fail(err, "twist must be finite");
+    const int sa = p.subdivAxis, sh = p.subdivHeight;
+    Builder b;
+    b.smooth = [](int, int) { return true; };
+    for (int j = 0; j < sh; ++j) {
+        // Ring 0 is the inner equator; the rings climb over the top first.
+        const double phi = kPi - 2.0 * kPi * j / sh + p.twist;
+        const double rho = p.radius + p.sectionRadius * std::cos(phi), y = p.sectionRadius * std::sin(phi);
+        for (int i = 0; i < sa; ++i) {
+            double t = ringAngle(i, sa);
+            b.point(Vec3(rho * std::cos(t), y, rho * std::sin(t)));
+        }
+    }
+    auto at = [&](int j, int i) { return (j % sh) * sa + (i % sa); };
+    // UVs: u round the axis, v down from 1 round the section; numbered in
+    // the order the faces first use them.
+    std::vector<int> uvId(size_t((sa + 1) * (sh + 1)), -1);
+    auto uvAt = [&](int j, int i) {
+        int& id = uvId[size_t(j * (sa + 1) + i)];
+        if (id < 0) id = b.uv(double(i) / sa, 1.0 - double(j) / sh);
+        return id;
+    };
+    for (int j = 0; j < sh; ++j)
+        for (int i = 0; i < sa; ++i) {
+            b.faces.push_back({at(j, i + 1), at(j, i), at(j + 1, i), at(j + 1, i + 1)});
+            b.faceUVs.push_back({uvAt(j, i + 1), uvAt(j, i), uvAt(j + 1, i), uvAt(j + 1, i + 1)});
+        }
+    for (int j = 0; j < sh; ++j) {
+        for (int i = 0; i < sa; ++i) b.edgeOrder.emplace_back(at(j, i), at(j, i + 1));
+        for (int i = 0; i < sa; ++i) b.edgeOrder.emplace_back(at(j, i), at(j + 1, i));
+    }
+    return b.build(axis, uvs, out, err);
+}
+
 }  // namespace host::scene::primitives

@@ -28,6 +28,11 @@ struct ConeParams {
     int subdivAxis = 20, subdivHeight = 1, subdivCaps = 0;
 };
 
+struct TorusParams {
+    double radius = 1, sectionRadius = 0.5, twist = 0;  // twist in radians
+    int subdivAxis = 20, subdivHeight = 20;
+};
+
 // Upper bound on a primitive's face count, so a hostile subdivision count
 // fails instead of exhausting memory.
 constexpr long kMaxFaces = 4000000;
@@ -40,5 +45,10 @@ bool makeSphere(const SphereParams& p, const meshgeom::Vec3& axis, bool uvs, Mes
 bool makeCylinder(const CylinderParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 // The cylinder's layout with the top ring drawn together into the apex.
 bool makeCone(const ConeParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
+// Rings round the section, each a loop round the axis: vertex j*axis + i
+// sits at step i round the axis on section ring j (ring 0 the inner
+// equator, then over the top), face j*axis + i is the quad between steps
+// i, i+1 and rings j, j+1.
+bool makeTorus(const TorusParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 
 }  // namespace host::scene::primitives

@@ -72,6 +72,29 @@ TEST_F(ModelExport, ShipFileLayoutWithOwnerAndErrorLog) {
     EXPECT_NE(out.find("done.\nexported 0 faces.\n"), std::string::npos) << out;
 }
 
+// A scene that opened with errors says so among the export's warnings, so a
+// game build that reads them sees it.
+TEST_F(ModelExport, ReadErrorsOfTheSceneAreAWarning) {
+    const std::string scene = dir + "/Ship.ma";
+    {
+        std::ofstream o(scene);
+        o << "//Maya ASCII 2020 scene\ncreateNode joint -n \"Root\";\n\tsetAttr \".tx\" 1 2;\n"
+             "connectAttr \"Root.tx\" \"missing.tx\";\n";
+    }
+    const std::string file = dir + "/Ship.vlm";
+    std::string cmd = "USER=tester " + shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch") + " " + shellQuote(scene) +
+                      " -export vlm -options exportType=1 -o " + shellQuote(file) + " >" + shellQuote(dir + "/out") +
+                      " 2>" + shellQuote(dir + "/err");
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/err");
+    ChunkFile f = readChunkFile(file);
+    ASSERT_TRUE(f.ok()) << f.problemText();
+    const auto* warn = f.find("INFO/WARN");
+    ASSERT_NE(warn, nullptr);
+    EXPECT_NE(warn->field("text")->asString().find("The scene had 2 errors when it was read"), std::string::npos)
+        << warn->field("text")->asString();
+}
+
 TEST_F(ModelExport, WireframeAndParticleFilesEndAfterHvmdWithoutErrorLog) {
     struct Case { const char* options; const char* name; const char* line; };
     for (const Case& c : {Case{"exportType=5", "Velmora2 Wireframe Mesh File", "exporting 'Wirefame'\n"},

@@ -183,10 +183,33 @@ TEST_F(Batch, StepsRunInOrderAndStopAtFirstFailure) {
     EXPECT_NE(r.err.find("two failed"), std::string::npos) << r.err;
 }
 
+// A scene with a broken statement opens with the rest (errors reported, one
+// summary line); -strict makes any such error fail the run.
+TEST_F(Batch, StrictMakesAnyReadErrorAFailure) {
+    const std::string scene = dir + "/broken.ma";
+    {
+        std::FILE* f = std::fopen(scene.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("//Maya ASCII 2020 scene\ncreateNode transform -n \"a\";\n\tsetAttr \".tx\" 1 2;\n"
+                   "createNode transform -n \"b\";\n", f);
+        std::fclose(f);
+    }
+    BatchRun lenient = vl2batch({"-noautoload", scene, "-command", "print(`ls -type transform`);"});
+    EXPECT_EQ(lenient.status, 0) << lenient.err;
+    EXPECT_NE(lenient.out.find("b"), std::string::npos) << lenient.out;
+    EXPECT_NE(lenient.err.find("broken.ma line 3: setAttr: Too many data elements"), std::string::npos) << lenient.err;
+    EXPECT_NE(lenient.err.find("broken.ma: 1 error while reading"), std::string::npos) << lenient.err;
+
+    BatchRun strict = vl2batch({"-noautoload", "-strict", scene, "-command", "print(\"after\");"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out.find("after"), std::string::npos) << strict.out;
+    EXPECT_NE(strict.err.find("strict reading is on"), std::string::npos) << strict.err;
+}
+
 TEST_F(Batch, HelpNamesTheJobs) {
     BatchRun r = vl2batch({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"-export", "-command", "-file", "MAYA_PLUG_IN_PATH", "-import"})
+    for (const char* word : {"-export", "-command", "-file", "MAYA_PLUG_IN_PATH", "-import", "-strict"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -156,6 +156,8 @@ TEST_F(Cluster, CancelledExportIsRetriedOnceWithTheReason) {
             << log;
         const bool gaveUp = log.find("stopped on the cluster again: cancelled") != std::string::npos;
         EXPECT_EQ(gaveUp, c.cancels == 2) << log;
+        if (c.cancels == 2) EXPECT_NE(r.out.find("  vl2build: error: the export was stopped on the cluster again"),
+                                      std::string::npos) << r.out;
         const std::string report = slurp(root + "/.vl2build/report/report.json");
         EXPECT_NE(report.find("stopped on the cluster"), std::string::npos);
         EXPECT_EQ(fs::exists(root + "/out/Ship/small_ship/small_ship.vlm"), c.cancels == 1);

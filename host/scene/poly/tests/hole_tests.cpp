@@ -133,8 +133,8 @@ TEST_F(Poly, HoledFacesThroughHistoryAndBadHoles) {
                c.faces + ";\n";
         host::files::MaReadResult r = host::files::readMayaAsciiText(text, "bad.ma");
         warnings.clear();
-        bool failed = !r.ok || host::scene::shapeGeometry(host::scene::scene().find("frameShape")) == nullptr;
-        std::string all = r.error;
+        bool failed = !r.ok || r.errors > 0 || host::scene::shapeGeometry(host::scene::scene().find("frameShape")) == nullptr;
+        std::string all = r.ok ? r.firstError : r.error;
         for (const std::string& w : warnings) all += "\n" + w;
         EXPECT_TRUE(failed) << c.faces;
         EXPECT_NE(all.find(c.msg), std::string::npos) << c.faces << ": " << all;

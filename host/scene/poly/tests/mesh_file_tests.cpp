@@ -228,17 +228,17 @@ TEST_F(Poly, LongFileRangesBuildTheMeshAndSingleElementsOverlayThem) {
     broken.replace(broken.find("mu 0 4 4 5 7 6"), 2, "zz");
     host::scene::scene().newScene();
     r = host::files::readMayaAsciiText(broken, "broken.ma");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("unknown section 'zz'"), std::string::npos) << r.error;
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_NE(r.firstError.find("unknown section 'zz'"), std::string::npos) << r.firstError;
 
-    // A range ending at a huge index fails the read with a reason.
+    // A range ending at a huge index fails the statement with a reason.
     std::string huge = "createNode mesh -n \"hugeShape\";\n\tsetAttr -s 16 \".vt[59999990:60000005]\"";
     for (int i = 0; i < 48; ++i) huge += " 1";
     huge += ";\n";
     host::scene::scene().newScene();
     r = host::files::readMayaAsciiText(huge, "huge.ma");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_NE(r.firstError.find("too large"), std::string::npos) << r.firstError;
 }
 
 // A long .fc range goes to the mesh's compact face store; the same faces
@@ -368,9 +368,9 @@ TEST_F(Poly, RangedFacesReadLikeSingleFaces) {
         ASSERT_NE(at, std::string::npos) << b.from;
         fc.replace(at, b.from.size(), b.to);
         auto r = read(head + fc, "bad.ma");
-        EXPECT_FALSE(r.ok) << b.to;
-        EXPECT_NE(r.error.find(b.msg), std::string::npos) << b.to << ": " << r.error;
-        EXPECT_NE(r.error.find("bad.ma line " + std::to_string(fcLineNo)), std::string::npos) << r.error;
+        EXPECT_EQ(r.errors, 1) << b.to;
+        EXPECT_NE(r.firstError.find(b.msg), std::string::npos) << b.to << ": " << r.firstError;
+        EXPECT_NE(r.firstError.find("bad.ma line " + std::to_string(fcLineNo)), std::string::npos) << r.firstError;
     }
     {
         auto r = read(head + faces(0, 4) + faces(6, 11), "gap.ma");

@@ -1,0 +1,301 @@
+// Modelling nodes checked against small meshes worked out by hand: the new
+// components' numbers and places, and a node downstream naming them.
+#include "poly_fixture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class Modelling : public Poly {
+protected:
+    // `node` (already made and set) fed by `from`.out and feeding shape.inMesh.
+    void chain(const std::string& from, const std::string& node, const std::string& shape) {
+        ok("connectAttr -f " + from + " " + node + ".ip; connectAttr -f " + node + ".out " + shape + ".inMesh;");
+    }
+    void deleteFaces(const std::string& from, const std::string& faces, const std::string& shape) {
+        ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 1 \"" + faces + "\"; connectAttr -f " +
+           from + " dc.inputGeometry; connectAttr -f dc.outputGeometry " + shape + ".inMesh;");
+    }
+    bool warned(const std::string& what) {
+        for (const auto& w : warnings)
+            if (w.find(what) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// A cube without its top and bottom: the first node closes the loop through
+// edge 1 (the front's top edge), the second every border left.
+TEST_F(Modelling, CloseBorderFillsEachLoopOnce) {
+    ok("polyCube -n c; createNode deleteComponent -n open; setAttr open.dc -type componentList 2 \"f[1]\" \"f[3]\";"
+       "connectAttr -f polyCube1.output open.inputGeometry;"
+       "createNode polyCloseBorder -n cbTop; setAttr cbTop.ics -type componentList 1 \"e[1]\";"
+       "createNode polyCloseBorder -n cbRest; connectAttr open.outputGeometry cbTop.ip; connectAttr cbTop.out cbRest.ip;"
+       "connectAttr -f cbRest.out cShape.inMesh;");
+    const Mesh& m = mesh("cShape");
+    EXPECT_EQ(m.numVertices(), 8);
+    EXPECT_EQ(m.numEdges(), 12);
+    ASSERT_EQ(m.numFaces(), 6);
+    // The front walks 3 -> 2 along edge 1, so the new face starts at 2 and
+    // goes 2 3 5 4; the bottom starts at the end of edge 0 (0 -> 1).
+    EXPECT_EQ(faceVerts(m, 4), (std::vector<int>{2, 3, 5, 4}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 0, 6, 7}));
+    EXPECT_NEAR(m.faceNormal(4).y, 1, 1e-9);
+    EXPECT_NEAR(m.faceNormal(5).y, -1, 1e-9);
+    EXPECT_FALSE(m.faceHasUVs(0, 4));
+    expectOutward(m, "closed cube");
+    // A node downstream naming f[4] takes the top away again.
+    deleteFaces("cbRest.out", "f[4]", "cShape");
+    const Mesh& d = mesh("cShape");
+    ASSERT_EQ(d.numFaces(), 5);
+    for (int f = 0; f < d.numFaces(); ++f) EXPECT_LT(d.faceNormal(f).y, 0.5) << f;
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Modelling, CloseBorderBadInput) {
+    struct Case {
+        const char* components;
+        int faces;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"1 \"e[40]\"", 4, "past the end"},  // nothing left to close
+        {"1 \"e[0]\"", 5, ""},              // an edge of the bottom loop closes it only
+        {"1 \"e[4]\"", 4, ""},              // an inner edge: no border through it
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok("polyCube -n c; createNode deleteComponent -n open; setAttr open.dc -type componentList 2 \"f[1]\" \"f[3]\";"
+           "connectAttr -f polyCube1.output open.inputGeometry; createNode polyCloseBorder -n cb;"
+           "setAttr cb.ics -type componentList " +
+           std::string(c.components) + ";");
+        chain("open.outputGeometry", "cb", "cShape");
+        EXPECT_EQ(mesh("cShape").numFaces(), c.faces) << c.components;
+        if (*c.warning) {
+            EXPECT_TRUE(warned(c.warning)) << c.components;
+        }
+    }
+}
+
+// A 3 x 1 plane (width 3) without its middle face: edges 3 (1-5) and 4 (2-6)
+// face each other across the gap.
+const char* kGap = "polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode deleteComponent -n gap;"
+                   "setAttr gap.dc -type componentList 1 \"f[1]\"; connectAttr -f polyPlane1.output gap.inputGeometry;";
+
+TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
+    ok(kGap);
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;");
+    chain("gap.outputGeometry", "br", "pShape");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.numVertices(), 10);
+    ASSERT_EQ(m.numFaces(), 4);
+    EXPECT_EQ(m.numEdges(), 13);
+    // Row of one division: 8 between 1 and 2, 9 between 5 and 6.
+    expectNear(m.points()[8], 0, 0, 0.5, "vertex 8");
+    expectNear(m.points()[9], 0, 0, -0.5, "vertex 9");
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 8, 9}));
+    EXPECT_EQ(faceVerts(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    EXPECT_NEAR(m.faceNormal(2).y, 1, 1e-9);
+    // New edges in the order the faces first use them: 1-8, 8-9, 9-5, 8-2, 6-9.
+    EXPECT_EQ(m.edge(8).v0 + m.edge(8).v1, 9);
+    EXPECT_EQ(m.edge(9).v0 + m.edge(9).v1, 17);
+    EXPECT_EQ(m.edge(12).v0 + m.edge(12).v1, 15);
+    // Flat: the joins are under the smoothing angle.
+    EXPECT_TRUE(m.edge(9).smooth);
+    EXPECT_TRUE(m.edge(3).smooth);
+    deleteFaces("br.out", "f[3]", "pShape");
+    const Mesh& d = mesh("pShape");
+    EXPECT_EQ(d.numFaces(), 3);
+    EXPECT_EQ(d.numVertices(), 10);  // 2 and 6 still belong to face 1, 8 and 9 to face 2
+    EXPECT_EQ(d.numEdges(), 11);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Modelling, BridgeShapesItsRows) {
+    struct Case {
+        const char* set;
+        Vec3 v8;
+    };
+    const Case cases[] = {
+        {"", {0, 0, 0.5}},
+        {"setAttr br.tp 0.5;", {0, 0, 0.25}},    // drawn half-way in towards the line between the chains
+        {"setAttr br.twt 180;", {0, -0.5, 0}},  // a quarter turn about +X half-way along
+    };
+    for (const Case& cs : cases) {
+        host::scene::scene().newScene();
+        ok(kGap);
+        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;" +
+           std::string(cs.set));
+        chain("gap.outputGeometry", "br", "pShape");
+        const Mesh& m = mesh("pShape");
+        ASSERT_EQ(m.numVertices(), 10) << cs.set;
+        expectNear(m.points()[8], cs.v8.x, cs.v8.y, cs.v8.z, cs.set);
+    }
+    // Twist 90 degrees over three rows: the middle row (t = 1/2) turns 45
+    // degrees about +X.
+    const double s = std::sin(kPi / 4);
+    host::scene::scene().newScene();
+    ok(kGap);
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 3;"
+       "setAttr br.twt 90;");
+    chain("gap.outputGeometry", "br", "pShape");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.numVertices(), 14);
+    // Rows of two from A: row 2 (t = 1/2) is vertices 10 (from 1) and 11 (from 5).
+    expectNear(m.points()[10], 0, -0.5 * s, 0.5 * s, "twisted row");
+}
+
+TEST_F(Modelling, BridgeRefusesUnevenChains) {
+    ok(kGap);
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 3 \"e[3]\" \"e[4]\" \"e[1]\";");
+    chain("gap.outputGeometry", "br", "pShape");
+    host::scene::Node* n = host::scene::scene().find("pShape");
+    auto d = host::scene::shapeGeometry(n);
+    EXPECT_TRUE(!d || d->mesh.numFaces() == 0);
+    EXPECT_TRUE(warned("br (polyBridgeEdge)"));
+}
+
+// A 2 x 1 plane cut along its middle edge (3: 1-4); the cut side's UVs
+// (6 and 7) are moved right by 0.1 and sewn back.
+TEST_F(Modelling, MapSewJoinsAtTheMiddle) {
+    ok("polyPlane -w 2 -h 1 -sx 2 -sy 1 -n p; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 1 \"e[3]\";"
+       "connectAttr polyPlane1.output cut.ip; createNode polyTweakUV -n tw; connectAttr cut.out tw.ip;"
+       "setAttr tw.uvtk[6] -type float2 0.1 0; setAttr tw.uvtk[7] -type float2 0.1 0;"
+       "createNode polyMapSew -n sew; setAttr sew.ics -type componentList 1 \"e[3]\";");
+    chain("tw.out", "sew", "pShape");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.uvSet(0).u.size(), 6u);
+    EXPECT_EQ(faceUVs(m, 0), faceVerts(m, 0));
+    EXPECT_EQ(faceUVs(m, 1), faceVerts(m, 1));
+    EXPECT_NEAR(m.uvSet(0).u[1], 0.55, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).u[4], 0.55, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[4], 1, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).u[2], 1, 1e-6);
+}
+
+TEST_F(Modelling, TorusLayout) {
+    ok("polyTorus -r 2 -sr 0.5 -sx 4 -sy 3 -tw 0 -n t;");
+    const Mesh& m = mesh("tShape");
+    ASSERT_EQ(m.numVertices(), 12);
+    ASSERT_EQ(m.numFaces(), 12);
+    EXPECT_EQ(m.numEdges(), 24);
+    EXPECT_EQ(m.uvSet(0).u.size(), 20u);
+    // Ring j round the section, step i round the axis: vertex j * 4 + i.
+    // Ring 0 is the inner equator; ring 1 is a third of a turn over the top.
+    expectNear(m.points()[0], 0, 0, -1.5, "vertex 0");
+    expectNear(m.points()[1], -1.5, 0, 0, "vertex 1");
+    expectNear(m.points()[4], 0, 0.5 * std::sin(2 * kPi / 3), -2.25, "vertex 4");
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{6, 5, 9, 10}));
+    EXPECT_EQ(faceVerts(m, 11), (std::vector<int>{8, 11, 3, 0}));
+    // UVs in the order the faces first use them: face 0 makes 0-3, face 1
+    // adds the two at step 2, face 4 (ring 1) adds the two of ring 2 at steps 0, 1.
+    EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{4, 0, 3, 5}));
+    EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{3, 2, 10, 11}));
+    EXPECT_NEAR(m.uvSet(0).u[0], 0.25, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[2], 2.0 / 3.0, 1e-6);
+    for (int f = 0; f < m.numFaces(); ++f) {
+        // Outward from the tube's centre line (under each corner).
+        Vec3 tube;
+        for (int v : faceVerts(m, f)) tube += Vec3(m.points()[size_t(v)].x, 0, m.points()[size_t(v)].z).normal() * 0.5;
+        EXPECT_GT(m.faceNormal(f).dot(m.faceCenter(f) - tube), 0) << f;
+    }
+    EXPECT_NEAR(run("polyTorus -q -sr t;").value.asFloat(), 0.5, 1e-9);
+    deleteFaces("polyTorus1.output", "f[5]", "tShape");
+    EXPECT_EQ(mesh("tShape").numFaces(), 11);
+    EXPECT_EQ(mesh("tShape").numVertices(), 12);
+    // Hostile counts fail with a message, not a crash.
+    EXPECT_FALSE(run("polyTorus -sx 2 -sy 3;").ok && mesh("pTorusShape1").numFaces() > 0);
+}
+
+TEST_F(Modelling, CylindricalAndSphericalProjections) {
+    struct Case {
+        const char* node;
+        const char* set;
+        int vertex;
+        double u, v;
+        size_t uvs;
+    };
+    const Case cases[] = {
+        // Vertex 0 (-0.5, -0.5, 0.5): 45 degrees short of +Z.
+        {"polyCylProj", "setAttr pr.phs 360; setAttr pr.ph 1;", 0, 0.375, 0, 8},
+        // The back, top and bottom faces cross the seam behind: their
+        // corners on the -X side (0, 2, 4, 6) get a second UV.
+        {"polyCylProj", "setAttr pr.phs 360; setAttr pr.ph 1; setAttr pr.sc 1;", 3, 0.625, 1, 12},
+        // Vertex 3 (0.5, 0.5, 0.5): 45 degrees round, 35.26 up.
+        {"polySphProj", "setAttr pr.phs 360; setAttr pr.pvs 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok("polyCube -n c; createNode " + std::string(c.node) + " -n pr;" + c.set);
+        chain("polyCube1.output", "pr", "cShape");
+        const Mesh& m = mesh("cShape");
+        EXPECT_EQ(m.uvSet(0).u.size(), c.uvs) << c.set;
+        int fv = m.vertexFaces(c.vertex).empty() ? -1 : m.findCorner(m.vertexFaces(c.vertex)[0], c.vertex);
+        ASSERT_GE(fv, 0);
+        int id = m.uvId(0, fv);
+        EXPECT_NEAR(m.uvSet(0).u[size_t(id)], c.u, 1e-5) << c.set;
+        EXPECT_NEAR(m.uvSet(0).v[size_t(id)], c.v, 1e-5) << c.set;
+    }
+}
+
+TEST_F(Modelling, PackingNodesKeepGeometryAndSaySo) {
+    for (const char* node : {"polyAutoProj", "polyLayoutUV"}) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok("polyCube -n c; createNode " + std::string(node) + " -n lay;");
+        chain("polyCube1.output", "lay", "cShape");
+        Mesh before;
+        std::string err;
+        ASSERT_TRUE(host::scene::primitives::makeCube({}, Vec3(0, 1, 0), true, before, &err));
+        const Mesh& m = mesh("cShape");
+        ASSERT_EQ(m.numVertices(), 8) << node;
+        for (int v = 0; v < 8; ++v) EXPECT_TRUE(m.points()[size_t(v)] == before.points()[size_t(v)]) << node;
+        EXPECT_EQ(m.faceVertexList(), before.faceVertexList()) << node;
+        // Automatic: one piece per cube side.
+        if (std::string(node) == "polyAutoProj") {
+            EXPECT_EQ(m.uvSet(0).u.size(), 24u);
+        }
+        for (float u : m.uvSet(0).u) EXPECT_TRUE(u >= -1e-6 && u <= 1 + 1e-6) << node;
+        int named = 0;
+        for (const auto& w : warnings) named += w.find("lay (" + std::string(node) + ")") != std::string::npos;
+        EXPECT_EQ(named, 1) << node;
+    }
+}
+
+// One division of the unit cube: 8 + 12 edge points + 6 face points.
+TEST_F(Modelling, SmoothAndSubdivideNumbering) {
+    struct Case {
+        const char* node;
+        Vec3 corner, edgePoint, facePoint;
+    };
+    const double k = 5.0 / 18.0;
+    const Case cases[] = {
+        {"polySmoothFace", {-k, -k, k}, {0, -0.375, 0.375}, {0, 0, 0.5}},
+        {"polySubdFace", {-0.5, -0.5, 0.5}, {0, -0.5, 0.5}, {0, 0, 0.5}},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok("polyCube -n c; createNode " + std::string(c.node) + " -n sm;");
+        chain("polyCube1.output", "sm", "cShape");
+        const Mesh& m = mesh("cShape");
+        ASSERT_EQ(m.numVertices(), 26) << c.node;
+        ASSERT_EQ(m.numFaces(), 24) << c.node;
+        EXPECT_EQ(m.numEdges(), 48) << c.node;
+        expectNear(m.points()[0], c.corner.x, c.corner.y, c.corner.z, c.node);
+        expectNear(m.points()[8], c.edgePoint.x, c.edgePoint.y, c.edgePoint.z, c.node);  // on edge 0
+        expectNear(m.points()[20], c.facePoint.x, c.facePoint.y, c.facePoint.z, c.node);  // of face 0
+        // Face 0 becomes faces 0-3, the first from corner 0 along edge 0.
+        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 8, 20, 12})) << c.node;
+        // The cube's 14, one per edge and UV side (24 sides, 5 edges shared
+        // inside the UV layout), one per face.
+        EXPECT_EQ(m.uvSet(0).u.size(), 14u + 19u + 6u) << c.node;
+        deleteFaces("sm.out", "f[0:3]", "cShape");
+        const Mesh& d = mesh("cShape");
+        ASSERT_EQ(d.numFaces(), 20);
+        for (int f = 0; f < d.numFaces(); ++f) EXPECT_LT(d.faceNormal(f).z, 0.9) << c.node << " face " << f;
+        EXPECT_TRUE(warnings.empty()) << c.node;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The editable mesh modelling nodes share: component numbering through
+// edge splits, face cuts, edge and vertex removal, and the data of corners.
+#include "scene/poly/topology.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::scene::Mesh;
+using host::scene::meshgeom::Vec3f;
+using host::scene::topo::EditMesh;
+
+// Two unit quads side by side in z=0: vertices 0 1 2 along y=0, 3 4 5 along
+// y=1; edges in order of first use (1 is the shared edge 1-4); one UV per
+// vertex at (x/2, y).
+Mesh twoQuads() {
+    Mesh m;
+    std::vector<Vec3f> p{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    std::string err;
+    EXPECT_TRUE(m.create(p, {4, 4}, {0, 1, 4, 3, 1, 2, 5, 4}, false, &err)) << err;
+    std::vector<float> u, v;
+    for (auto& q : p) u.push_back(q.x / 2), v.push_back(q.y);
+    m.setUVs(0, u, v);
+    EXPECT_TRUE(m.assignUVs(0, {4, 4}, {0, 1, 4, 3, 1, 2, 5, 4}, &err)) << err;
+    return m;
+}
+
+std::vector<int> verts(const Mesh& m, int f) {
+    std::vector<int> r;
+    for (int i = 0; i < m.faceCount(f); ++i) r.push_back(m.faceVertex(f, i));
+    return r;
+}
+
+std::vector<int> uvs(const Mesh& m, int f) {
+    std::vector<int> r;
+    for (int i = 0; i < m.faceCount(f); ++i) r.push_back(m.uvId(0, m.faceOffset(f) + i));
+    return r;
+}
+
+TEST(Topology, SplitsCutsAndRemovalsKeepTheNumbering) {
+    const Mesh src = twoQuads();
+    ASSERT_EQ(src.findEdge(1, 4), 1);
+    EditMesh em;
+    std::string err;
+    ASSERT_TRUE(em.load(src, &err)) << err;
+    ASSERT_EQ(em.uses(1).size(), 2u);
+
+    // The shared edge split a quarter of the way up: one new vertex, the
+    // upper half appended as edge 7, one new UV both faces share.
+    int v = em.splitEdge(1, 0.25);
+    EXPECT_EQ(v, 6);
+    // Face 0 cut from the new vertex to vertex 3.
+    int f = em.splitFace(0, em.cornerOf(0, 6), em.cornerOf(0, 3), true);
+    EXPECT_EQ(f, 2);
+    Mesh out;
+    ASSERT_TRUE(em.build(out, &err)) << err;
+    ASSERT_TRUE(out.validate(&err)) << err;
+    EXPECT_EQ(out.numVertices(), 7);
+    EXPECT_EQ(out.numEdges(), 9);
+    ASSERT_EQ(out.numFaces(), 3);
+    EXPECT_EQ(out.points()[6], Vec3f(1, 0.25f, 0));
+    EXPECT_EQ(out.edge(1).v0, 1);
+    EXPECT_EQ(out.edge(1).v1, 6);
+    EXPECT_EQ(out.edge(7).v0, 6);
+    EXPECT_EQ(out.edge(7).v1, 4);
+    EXPECT_EQ(out.edge(8).v0, 6);
+    EXPECT_EQ(out.edge(8).v1, 3);
+    EXPECT_EQ(verts(out, 0), (std::vector<int>{6, 4, 3}));
+    EXPECT_EQ(verts(out, 1), (std::vector<int>{1, 2, 5, 4, 6}));
+    EXPECT_EQ(verts(out, 2), (std::vector<int>{3, 0, 1, 6}));
+    ASSERT_EQ(out.uvSet(0).u.size(), 7u);
+    EXPECT_FLOAT_EQ(out.uvSet(0).u[6], 0.5f);
+    EXPECT_FLOAT_EQ(out.uvSet(0).v[6], 0.25f);
+    EXPECT_EQ(uvs(out, 1), (std::vector<int>{1, 2, 5, 4, 6}));
+    EXPECT_EQ(uvs(out, 2), (std::vector<int>{3, 0, 1, 6}));
+
+    // Removing the cut joins the faces again (the lower number stays, the
+    // last face goes); removing the vertex joins the split edge again.
+    EXPECT_EQ(em.dissolveEdge(8), 0);
+    EXPECT_TRUE(em.dissolveVertex(6));
+    EXPECT_FALSE(em.dissolveVertex(1)) << "vertex 1 has three edges";
+    ASSERT_TRUE(em.build(out, &err)) << err;
+    EXPECT_EQ(out.numVertices(), 6);
+    EXPECT_EQ(out.numEdges(), 7);
+    ASSERT_EQ(out.numFaces(), 2);
+    // Face 0 starts where its kept part of the cut started (vertex 6 went,
+    // so at the corner after it).
+    EXPECT_EQ(verts(out, 0), (std::vector<int>{4, 3, 0, 1}));
+    EXPECT_EQ(verts(out, 1), verts(src, 1));
+    EXPECT_EQ(out.findEdge(1, 4), 1);
+    EXPECT_EQ(uvs(out, 0), (std::vector<int>{4, 3, 0, 1}));
+}
+
+TEST(Topology, RefusesWhatItCannotEdit) {
+    EditMesh em;
+    std::string err;
+    ASSERT_TRUE(em.load(twoQuads(), &err)) << err;
+    // Neighbouring corners, the same corner, out of range: no cut.
+    EXPECT_EQ(em.splitFace(0, 0, 1, true), -1);
+    EXPECT_EQ(em.splitFace(0, 2, 2, true), -1);
+    EXPECT_EQ(em.splitFace(0, 0, 9, true), -1);
+    // A border edge has one face: it cannot be dissolved.
+    EXPECT_EQ(em.dissolveEdge(0), -1);
+    EXPECT_EQ(em.dissolveEdge(99), -1);
+    EXPECT_EQ(em.numFaces(), 2);
+
+    Mesh holed;
+    std::vector<Vec3f> p{{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}};
+    holed.setPointList(p);
+    ASSERT_TRUE(holed.setEdgeList({{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}}, &err)) << err;
+    ASSERT_TRUE(holed.addFaceFromEdges({0, 1, 2, 3}, {{4, 5, 6}}, &err)) << err;
+    EXPECT_FALSE(em.load(holed, &err));
+    EXPECT_NE(err.find("holes"), std::string::npos) << err;
+}
+
+}  // namespace
