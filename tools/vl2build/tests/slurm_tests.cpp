@@ -103,10 +103,14 @@ TEST_F(Cluster, ExampleTreeIsByteForByteTheLocalBuildAndIncremental) {
 }
 
 TEST_F(Cluster, SceneFailingOnTheClusterIsReportedAndNotRetried) {
-    write("ships/broken.ma", "//Maya ASCII 2012 scene\ncreateNode transform -n \"a\n");
+    // A scene whose export stops with an error of its own, wherever it runs.
+    scene("ships/small_ship.ma", "ships/broken.ma");
+    std::ofstream(root + "/vl2build.toml", std::ios::app)
+        << "\n[[scene]]\npath = \"ships/broken.ma\"\ncommand = 'error \"the hull is missing\"'\n";
     BuildRun r = vl2build("--slurm -q", srunEnv);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("FAILED ships/broken.ma"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the hull is missing"), std::string::npos) << r.out;
     EXPECT_EQ(statuses()["ships/broken.ma"], "failed");
     EXPECT_EQ(statuses()["ships/small_ship.ma"], "exported");
     EXPECT_EQ(submitted(), 15);  // the failing export once: it ran to its end
@@ -156,8 +160,10 @@ TEST_F(Cluster, CancelledExportIsRetriedOnceWithTheReason) {
             << log;
         const bool gaveUp = log.find("stopped on the cluster again: cancelled") != std::string::npos;
         EXPECT_EQ(gaveUp, c.cancels == 2) << log;
-        if (c.cancels == 2) EXPECT_NE(r.out.find("  vl2build: error: the export was stopped on the cluster again"),
-                                      std::string::npos) << r.out;
+        if (c.cancels == 2) {
+            EXPECT_NE(r.out.find("  vl2build: error: the export was stopped on the cluster again"), std::string::npos)
+                << r.out;
+        }
         const std::string report = slurp(root + "/.vl2build/report/report.json");
         EXPECT_NE(report.find("stopped on the cluster"), std::string::npos);
         EXPECT_EQ(fs::exists(root + "/out/Ship/small_ship/small_ship.vlm"), c.cancels == 1);
