@@ -11,6 +11,7 @@ PACKAGES=(
   libtomlplusplus-dev chromium
   libtinygltf-dev nodejs
   libcgal-dev
+  slurm-wlm munge
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "planner.h"
 #include "report.h"
 #include "runner.h"
+#include "slurm.h"
 
 #include <unistd.h>
 
@@ -115,17 +116,28 @@ std::string installModelViewer(const Manifest& m) {
 }  // namespace
 
 int buildMain(const std::vector<std::string>& args) {
+    // One export on a cluster node, as the build file's commands run it.
+    if (!args.empty() && args[0] == "--cluster-task")
+        return clusterTaskMain(std::vector<std::string>(args.begin() + 1, args.end()));
+
     CLI::App app{"vl2build: builds a game's data tree from its manifest (vl2build.toml at the tree's root).\n"
                  "Exports run in parallel through ninja and only when something they read changed;\n"
                  "logs and reports (report.json, junit.xml, index.html) go to the manifest's build folder.",
                  "vl2build"};
-    std::string dir = ".", launcher, ninja = "ninja";
-    int jobs = 0;
-    bool planOnly = false, listCommands = false, quiet = false;
+    std::string dir = ".", launcher, ninja = "ninja", partition;
+    int jobs = 0, maxJobs = 0;
+    bool planOnly = false, listCommands = false, quiet = false, slurm = false;
     app.add_option("DIR", dir, "a folder inside the tree (default: the current folder)");
     app.add_option("-j,--jobs", jobs, "exports run at once (default: ninja's choice)")->check(CLI::Range(1, 1024));
     app.add_option("--launcher", launcher, "command put before each export (e.g. \"srun -n1\")");
     app.add_option("--ninja", ninja, "the ninja program");
+    auto* slurmFlag = app.add_flag("--slurm", slurm,
+                                   "run each export on the Slurm cluster of SLURM_CONF (else /etc/slurm/slurm.conf);\n"
+                                   "the tree, outputs and programs must be on a file system its nodes share");
+    app.add_option("--partition", partition, "the cluster's partition (default: its default one)")->needs(slurmFlag);
+    app.add_option("--max-jobs", maxJobs, "exports on the cluster at once (default: the partition's CPUs)")
+        ->check(CLI::Range(1, 100000))
+        ->needs(slurmFlag);
     app.add_flag("-n,--plan", planOnly, "plan and write the build file, export nothing");
     app.add_flag("--commands", listCommands, "print each export's command line and stop");
     app.add_flag("-q,--quiet", quiet, "no status line");
@@ -164,7 +176,14 @@ int buildMain(const std::vector<std::string>& args) {
         return 2;
     }
     for (const std::string& w : p.warnings) std::cerr << "vl2build: warning: " << w << "\n";
-    const Tools tools = findTools(launcher);
+    if (slurm && !launcher.empty()) {
+        std::cerr << "vl2build: --slurm and --launcher do not go together\n";
+        return 2;
+    }
+    Tools tools = findTools(launcher);
+    if (slurm) {
+        tools.clusterSelf = ownFolder() + "/vl2build";
+    }
     if (listCommands) {
         for (const Export& e : p.exports) std::cout << exportCommand(e, tools) << "\n";
         return 0;
@@ -183,6 +202,15 @@ int buildMain(const std::vector<std::string>& args) {
         return 0;
     }
     removeStaleStaging(m, p);
+    if (slurm) {
+        ClusterInfo cluster;
+        if (!checkCluster(partition, &cluster, &error)) {
+            std::cerr << "vl2build: " << error << "\n";
+            return 1;
+        }
+        if (maxJobs == 0 && jobs == 0) maxJobs = cluster.cpus;
+        if (maxJobs > 0) jobs = maxJobs;
+    }
 
     RunOptions ro;
     ro.ninja = ninja;
@@ -191,6 +219,8 @@ int buildMain(const std::vector<std::string>& args) {
     ro.interactive = !quiet && ::isatty(1);
     forwardSignalsToBuild();
     RunResult r = runNinja(m, p, ro);
+    // Whatever an export killed mid-way left beside its output.
+    removeStaleStaging(m, p);
     if (!r.started || !r.error.empty()) {
         std::cerr << "vl2build: " << (r.error.empty() ? "ninja did not run" : r.error) << "\n";
         if (!r.started) return 1;

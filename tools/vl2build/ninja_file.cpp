@@ -1,5 +1,7 @@
 #include "ninja_file.h"
 
+#include "slurm.h"
+
 #include <sstream>
 
 namespace vl2build {
@@ -55,6 +57,8 @@ std::string gltfPath(const Manifest& m, const Export& e, const Tools& t) {
 std::string exportCommand(const Export& e, const Tools& t) {
     std::string c;
     if (!t.launcher.empty()) c += t.launcher + " ";
+    if (!t.clusterSelf.empty())
+        c += clusterTaskPrefix(t.clusterSelf, e.log + ".status", "vl2build:" + e.id) + " ";
     c += "env MAYA_PLUG_IN_PATH=" + shellQuote(t.pluginPath) + " MAYA_SCRIPT_PATH=" + shellQuote(t.scriptPath);
     if (!t.imagePluginPath.empty()) c += " VL2_IMG_PLUGIN_PATH=" + shellQuote(t.imagePluginPath);
     if (!e.gameData.empty()) c += " VL2_Root=" + shellQuote(e.gameData) + " VL2_ROOT=" + shellQuote(e.gameData);

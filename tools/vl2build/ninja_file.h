@@ -17,6 +17,7 @@ struct Tools {
     std::string imagePluginPath;  // VL2_IMG_PLUGIN_PATH
     std::vector<std::string> implicitInputs;  // the programs and host library: a new build re-exports
     std::string launcher;     // put before each export's command ("srun -n1 ..."), may be ""
+    std::string clusterSelf;  // when set, each export runs on a Slurm cluster through this vl2build
     bool inspectRenders = false;  // vl2inspect FILE --render OUT.png [--size WxH]
     bool inspectGltf = false;     // vl2inspect FILE --gltf OUT.glb
 };

@@ -43,12 +43,22 @@ void messagesOfLog(const std::string& log, AssetReport* a, bool failed) {
     std::vector<std::string> all = lines(text.str());
     for (const std::string& l : all) {
         if (contains(l, "Warning") || contains(l, "warning")) a->warnings.push_back(l);
+        else if (l.rfind("vl2build: error: ", 0) == 0) a->errors.insert(a->errors.begin(), l);  // why it ended
         else if (contains(l, "Error") || contains(l, "error")) a->errors.push_back(l);
     }
     if (failed && a->errors.empty()) {
         for (size_t i = all.size() > 5 ? all.size() - 5 : 0; i < all.size(); ++i) a->errors.push_back(all[i]);
         if (all.empty()) a->errors.push_back("the export failed without a message (see " + log + ")");
     }
+}
+
+// vl2build's own warnings in an export's log (a run on a cluster that had to
+// be repeated), which the file's run log cannot know.
+void notesOfBuild(const std::string& log, AssetReport* a) {
+    std::ifstream in(log);
+    std::string l;
+    while (std::getline(in, l))
+        if (l.rfind("vl2build: warning: ", 0) == 0) a->warnings.push_back(l);
 }
 
 std::string relativeToReport(const Manifest& m, const std::string& p) {
@@ -130,6 +140,8 @@ BuildReport gatherReport(const Manifest& m, const Plan& p, const Tools& t, const
         const bool chunk = a.hasOutput && (e.translator == "vlm" || e.translator == "mad" || e.translator == "nis");
         if (!(chunk && messagesOfChunkFile(out.string(), &a)))
             messagesOfLog(m.root + "/" + e.log, &a, a.status == Status::Failed);
+        else
+            notesOfBuild(m.root + "/" + e.log, &a);
         for (auto [path, dest] : {std::pair{thumbnailPath(m, e, t), &a.thumbnail}, {gltfPath(m, e, t), &a.gltf}})
             if (a.hasOutput && !path.empty() && fs::file_size(fs::path(m.root) / path, ec) > 0 && !ec)
                 *dest = relativeToReport(m, path);

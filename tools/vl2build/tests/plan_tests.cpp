@@ -2,8 +2,12 @@
 #include "ninja_file.h"
 #include "planner.h"
 #include "report.h"
+#include "slurm.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +185,44 @@ namespace {
 
 // Names and messages from scenes and logs go into JSON, XML and HTML escaped;
 // a model with a glTF gets the 3D viewer and its script.
+// What srun and slurmstepd print when a step is stopped, as Slurm 22.05 words
+// it, and the reason the build reports.
+TEST(ClusterTask, KillReasonsFromSrunMessages) {
+    const int terminated = 143 << 8;  // srun's exit status after its task got SIGTERM
+    struct Case { const char* out; int wait; const char* reason; };
+    const Case cases[] = {
+        {"srun: Job step aborted: Waiting up to 4 seconds for job step to finish.\n"
+         "slurmstepd-vm: error: *** STEP 3.0 ON vm CANCELLED AT 2026-12-13T19:30:13 DUE TO TIME LIMIT ***\n"
+         "srun: error: vm: task 0: Terminated\n", terminated, "killed by its time limit (slurmstepd-vm: error: *** STEP 3.0"},
+        {"slurmstepd: error: *** JOB 7 ON n1 CANCELLED AT 2026-01-01T00:00:00 DUE TO PREEMPTION ***\n", terminated,
+         "preempted"},
+        {"srun: error: Node failure on n4\n", 1 << 8, "its node failed"},
+        {"slurmstepd: error: *** STEP 9.0 ON n2 CANCELLED AT 2026-01-01T00:00:00 DUE TO NODE FAILURE ***\n",
+         terminated, "its node failed"},
+        {"srun: Job step aborted: Waiting up to 4 seconds for job step to finish.\n"
+         "slurmstepd-vm: error: *** STEP 2.0 ON vm CANCELLED AT 2026-12-13T19:28:48 ***\n"
+         "srun: error: vm: task 0: Terminated\n", terminated, "cancelled (slurmstepd-vm: error: *** STEP 2.0"},
+        {"srun: error: Unable to allocate resources: Unable to contact slurm controller (connect failure)\n", 1 << 8,
+         "the cluster's controller is unreachable"},
+        {"srun: error: Unable to allocate resources: Invalid partition name specified\n", 1 << 8,
+         "not started: Invalid partition name specified"},
+        {"srun: error: n3: task 0: Killed\n", 137 << 8, "its task ended without finishing (srun: error: n3: task 0: Killed)"},
+        {"", SIGKILL, "srun was ended by signal 9"},
+        {"", 0, "srun exited with status 0 before the export finished"},
+    };
+    for (const Case& c : cases) {
+        const std::string reason = killReason(c.out, c.wait);
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    }
+}
+
+TEST(ClusterTask, BadArgumentsAreRefused) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {}, {"--status", "s"}, {"--status", "s", "--name", "n", "--"}, {"--bogus", "x", "--", "true"},
+             {"--status"}})
+        EXPECT_EQ(clusterTaskMain(args), 2);
+}
+
 TEST(Reports, EscapeWhatTheyQuoteAndShowModels) {
     BuildReport b;
     b.root = "/tree";
