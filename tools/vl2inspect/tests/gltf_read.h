@@ -82,8 +82,9 @@ inline int parentOf(const tinygltf::Model& m, int node)
     return -1;
 }
 
-// A sampler's value at time t, interpolated as glTF viewers do (LINEAR blends components; rotations are compared at key
-// times and with a tolerance, where slerp and a normalised blend agree).
+// A sampler's value at time t, interpolated as glTF viewers do (LINEAR
+// blends components; rotations are compared at key times and with a
+// tolerance, where slerp and a normalised blend agree).
 inline std::vector<double> sample(const tinygltf::Model& m, const tinygltf::AnimationSampler& s, double t)
 {
     const std::vector<float> in = floatsOf(m, s.input);
