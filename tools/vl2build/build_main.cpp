@@ -1,5 +1,6 @@
 #include "build_main.h"
 
+#include "child_signals.h"
 #include "manifest.h"
 #include "ninja_file.h"
 #include "planner.h"
@@ -217,7 +218,7 @@ int buildMain(const std::vector<std::string>& args) {
     ro.jobs = jobs;
     ro.ninjaFile = ninjaFileRel;
     ro.interactive = !quiet && ::isatty(1);
-    forwardSignalsToBuild();
+    relaySignalsToChild();
     RunResult r = runNinja(m, p, ro);
     // Whatever an export killed mid-way left beside its output.
     removeStaleStaging(m, p);

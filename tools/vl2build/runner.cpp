@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include "child_signals.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +10,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,15 +21,6 @@ namespace fs = std::filesystem;
 namespace vl2build {
 
 namespace {
-std::atomic<pid_t> gChild{0};
-std::atomic<int> gSignal{0};
-
-void passOn(int sig) {
-    gSignal = sig;
-    pid_t c = gChild;
-    if (c > 0) ::kill(c, sig);
-}
-
 const char* kStatusMark = "@@vl2build ";
 
 // What vl2batch said it did with the output (see its -depfile).
@@ -114,15 +106,6 @@ const char* statusName(Status s) {
     return "?";
 }
 
-void forwardSignalsToBuild() {
-    struct sigaction sa {};
-    sa.sa_handler = passOn;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
-}
-
 void removeStaleStaging(const Manifest& m, const Plan& p) {
     std::set<fs::path> dirs;
     for (const Export& e : p.exports) dirs.insert((fs::path(m.root) / e.output).parent_path());
@@ -167,8 +150,7 @@ RunResult runNinja(const Manifest& m, const Plan& p, const RunOptions& o) {
         std::fprintf(stderr, "vl2build: cannot run %s: %s\n", argv[0], std::strerror(errno));
         ::_exit(127);
     }
-    gChild = pid;
-    if (gSignal) ::kill(pid, gSignal);
+    setSignalChild(pid);
     ::close(fds[1]);
     r.started = true;
 
@@ -236,11 +218,11 @@ RunResult runNinja(const Manifest& m, const Plan& p, const RunOptions& o) {
     int raw = 0;
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
-    gChild = 0;
+    setSignalChild(0);
     status.show();
     status.end();
     r.ninjaStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-    if (gSignal) r.interrupted = true;
+    if (receivedSignal()) r.interrupted = true;
     if (!ninjaText.empty() && r.status.empty() && ran.empty()) r.error = ninjaText;
 
     for (const Export& e : p.exports) {

@@ -33,7 +33,4 @@ void removeStaleStaging(const Manifest& m, const Plan& p);
 
 RunResult runNinja(const Manifest& m, const Plan& p, const RunOptions& o);
 
-// A signal (SIGINT, SIGTERM) received while ninja runs is passed on to it.
-void forwardSignalsToBuild();
-
 }  // namespace vl2build

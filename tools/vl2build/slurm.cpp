@@ -1,5 +1,6 @@
 #include "slurm.h"
 
+#include "child_signals.h"
 #include "ninja_file.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 namespace vl2build {
 
 namespace {
-std::atomic<pid_t> gSrun{0};
-std::atomic<int> gSignal{0};
-
-void passOn(int sig) {
-    gSignal = sig;
-    pid_t c = gSrun;
-    if (c > 0) ::kill(c, sig);
-}
 
 double now() {
     timespec t;
@@ -72,8 +64,7 @@ Ran run(const std::vector<std::string>& argv, double timeout, bool keepStdout, b
     }
     ::close(fds[1]);
     r.started = true;
-    gSrun = pid;
-    if (gSignal) ::kill(pid, gSignal);
+    setSignalChild(pid);
     const double end = now() + timeout;
     for (;;) {
         pollfd pf{fds[0], POLLIN, 0};
@@ -95,7 +86,7 @@ Ran run(const std::vector<std::string>& argv, double timeout, bool keepStdout, b
     ::close(fds[0]);
     while (::waitpid(pid, &r.waitStatus, 0) < 0 && errno == EINTR) {
     }
-    gSrun = 0;
+    setSignalChild(0);
     return r;
 }
 
@@ -217,10 +208,7 @@ int clusterTaskMain(const std::vector<std::string>& args) {
     }
     const std::vector<std::string> command(args.begin() + static_cast<long>(i) + 1, args.end());
 
-    struct sigaction sa {};
-    sa.sa_handler = passOn;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    relaySignalsToChild();
 
     const char* srunEnv = std::getenv("VL2BUILD_SRUN");
     std::vector<std::string> srun = {srunEnv && *srunEnv ? srunEnv : "srun", "--nodes=1", "--ntasks=1",
@@ -240,7 +228,7 @@ int clusterTaskMain(const std::vector<std::string>& args) {
         std::error_code ec;
         fs::remove(status, ec);
         Ran r = run(srun, 0, true, true);
-        if (gSignal) return 128 + gSignal;
+        if (const int sig = receivedSignal()) return 128 + sig;
         std::ifstream in(status);
         int code = -1;
         // The export ran to its end: its own result, success or not; unless
