@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(conf && *conf) << "run through slurm_test.sh, which starts the cluster";
         config = conf;
         Tree::SetUp();
-        fs::copy(std::string(VL2_SOURCE_DIR) + "/examples/data_tree", root, fs::copy_options::recursive);
+        copyExampleTree(root);
         // srun as the build calls it, counting the submissions.
         write(".bin/srun", "#!/bin/sh\necho \"$*\" >> " + shellQuote(base + "/submitted") + "\nexec srun \"$@\"\n");
         fs::permissions(root + "/.bin/srun", fs::perms::owner_all);
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(Cluster, ExampleTreeIsByteForByteTheLocalBuildAndIncremental) {
     const std::string local = base + "/local";
-    fs::copy(std::string(VL2_SOURCE_DIR) + "/examples/data_tree", local, fs::copy_options::recursive);
+    copyExampleTree(local);
     const std::string bin = shellQuote(std::string(VL2_BIN_DIR) + "/vl2build");
     const int localStatus = std::system((bin + " -q " + shellQuote(local) + " > /dev/null 2>&1").c_str());
 

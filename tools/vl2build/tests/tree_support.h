@@ -37,6 +37,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(base); }
 
+    // The committed example tree's sources copied to `to`, without what a
+    // build of it left there (README's main command builds it in place).
+    static void copyExampleTree(const std::string& to) {
+        const fs::path example = fs::path(VL2_SOURCE_DIR) / "examples" / "data_tree";
+        for (const auto& e : fs::recursive_directory_iterator(example)) {
+            const fs::path rel = e.path().lexically_relative(example);
+            const std::string top = rel.begin()->string();
+            if (top == "out" || top == ".vl2build" || !e.is_regular_file()) continue;
+            fs::create_directories((fs::path(to) / rel).parent_path());
+            fs::copy_file(e.path(), fs::path(to) / rel, fs::copy_options::overwrite_existing);
+        }
+    }
     // A scene of the example tree, copied under `as`.
     void scene(const std::string& example, const std::string& as) {
         fs::create_directories(fs::path(root + "/" + as).parent_path());

@@ -211,14 +211,7 @@ namespace {
 // README's main command: the committed example tree builds whole, every kind
 // of export, and the chunk files pass the inspector's check.
 TEST_F(Tree, ExampleTreeBuildsWhole) {
-    const fs::path example = fs::path(VL2_SOURCE_DIR) / "examples" / "data_tree";
-    for (const auto& e : fs::recursive_directory_iterator(example)) {
-        const fs::path rel = e.path().lexically_relative(example);
-        const std::string top = rel.begin()->string();
-        if (top == "out" || top == ".vl2build" || !e.is_regular_file()) continue;
-        fs::create_directories((fs::path(root) / rel).parent_path());
-        fs::copy_file(e.path(), fs::path(root) / rel);
-    }
+    copyExampleTree(root);
     BuildRun r = vl2build("-j2 -q");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("14 exported, 0 unchanged, 0 up to date, 0 failed"), std::string::npos) << r.out;
