@@ -16,7 +16,7 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
         if (i >= count && bad++ == 0) first = i;
     if (bad > 0 && outside)
         *outside = std::to_string(bad) + " of its " + kind + " components (first " + kind + "[" + std::to_string(first) +
-                   "]) are past the mesh's " + std::to_string(count) + "; they are left out";
+                   "]) are past the end of the mesh (" + std::to_string(count) + "); they are left out";
     return out;
 }
 
