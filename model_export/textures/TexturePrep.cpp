@@ -42,6 +42,61 @@ void span(int d, double ratio, int sourceSize, int& first, int& last)
     last = std::min(int(std::floor(start + ratio)), sourceSize - 1);
 }
 
+// One destination row of a halving from the rows' column sums `down` (each
+// channel of each source column summed over the rows the box covers). The
+// boxes are three columns wide, two at the far edge; the divisors are
+// constants so the averages compile to multiplications.
+template <unsigned kInner, unsigned kEdge>
+void halveRow(const std::uint16_t* down, int width, std::uint32_t* out)
+{
+    for (int x = 0; x + 1 < width; ++x) {
+        const std::uint16_t* s = down + std::size_t(x) * 8;
+        std::uint32_t v = 0;
+        for (int c = 0; c < 4; ++c)
+            v |= std::uint32_t((unsigned(s[c]) + s[c + 4] + s[c + 8]) / kInner) << (8 * c);
+        out[x] = v;
+    }
+    const std::uint16_t* s = down + std::size_t(width - 1) * 8;
+    std::uint32_t v = 0;
+    for (int c = 0; c < 4; ++c)
+        v |= std::uint32_t((unsigned(s[c]) + s[c + 4]) / kEdge) << (8 * c);
+    out[width - 1] = v;
+}
+
+// The mip chain's case, exactly halving both sides: the general spans are
+// then [2d, 2d + 2] clipped at the far edge, so this gives the same bytes
+// with the sums kept small enough for 16 bits.
+void halve(const RgbaImage& source, RgbaImage& out)
+{
+    const std::size_t sw = std::size_t(source.width);
+    std::vector<std::uint16_t> down(sw * 4);
+    std::vector<std::uint8_t> row(sw * 4), next(sw * 4), last(sw * 4);
+    auto bytesOf = [&](int sy, std::vector<std::uint8_t>& to) {
+        const std::uint32_t* p = source.pixels.data() + std::size_t(sy) * sw;
+        for (std::size_t x = 0; x < sw; ++x)
+            for (int c = 0; c < 4; ++c)
+                to[x * 4 + std::size_t(c)] = std::uint8_t(p[x] >> (8 * c));
+    };
+    for (int y = 0; y < out.height; ++y) {
+        const bool three = 2 * y + 2 < source.height;
+        bytesOf(2 * y, row);
+        bytesOf(2 * y + 1, next);
+        if (three) {
+            bytesOf(2 * y + 2, last);
+            for (std::size_t i = 0; i < sw * 4; ++i)
+                down[i] = std::uint16_t(row[i] + next[i] + last[i]);
+        } else {
+            for (std::size_t i = 0; i < sw * 4; ++i)
+                down[i] = std::uint16_t(row[i] + next[i]);
+        }
+        std::uint32_t* to = out.pixels.data() + std::size_t(y) * std::size_t(out.width);
+        if (three)
+            halveRow<9, 6>(down.data(), out.width, to);
+        else
+            halveRow<6, 4>(down.data(), out.width, to);
+    }
+}
+
 }  // namespace
 
 RgbaImage resample(const RgbaImage& source, int width, int height)
@@ -52,6 +107,10 @@ RgbaImage resample(const RgbaImage& source, int width, int height)
     out.width = width;
     out.height = height;
     out.pixels.resize(std::size_t(width) * std::size_t(height));
+    if (source.width == 2 * width && source.height == 2 * height) {
+        halve(source, out);
+        return out;
+    }
     const double rx = double(source.width) / double(width);
     const double ry = double(source.height) / double(height);
     std::vector<int> x0(static_cast<std::size_t>(width)), x1(static_cast<std::size_t>(width));

@@ -16,8 +16,13 @@ std::size_t tableEntry(const std::uint8_t* data, std::size_t row)
 // Decodes one packed row into at most `width` bytes of `out` (null: only
 // counts). Returns the bytes the row yields, capped at `width`. Header -128
 // is skipped; a run or literal that reaches past the row's bytes ends it.
+// Writers often store one run or literal per few bytes, so short ones are
+// written as one fixed 16-byte store while the row has room for it: bytes
+// past the count are rewritten by what follows or zeroed for a short row.
+template <bool kWrite>
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
+    constexpr std::size_t kShort = 16;
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
         const int n = static_cast<std::int8_t>(in[i++]);
@@ -25,18 +30,26 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
         if (n >= 0) {
             std::size_t count = std::size_t(n) + 1;
             const std::size_t left = size - i;
+            if (kWrite) {
+                if (count <= kShort && left >= kShort && room >= kShort)
+                    std::memcpy(out + produced, in + i, kShort);
+                else
+                    std::memcpy(out + produced, in + i, std::min(count, std::min(left, room)));
+            }
             count = count < left ? count : left;
             count = count < room ? count : room;
-            if (out)
-                std::memcpy(out + produced, in + i, count);
             produced += count;
             i += std::size_t(n) + 1;
         } else if (n != -128) {
             if (i >= size)
                 break;
             const std::size_t count = std::size_t(1 - n) < room ? std::size_t(1 - n) : room;
-            if (out)
-                std::memset(out + produced, in[i], count);
+            if (kWrite) {
+                if (room >= kShort && count <= kShort)
+                    std::memset(out + produced, in[i], kShort);
+                else
+                    std::memset(out + produced, in[i], count);
+            }
             ++i;
             produced += count;
         }
@@ -63,7 +76,8 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t packed = tableEntry(data, r);
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
-        const std::size_t produced = unpackRow(at, packed, row, rowLength);
+        const std::size_t produced =
+            row ? unpackRow<true>(at, packed, row, rowLength) : unpackRow<false>(at, packed, nullptr, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)
