@@ -91,7 +91,7 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
     // a byte-at-a-time reading of the same rules.
     std::mt19937 rng(11);
     for (int trial = 0; trial < 40; ++trial) {
-        const std::size_t width = 16 + rng() % 70, rows = 1 + rng() % 6;
+        const std::size_t width = 16 + rng() % 400, rows = 1 + rng() % 6;
         std::vector<std::vector<std::uint8_t>> packed(rows);
         std::vector<std::uint8_t> expect(width * rows, 0);
         bool complete = true;
