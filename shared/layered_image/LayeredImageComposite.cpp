@@ -97,6 +97,20 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
 {
     const std::uint8_t* alpha = src.at(0, y, x);
     const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
+    if constexpr (M == Mode::Normal) {
+        // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
+        // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
+            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + a / 255) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t d = (p >> (8 * c)) & 0xff;
+                out |= (colour[c][i] * a + d * (65025 - a)) / 65025 << (8 * c);
+            }
+            dst[i] = out;
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const std::uint32_t a = std::uint32_t(alpha[i]) * opacity;
         if (a == 0)
@@ -109,11 +123,7 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
                 std::uint64_t(blendTerm<M>(d, colour[c][i])) * a + std::uint64_t(255 * d) * (65025 - a);
             out |= std::uint32_t(n / 16581375u) << (8 * c);
         }
-        // Normal adds the source's coverage to the alpha; the others keep it.
-        std::uint32_t da = p >> 24;
-        if (M == Mode::Normal)
-            da = std::min<std::uint32_t>(255, da + a / 255);
-        dst[i] = out | da << 24;
+        dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
     }
 }
 
