@@ -55,7 +55,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             std::size_t total = 0;
             for (std::size_t k = 0; k < kPairs; ++k) {
                 const Op op = kOps[in[i + 2 * k]];
-                pairs = pairs && op.step == 2 && op.count <= kShort;
+                pairs &= (op.step == 2) & (!kWrite | (op.count <= kShort));
                 total += op.count;
             }
             if (pairs) {
