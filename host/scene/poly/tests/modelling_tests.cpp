@@ -144,22 +144,75 @@ TEST_F(Modelling, ExtrudeEdgeNumbersByTheEdgeNotTheFaceWalk) {
 
 // ------------------------------------------------------------ bevel
 
-// As a fraction the bevel keeps one width, half the fraction of the
-// shortest bevelled edge, however short the edges beside it: edge 0 of a
-// 2 x 4 x 1 box (2 long) at 0.5 draws back 0.5 up the front and along
-// the bottom, though vertex 0's depth edge is only 1 long.
-TEST_F(Modelling, BevelFractionIsOfTheShortestBevelledEdge) {
-    ok("polyCube -w 2 -h 4 -d 1 -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
-       "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
-       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
-    Mesh m = mesh("outShape");
-    ASSERT_EQ(m.numVertices(), 10);
-    expectNear(m.points()[0], -1, -1.5, 0.5, "vertex 0 up the front");
-    expectNear(m.points()[9], -1, -2, 0, "vertex 0's piece on the bottom");
+// As a fraction, one width holds for the whole bevel: the largest that
+// slides no corner further along any edge than the fraction of half that
+// edge. On a 2 x 4 x 1 box with right angles everywhere every corner slides
+// as far as the faces draw back, so the 1-long depth edges set it at
+// 0.5 * 1 / 2 = 0.25, for one bevelled edge as for all of them.
+TEST_F(Modelling, BevelFractionIsHeldByTheEdgesCornersSlideAlong) {
+    struct Case {
+        const char* edges;
+        int verts;
+        int piece;  // a piece of vertex 0 (at -1 -2 0.5)
+        double x, y, z;
+    };
+    const Case cases[] = {
+        // e[0] runs along x at the bottom front: its pieces go up the front and back along the bottom.
+        {"e[0]", 10, 0, -1, -1.75, 0.5},
+        {"e[0]", 10, 1, -1, -2, 0.25},
+        // Every edge: vertex 0's three pieces, one in each of its faces,
+        // turning from the face after its highest-numbered edge (10, down
+        // the back-left): the bottom, the front, the left side.
+        {"e[*]", 24, 0, -0.75, -2, 0.25},
+        {"e[*]", 24, 1, -0.75, -1.75, 0.5},
+        {"e[*]", 24, 2, -1, -1.75, 0.25},
+    };
+    for (const Case& c : cases) {
+        ok("file -f -new; polyCube -w 2 -h 4 -d 1 -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" +
+           std::string(c.edges) +
+           "\"; setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.edges;
+        expectNear(m.points()[size_t(c.piece)], c.x, c.y, c.z, std::string(c.edges) + " piece " + std::to_string(c.piece));
+    }
 }
 
-// One cube edge bevelled by 0.1: its two ends split along the edges beside
-// it, the two side faces become pentagons and the bevel is face 6.
+// The faces draw back from a bevelled edge by the width over the sine of
+// half the angle between them, so each new face has one width across. A
+// 2 x 2 plane of unit quads in x-z, every inner edge bevelled at fraction
+// 1: flat, every corner slides 0.5; with its far row lifted to stand
+// upright along the middle line, the edges along that fold draw back
+// sqrt(2) times as far as the flat ones, and the fold's slides (0.5) hold
+// the width, so the flat edges draw back only 0.5 * sqrt(0.5).
+TEST_F(Modelling, BevelWidthFollowsTheAngleBetweenTheFaces) {
+    struct Case {
+        const char* lift;  // move of the far row (vertices 6-8, at z = -1)
+        Vec3 piece;        // the middle vertex's piece in the near left face
+    };
+    const double s = 0.5 * std::sqrt(0.5);
+    const Case cases[] = {{"0 0 0", Vec3(-0.5, 0, 0.5)}, {"0 1 1", Vec3(-s, 0, 0.5)}};
+    for (const Case& c : cases) {
+        std::string tweak;
+        for (int v = 6; v <= 8; ++v) tweak += "setAttr tw.tk[" + std::to_string(v) + "] -type float3 " + c.lift + ";";
+        ok("file -f -new; polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p; createNode polyTweak -n tw;" + tweak +
+           "connectAttr polyPlane1.output tw.ip; createNode polyBevel3 -n mod; setAttr mod.oaf 1; setAttr mod.f 1;"
+           "connectAttr tw.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        // Four edge faces, the four quads, the middle vertex's face.
+        ASSERT_EQ(m.numFaces(), 9) << c.lift;
+        double best = 1e9;
+        for (const Vec3f& q : m.points()) best = std::min(best, (Vec3(q.x, q.y, q.z) - c.piece).length());
+        EXPECT_LT(best, 1e-5) << "lift " << c.lift << ": no piece at " << c.piece.x << " " << c.piece.y << " " << c.piece.z;
+    }
+}
+
+// One cube edge bevelled by 0.1: the ends of the bevelled edge come first,
+// each as two pieces that slide along the edges beside it (vertex 0 up the
+// front, then back along the bottom); the other six vertices follow in
+// their order. The bevel's face comes first, then the old faces: the two
+// side faces become pentagons and the mesh stays closed.
 TEST_F(Modelling, BevelOneEdgeOfACube) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
        "setAttr mod.o 0.1; connectAttr polyCube1.out mod.ip;"
@@ -169,20 +222,26 @@ TEST_F(Modelling, BevelOneEdgeOfACube) {
     ASSERT_EQ(m.numEdges(), 15);
     ASSERT_EQ(m.numFaces(), 7);
     expectNear(m.points()[0], -0.5, -0.4, 0.5, "vertex 0 up the front");
-    // New pieces in the order the faces meet them: the bottom face runs 6 7 1 0.
-    expectNear(m.points()[8], 0.5, -0.5, 0.4, "vertex 1's piece on the bottom");
-    expectNear(m.points()[9], -0.5, -0.5, 0.4, "vertex 0's piece on the bottom");
-    EXPECT_EQ(faceVerts(m, 6), (std::vector<int>{0, 9, 8, 1}));
-    EXPECT_EQ(m.faceCount(4), 5);
+    expectNear(m.points()[1], -0.5, -0.5, 0.4, "vertex 0 back along the bottom");
+    expectNear(m.points()[2], 0.5, -0.5, 0.4, "vertex 1 back along the bottom");
+    expectNear(m.points()[3], 0.5, -0.4, 0.5, "vertex 1 up the front");
+    expectNear(m.points()[4], -0.5, 0.5, 0.5, "old vertex 2 after the pieces");
+    expectNear(m.points()[9], 0.5, -0.5, -0.5, "old vertex 7 last");
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{0, 3, 5, 4}));  // the front, drawn back from the edge
     EXPECT_EQ(m.faceCount(5), 5);
-    Vec3 n = m.faceNormal(6);
+    EXPECT_EQ(m.faceCount(6), 5);
+    Vec3 n = m.faceNormal(0);
     EXPECT_NEAR(n.y, -std::sqrt(0.5), 1e-6);
     EXPECT_NEAR(n.z, std::sqrt(0.5), 1e-6);
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "cube with one bevelled edge");
 }
 
-// Every edge of a cube as a fraction: 8 corner triangles, 12 edge faces,
-// 6 shrunk faces, closed; more segments than one are refused by name.
+// Every edge of a cube as a fraction: the 12 edge faces first, met vertex
+// by vertex, then the 6 shrunk faces (12-17), then 8 corner triangles;
+// closed and facing out. A shading assignment of f[12:17] lands on the
+// shrunk faces. More segments than one are refused by name.
 TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";"
        "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
@@ -191,16 +250,71 @@ TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     EXPECT_EQ(m.numVertices(), 24);
     EXPECT_EQ(m.numFaces(), 26);
     EXPECT_EQ(m.numEdges(), 48);
-    for (int f = 0; f < 6; ++f) EXPECT_NEAR(m.faceArea(f), 0.25, 1e-6) << "face " << f;
+    for (int f = 0; f < 12; ++f) EXPECT_NEAR(m.faceArea(f), 0.5 * std::sqrt(0.125), 1e-6) << "edge face " << f;
+    for (int f = 12; f < 18; ++f) EXPECT_NEAR(m.faceArea(f), 0.25, 1e-6) << "face " << f;
     for (int f = 18; f < 26; ++f) EXPECT_EQ(m.faceCount(f), 3) << "corner face " << f;
+    // Vertex 0 (-0.5 -0.5 0.5) gives 0-2, vertex 1 gives 3-5; vertex 0's
+    // turn starts in the bottom face.
+    auto near = [&](int v, double x, double y, double z) {
+        const Vec3f& q = m.points()[size_t(v)];
+        return (Vec3(q.x, q.y, q.z) - Vec3(x, y, z)).length() < 0.36;
+    };
+    for (int v = 0; v < 3; ++v) EXPECT_TRUE(near(v, -0.5, -0.5, 0.5)) << v;
+    for (int v = 3; v < 6; ++v) EXPECT_TRUE(near(v, 0.5, -0.5, 0.5)) << v;
+    expectNear(m.points()[0], -0.25, -0.5, 0.25, "vertex 0's piece in the bottom face");
+    expectNear(m.points()[1], -0.25, -0.25, 0.5, "vertex 0's piece in the front face");
+    EXPECT_EQ(faceVerts(m, 18), (std::vector<int>{0, 1, 2}));
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
     expectOutward(m, "bevelled cube");
+    ok("sets -e -fe initialShadingGroup o.f[12:17];");
     ok("setAttr mod.sg 3;");
     host::scene::Node* n = host::scene::scene().find("outShape");
     EXPECT_EQ(host::scene::shapeGeometry(n), nullptr);
     bool named = false;
     for (const auto& w : warnings) named = named || (w.find("mod") != std::string::npos && w.find("segments") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+// The numbering of a real bevel of every edge (the pine tree's trunk and
+// crown, open at the border) against the OBJ the modelling application
+// exported, which lists vertices and faces in the mesh's order: each face
+// on the same vertices in the same order, each vertex at its own place
+// (10 on twisted quads or at the border still land up to 0.011 off, see
+// the sample pairs).
+TEST_F(Modelling, BevelNumberingMatchesTheApplication) {
+    ok("file -f -o \"" + kPairs + "mj_PineTree.ma\";");
+    Mesh m = mesh("Tree1Shape");
+    std::ifstream in(kPairs + "mj_PineTree.obj");
+    ASSERT_TRUE(in.good());
+    std::vector<Vec3> pts;
+    std::vector<std::vector<int>> faces;
+    int base = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string tag;
+        ls >> tag;
+        if (tag == "v") {
+            Vec3 p;
+            ls >> p.x >> p.y >> p.z;
+            pts.push_back(p);
+        } else if (tag == "g" && line.find("Tree1") != std::string::npos) {
+            base = int(pts.size()) - m.numVertices();
+        } else if (tag == "f") {
+            faces.emplace_back();
+            for (std::string c; ls >> c;) faces.back().push_back(std::stoi(c) - 1 - base);
+        }
+    }
+    ASSERT_EQ(int(pts.size()) - base, m.numVertices());
+    ASSERT_EQ(int(faces.size()), m.numFaces());
+    for (int f = 0; f < m.numFaces(); ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
+    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("Tree1"));
+    int close = 0;
+    for (int v = 0; v < m.numVertices(); ++v) {
+        double d = (host::scene::histeval::apply(w, m.points()[size_t(v)].d()) - pts[size_t(base + v)]).length();
+        EXPECT_LT(d, 0.02) << "vertex " << v;
+        close += d < 2e-3;
+    }
+    EXPECT_GE(close, m.numVertices() - 10);
 }
 
 // ------------------------------------------------------------ chip-off, mirror
