@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -112,11 +113,15 @@ bool makeFan(const BevelInput& in, int v, const std::vector<int>& cornersAtV, Fa
 
 Vec3 unitTo(const std::vector<Vec3>& P, int from, int to) { return (P[size_t(to)] - P[size_t(from)]).normal(); }
 
-// A new point: where it starts and how far it moves per unit of width.
+// A new point: where it starts and how far it moves per unit of width;
+// or, between segments, a step along the profile from piece `from` to
+// piece `to` round the bevelled edge.
 struct NewPoint {
     int vertex;  // the old vertex it comes from
     Vec3 dir;
     int corner;  // a source corner for its face-vertex data
+    int from = -1, to = -1, edge = -1;
+    double t = 0;
 };
 
 struct Slide {
@@ -131,9 +136,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             err = "bevelling faces with holes is not supported";
             return false;
         }
-    const int segments = std::max(1, int(num(n, "segments")));
-    if (segments > 1) {
-        err = "bevels of " + std::to_string(segments) + " segments are not supported (one segment is)";
+    const int segments = int(num(n, "segments"));
+    if (segments < 1 || segments > 1000) {
+        err = "segments must be between 1 and 1000, not " + std::to_string(segments);
         return false;
     }
     std::vector<char> on = chosen(n, "e", E);
@@ -187,6 +192,15 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<Slide> slides;
     std::vector<Fan> fans(static_cast<size_t>(V));
     std::vector<int> keptAt(static_cast<size_t>(V), -1);
+    // Ends of bevelled edges by their two end pieces (either order).
+    std::unordered_map<uint64_t, std::vector<int>> ends;
+    auto endKey = [](int a, int z) { return (uint64_t(uint32_t(std::min(a, z))) << 32) | uint32_t(std::max(a, z)); };
+    // The end from piece a to piece z, in that order.
+    auto endChain = [&](int a, int z) {
+        std::vector<int> chain = ends.at(endKey(a, z));
+        if (chain.front() != a) std::reverse(chain.begin(), chain.end());
+        return chain;
+    };
     auto sine = [&](int fv) {
         Vec3 u1 = unitTo(P, in.vertexOf(fv), in.prevOf(fv)), u2 = unitTo(P, in.vertexOf(fv), in.nextOf(fv));
         return std::max(kMinSine, u1.cross(u2).length());
@@ -247,7 +261,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (int i = 0; i < k; ++i)
                 if (!((i == 0 && startBev) || (i == k - 1 && endBev))) ++holders;
             const bool keep = holders >= 2 || !fan.closed;
-            if (keep && holders > 0) kept = addPt(v, Vec3(0, 0, 0), fan.corners[size_t(s + (startBev ? 1 : 0))]);
+            if (keep && holders > 0)
+                kept = keptAt[size_t(v)] >= 0 ? keptAt[size_t(v)] : addPt(v, Vec3(0, 0, 0), fan.corners[size_t(s + (startBev ? 1 : 0))]);
             int pX = endBev ? along(X, false) : -1;
             if (kept >= 0) keptAt[size_t(v)] = kept;
             for (int i = 0; i < k; ++i) {
@@ -264,6 +279,30 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 ptOut[size_t(c)] = cp.back();
             }
         }
+        if (segments > 1 && (G >= 3 || (fan.closed && keptAt[size_t(v)] >= 0))) {
+            err = "bevels of " + std::to_string(segments) + " segments are supported along chains of edges, not at vertex " +
+                  std::to_string(v) + (G >= 3 ? " where three or more bevelled edges meet" : " where a bevel ends among more than three faces");
+            return false;
+        }
+        // The end of each bevelled edge here runs from the piece of the face
+        // it leaves to that of the face across; it passes a kept vertex, or
+        // the points between segments, added here.
+        const size_t C = fan.corners.size();
+        for (size_t j = 0; j < C; ++j) {
+            const int c = fan.corners[j];
+            if (!in.bevelled(in.outEdge(c))) continue;
+            const int a = ptOut[size_t(c)], z = ptIn[size_t(fan.corners[(j + C - 1) % C])];
+            if (ends.count(endKey(a, z))) continue;
+            std::vector<int> chain{a};
+            if (fan.closed && keptAt[size_t(v)] >= 0) chain.push_back(keptAt[size_t(v)]);
+            for (int k = 1; k < segments; ++k) {
+                chain.push_back(addPt(v, Vec3(0, 0, 0), c));
+                NewPoint& np = pts.back();
+                np.from = a, np.to = z, np.edge = in.outEdge(c), np.t = double(k) / segments;
+            }
+            chain.push_back(z);
+            ends.emplace(endKey(a, z), std::move(chain));
+        }
     }
 
     // The width: as asked, or as a fraction held back by every slide.
@@ -279,9 +318,28 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // An offset is how far the faces beside a right-angled edge draw back.
     const double width = asFraction ? limit : std::min(offset * std::sqrt(0.5), limitWhole);
 
+    // Points between segments follow a quarter round from one piece to the
+    // other, bent towards the edge by depth (0 leaves them on the chord).
+    const double depth = num(n, "depth");
+    std::vector<Vec3> at(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i].from < 0) at[i] = P[size_t(pts[i].vertex)] + pts[i].dir * width;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const NewPoint& np = pts[i];
+        if (np.from < 0) continue;
+        const Vec3 A = at[size_t(np.from)], B = at[size_t(np.to)];
+        const Vec3 e0 = P[size_t(m.edge(np.edge).v0)], ed = P[size_t(m.edge(np.edge).v1)] - e0;
+        const Vec3 mid = (A + B) * 0.5;
+        const double len2 = ed.dot(ed);
+        const Vec3 O = len2 > 0 ? e0 + ed * ((mid - e0).dot(ed) / len2) : mid;
+        const double phi = 0.5 * kPi * np.t;
+        const Vec3 round = O + (A - O) * (1 - std::sin(phi)) + (B - O) * (1 - std::cos(phi));
+        const Vec3 chord = A + (B - A) * np.t;
+        at[i] = chord + (round - chord) * depth;
+    }
     Rebuild b;
     std::vector<int> vid(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, P[size_t(pts[i].vertex)] + pts[i].dir * width));
+    for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
     std::vector<int> oldId(static_cast<size_t>(V), -1);
     for (int v = 0; v < V; ++v)
         if (!touched[size_t(v)]) {
@@ -302,17 +360,29 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             int wv = in.nextOf(c);
             int oc = m.findCorner(other, v);
             int ow = m.findCorner(other, wv), cw = m.findCorner(f, wv);
-            std::vector<int> vs{idOf(ptOut[size_t(c)]), idOf(ptIn[size_t(oc)]), idOf(ptOut[size_t(ow)]), idOf(ptIn[size_t(cw)])};
-            std::vector<int> cs{c, oc, ow, cw}, v2, c2;
-            for (size_t k = 0; k < 4; ++k)
-                if (v2.empty() || v2.back() != vs[k]) v2.push_back(vs[k]), c2.push_back(cs[k]);
-            if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
-            if (v2.size() >= 3) b.addFace(v2, c2);
+            const std::vector<int> atV = endChain(ptOut[size_t(c)], ptIn[size_t(oc)]);
+            const std::vector<int> atW = endChain(ptIn[size_t(cw)], ptOut[size_t(ow)]);
+            // One face per segment, from this face's side to the other's.
+            for (int k = 0; k < segments; ++k) {
+                std::vector<int> vs, cs, v2, c2;
+                if (segments == 1) {
+                    for (size_t q = 0; q < atV.size(); ++q) vs.push_back(atV[q]), cs.push_back(q + 1 < atV.size() ? c : oc);
+                    for (size_t q = atW.size(); q-- > 0;) vs.push_back(atW[q]), cs.push_back(q + 1 < atW.size() ? cw : ow);
+                } else {
+                    vs = {atV[size_t(k)], atV[size_t(k + 1)], atW[size_t(k + 1)], atW[size_t(k)]};
+                    cs = {k == 0 ? c : oc, oc, ow, k == 0 ? cw : ow};
+                }
+                for (size_t q = 0; q < vs.size(); ++q)
+                    if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
+                if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
+                if (v2.size() >= 3) b.addFace(v2, c2);
+            }
         }
     const int edgeFaces = int(b.faces.size());
     // The old faces, each corner on its pieces. One that starts on a
     // bevelled vertex at the border starts a corner earlier.
     std::vector<int> firstCorner(static_cast<size_t>(F), 0);
+    std::vector<int> lastOf(static_cast<size_t>(FV), 0);  // place of each corner's last point in its new face
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs, cs;
         const int c = m.faceCount(f), v0 = m.faceVertex(f, 0);
@@ -322,9 +392,19 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int i = (from + k) % c, fv = m.faceOffset(f) + i, v = m.faceVertex(f, i);
             if (!touched[size_t(v)]) {
                 vs.push_back(oldId[size_t(v)]), cs.push_back(fv);
+                lastOf[size_t(fv)] = int(vs.size()) - 1;
                 continue;
             }
-            for (int p : cornerPts[size_t(fv)]) vs.push_back(idOf(p)), cs.push_back(fv);
+            // Between two pieces of one corner the face follows the bevel's end.
+            const std::vector<int>& cp = cornerPts[size_t(fv)];
+            for (size_t q = 0; q < cp.size(); ++q) {
+                if (q > 0 && ends.count(endKey(cp[q - 1], cp[q]))) {
+                    const std::vector<int> chain = endChain(cp[q - 1], cp[q]);
+                    for (size_t r = 1; r + 1 < chain.size(); ++r) vs.push_back(idOf(chain[r])), cs.push_back(fv);
+                }
+                vs.push_back(idOf(cp[q])), cs.push_back(fv);
+            }
+            lastOf[size_t(fv)] = int(vs.size()) - 1;
         }
         b.addFace(vs, cs);
     }
@@ -346,17 +426,11 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.
-    for (int f = 0; f < F; ++f) {
-        const int of = edgeFaces + f;
-        int at = 0;
-        for (int k = 0; k < m.faceCount(f); ++k) {
-            const int i = (firstCorner[size_t(f)] + k) % m.faceCount(f);
-            int fv = m.faceOffset(f) + i, v = m.faceVertex(f, i);
-            at += touched[size_t(v)] ? int(cornerPts[size_t(fv)].size()) : 1;
-            int e = m.faceEdge(f, i);
-            if (!on[size_t(e)]) out.setEdgeSmooth(out.faceEdge(of, (at - 1) % out.faceCount(of)), m.edge(e).smooth);
+    for (int f = 0; f < F; ++f)
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            const int e = m.faceEdge(f, i), of = edgeFaces + f;
+            if (!on[size_t(e)]) out.setEdgeSmooth(out.faceEdge(of, lastOf[size_t(m.faceOffset(f) + i)]), m.edge(e).smooth);
         }
-    }
     return true;
 }
 

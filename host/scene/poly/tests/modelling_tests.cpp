@@ -4,6 +4,8 @@
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <array>
+
 namespace {
 
 using modelling_test::expectMatchesObj;
@@ -11,6 +13,8 @@ using modelling_test::expectMatchesObj;
 const std::string kPairs = std::string(VL2_SAMPLES_DIR) + "/pairs/";
 
 class Modelling : public Poly {};
+
+constexpr double kPiTest = 3.14159265358979323846;
 
 // ------------------------------------------------------------ extrude
 
@@ -236,6 +240,78 @@ TEST_F(Modelling, BevelOneEdgeOfACube) {
     EXPECT_NEAR(n.z, std::sqrt(0.5), 1e-6);
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
     expectOutward(m, "cube with one bevelled edge");
+}
+
+// One cube edge bevelled by 0.1 in 2 and 3 segments: vertex 0's two
+// pieces, then the points between segments round its end, then vertex 1's
+// the same way, then the untouched vertices. The bevel is faces 0..n-1,
+// one per segment from the front to the bottom; the side faces take the
+// round between their two pieces. Depth 1 bends the points onto the
+// quarter circle about (y, z) = (-0.4, 0.4), depth 0 leaves them on the
+// chord. Deleting f[0:n-1] takes exactly the bevel away.
+TEST_F(Modelling, BevelCubeEdgeInSegments) {
+    struct Case {
+        int segments;
+        double depth;
+        std::vector<std::array<double, 3>> between;  // points 2.. at vertex 0
+    };
+    const double c30 = 0.1 * (1 - std::cos(kPiTest / 6)), h = 0.1 * (1 - std::sqrt(0.5));
+    const Case cases[] = {
+        {2, 1, {{-0.5, -0.5 + h, 0.5 - h}}},
+        {2, 0, {{-0.5, -0.45, 0.45}}},
+        {3, 1, {{-0.5, -0.45, 0.5 - c30}, {-0.5, -0.5 + c30, 0.45}}},
+    };
+    for (const Case& c : cases) {
+        const int n = c.segments;
+        const std::string what = std::to_string(n) + " segments, depth " + std::to_string(c.depth);
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+           "setAttr mod.o 0.1; setAttr mod.sg " + std::to_string(n) + "; setAttr mod.d " + std::to_string(c.depth) +
+           "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 6 + 2 * (n + 1)) << what;
+        ASSERT_EQ(m.numFaces(), 6 + n) << what;
+        expectNear(m.points()[0], -0.5, -0.4, 0.5, what + ": vertex 0 up the front");
+        expectNear(m.points()[1], -0.5, -0.5, 0.4, what + ": vertex 0 back along the bottom");
+        for (size_t k = 0; k < c.between.size(); ++k)
+            expectNear(m.points()[2 + k], c.between[k][0], c.between[k][1], c.between[k][2], what + ": between " + std::to_string(k));
+        expectNear(m.points()[size_t(n + 1)], 0.5, -0.5, 0.4, what + ": vertex 1 back along the bottom");
+        expectNear(m.points()[size_t(2 * n + 2)], -0.5, 0.5, 0.5, what + ": old vertex 2 after the pieces");
+        // The first segment leaves the front at vertex 0's piece; vertex 1's
+        // round runs from the bottom to the front, so its last point is next.
+        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 2, 2 * n + 1, n + 2})) << what;
+        EXPECT_EQ(faceVerts(m, n), (std::vector<int>{0, n + 2, 2 * n + 3, 2 * n + 2})) << what;  // the front
+        EXPECT_EQ(m.faceCount(n + 5), 4 + n) << what;  // the left side
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+        expectOutward(m, what);
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[0:" + std::to_string(n - 1) +
+           "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
+        Mesh d = mesh("outShape");
+        EXPECT_EQ(d.numFaces(), 6) << what;
+        int open = 0;
+        for (int e = 0; e < d.numEdges(); ++e) open += d.edgeFaces(e).size() == 1;
+        EXPECT_EQ(open, 2 * n + 2) << what;
+    }
+}
+
+// Two cube edges meeting at vertex 0 (e[0] and e[4]) in 2 segments: both
+// bevels end on the same round there (one point between the segments
+// shared by both), so the mesh stays closed: vertex 0 gives two pieces and
+// one point between, as do vertices 1 and 2; the five others follow.
+TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
+    ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 2 \"e[0]\" \"e[4]\";"
+       "setAttr mod.o 0.1; setAttr mod.sg 2; connectAttr polyCube1.out mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 14);
+    ASSERT_EQ(m.numFaces(), 10);
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "two bevelled edges in 2 segments");
+    // Vertex 0's pieces, turning from the face after its highest bevelled
+    // edge (4, into the left side): the left side and bottom share one back
+    // along their common edge; the front's lies clear of both edges.
+    expectNear(m.points()[0], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
+    expectNear(m.points()[1], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
 }
 
 // Every edge of a cube as a fraction: the 12 edge faces first, met vertex
