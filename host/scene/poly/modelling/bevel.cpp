@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <unordered_map>
 
 namespace host::scene {
@@ -69,7 +68,7 @@ struct BevelInput {
 };
 
 // The turn of corners round v (false when v is not a simple fan).
-bool makeFan(const BevelInput& in, int v, const std::vector<int>& cornersAtV, Fan& fan) {
+bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan) {
     // Corners by outgoing edge, to find the face across an incoming edge.
     std::vector<std::pair<int, int>> byOut;
     byOut.reserve(cornersAtV.size());
@@ -143,8 +142,15 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     }
     std::vector<char> on = chosen(n, "e", E);
     // Only edges between two faces bevel.
-    for (int e = 0; e < E; ++e)
+    long long bevelled = 0;
+    for (int e = 0; e < E; ++e) {
         if (on[size_t(e)] && m.edgeFaces(e).size() != 2) on[size_t(e)] = 0;
+        bevelled += on[size_t(e)];
+    }
+    if (bevelled * segments > 20000000) {
+        err = std::to_string(bevelled) + " edges in " + std::to_string(segments) + " segments would make too many faces";
+        return false;
+    }
     const bool asFraction = num(n, "offsetAsFraction") != 0;
     Plug fp = n.plug("fraction");
     const double fraction = std::max(0.0, std::min(1.0, fp.isNull() ? 0.5 : scene().getDouble(fp)));
@@ -195,10 +201,11 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // Ends of bevelled edges by their two end pieces (either order).
     std::unordered_map<uint64_t, std::vector<int>> ends;
     auto endKey = [](int a, int z) { return (uint64_t(uint32_t(std::min(a, z))) << 32) | uint32_t(std::max(a, z)); };
-    // The end from piece a to piece z, in that order.
+    // The end from piece a to piece z, in that order (empty when there is none).
     auto endChain = [&](int a, int z) {
-        std::vector<int> chain = ends.at(endKey(a, z));
-        if (chain.front() != a) std::reverse(chain.begin(), chain.end());
+        auto it = ends.find(endKey(a, z));
+        std::vector<int> chain = it == ends.end() ? std::vector<int>() : it->second;
+        if (!chain.empty() && chain.front() != a) std::reverse(chain.begin(), chain.end());
         return chain;
     };
     auto sine = [&](int fv) {
@@ -221,7 +228,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     };
     for (int v : order) {
         Fan& fan = fans[size_t(v)];
-        if (!makeFan(in, v, cornersAt[size_t(v)], fan)) {
+        if (!makeFan(in, cornersAt[size_t(v)], fan)) {
             err = "vertex " + std::to_string(v) + " is not shared by one fan of faces, so it cannot be bevelled";
             return false;
         }
@@ -362,6 +369,12 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             int ow = m.findCorner(other, wv), cw = m.findCorner(f, wv);
             const std::vector<int> atV = endChain(ptOut[size_t(c)], ptIn[size_t(oc)]);
             const std::vector<int> atW = endChain(ptIn[size_t(cw)], ptOut[size_t(ow)]);
+            if (atV.size() != size_t(segments) + 1 || atW.size() != size_t(segments) + 1) {
+                if (segments > 1 || atV.empty() || atW.empty()) {
+                    err = "the faces round bevelled edge " + std::to_string(e) + " do not meet as a simple fan";
+                    return false;
+                }
+            }
             // One face per segment, from this face's side to the other's.
             for (int k = 0; k < segments; ++k) {
                 std::vector<int> vs, cs, v2, c2;

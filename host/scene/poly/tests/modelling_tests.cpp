@@ -314,6 +314,20 @@ TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     expectNear(m.points()[1], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
 }
 
+// Settings no bevel can take: the node hands on nothing and says why.
+TEST_F(Modelling, BevelRefusesBadSegments) {
+    for (const char* sg : {"0", "-2", "5000"}) {
+        warnings.clear();
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+           "setAttr mod.sg " + std::string(sg) + "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << sg;
+        bool named = false;
+        for (const auto& w : warnings) named = named || (w.find("mod") != std::string::npos && w.find("segments") != std::string::npos);
+        EXPECT_TRUE(named) << sg;
+    }
+}
+
 // Every edge of a cube as a fraction: the 12 edge faces first, met vertex
 // by vertex, then the 6 shrunk faces (12-17), then 8 corner triangles;
 // closed and facing out. A shading assignment of f[12:17] lands on the
