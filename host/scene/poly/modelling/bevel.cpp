@@ -198,6 +198,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<Slide> slides;
     std::vector<Fan> fans(static_cast<size_t>(V));
     std::vector<int> keptAt(static_cast<size_t>(V), -1);
+    std::vector<std::vector<char>> holds(static_cast<size_t>(V));  // per vertex, per group: keeps the vertex
     // Ends of bevelled edges by their two end pieces (either order).
     std::unordered_map<uint64_t, std::vector<int>> ends;
     auto endKey = [](int a, int z) { return (uint64_t(uint32_t(std::min(a, z))) << 32) | uint32_t(std::max(a, z)); };
@@ -286,22 +287,36 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 ptOut[size_t(c)] = cp.back();
             }
         }
-        if (segments > 1 && (G >= 3 || (fan.closed && keptAt[size_t(v)] >= 0))) {
+        // At the border the face of the vertex keeps the vertex, so the
+        // border keeps its shape.
+        if (!fan.closed && G >= 3 && keptAt[size_t(v)] < 0) keptAt[size_t(v)] = addPt(v, Vec3(0, 0, 0), fan.corners.back());
+        if (segments > 1 && (G >= 3 || keptAt[size_t(v)] >= 0)) {
             err = "bevels of " + std::to_string(segments) + " segments are supported along chains of edges, not at vertex " +
-                  std::to_string(v) + (G >= 3 ? " where three or more bevelled edges meet" : " where a bevel ends among more than three faces");
+                  std::to_string(v) + (G >= 3 ? " where three or more bevelled edges meet" : " where a bevel ends among faces it leaves whole");
             return false;
         }
-        // The end of each bevelled edge here runs from the piece of the face
-        // it leaves to that of the face across; it passes a kept vertex, or
-        // the points between segments, added here.
+        // Which groups keep the vertex itself.
         const size_t C = fan.corners.size();
+        std::vector<int> groupAt(C);
+        holds[size_t(v)].assign(G, 0);
+        for (size_t g = 0; g < G; ++g)
+            for (size_t j = size_t(fan.groupStart[g]); j < (g + 1 < G ? size_t(fan.groupStart[g + 1]) : C); ++j) {
+                groupAt[j] = int(g);
+                const std::vector<int>& cp = cornerPts[size_t(fan.corners[j])];
+                if (keptAt[size_t(v)] >= 0 && std::find(cp.begin(), cp.end(), keptAt[size_t(v)]) != cp.end()) holds[size_t(v)][g] = 1;
+            }
+        // The end of each bevelled edge here runs from the piece of the face
+        // it leaves to that of the face across; it passes the kept vertex
+        // when a group beside it holds it (and no vertex face takes it), or
+        // the points between segments, added here.
         for (size_t j = 0; j < C; ++j) {
             const int c = fan.corners[j];
             if (!in.bevelled(in.outEdge(c))) continue;
             const int a = ptOut[size_t(c)], z = ptIn[size_t(fan.corners[(j + C - 1) % C])];
             if (ends.count(endKey(a, z))) continue;
             std::vector<int> chain{a};
-            if (fan.closed && keptAt[size_t(v)] >= 0) chain.push_back(keptAt[size_t(v)]);
+            if (G <= 2 && (holds[size_t(v)][size_t(groupAt[j])] || holds[size_t(v)][size_t(groupAt[(j + C - 1) % C])]))
+                chain.push_back(keptAt[size_t(v)]);
             for (int k = 1; k < segments; ++k) {
                 chain.push_back(addPt(v, Vec3(0, 0, 0), c));
                 NewPoint& np = pts.back();
@@ -429,11 +444,17 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         for (size_t g = 0; g < fan.groupStart.size(); ++g) {
             const int s = fan.groupStart[g];
             const int t = g + 1 < fan.groupStart.size() ? fan.groupStart[g + 1] - 1 : int(fan.corners.size()) - 1;
-            for (int c : {fan.corners[size_t(s)], fan.corners[size_t(t)]}) {
-                int id = idOf(c == fan.corners[size_t(s)] ? ptOut[size_t(c)] : ptIn[size_t(c)]);
+            const int first = fan.corners[size_t(s)], last = fan.corners[size_t(t)];
+            std::vector<std::pair<int, int>> run{{ptOut[size_t(first)], first}};
+            if (holds[size_t(v)][g]) run.emplace_back(keptAt[size_t(v)], first);
+            run.emplace_back(ptIn[size_t(last)], last);
+            for (auto [p, c] : run) {
+                int id = idOf(p);
                 if (vs.empty() || (vs.back() != id && vs.front() != id)) vs.push_back(id), cs.push_back(c);
             }
         }
+        if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
+            vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
         if (vs.size() >= 3) b.addFace(vs, cs);
     }
     if (!b.finish(m, out, err)) return false;

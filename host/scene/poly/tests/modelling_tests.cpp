@@ -314,6 +314,57 @@ TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     expectNear(m.points()[1], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
 }
 
+// On a flat mesh a bevel moves area from the faces it draws back to its
+// own faces and leaves no gap: the total area and the border's length
+// stay (here both borders are 8 long, and straight wherever the bevel
+// reaches them but at the missing face's corner, which the bevel keeps). The middle vertex of a
+// 2 x 2 plane of unit quads where only edge 1-4 is bevelled keeps its
+// place between the two faces away from it, and the bevel ends on it;
+// with the plane's face 3 gone that vertex is on the border, with one
+// face on one side of the bevel and two on the other.
+TEST_F(Modelling, BevelOfAFlatMeshKeepsItsArea) {
+    struct Case {
+        const char* cut;   // faces deleted first
+        bool everyEdge;    // every edge, or only 1-4
+        double area;
+    };
+    const Case cases[] = {{"", false, 4}, {"", true, 4}, {"f[3]", false, 3}, {"f[3]", true, 3}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.cut) + (c.everyEdge ? " every edge" : " edge 1-4");
+        std::string src = "polyPlane1.output";
+        ok("file -f -new; polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p;");
+        if (*c.cut) {
+            ok(std::string("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"") + c.cut +
+               "\"; connectAttr polyPlane1.output del.ig;");
+            src = "del.og";
+        }
+        ok("createNode transform -n i; createNode mesh -n inShape -p i; connectAttr " + src + " inShape.inMesh;");
+        Mesh in = mesh("inShape");
+        int edge = -1;
+        for (int e = 0; e < in.numEdges(); ++e)
+            if (std::min(in.edge(e).v0, in.edge(e).v1) == 1 && std::max(in.edge(e).v0, in.edge(e).v1) == 4) edge = e;
+        ASSERT_GE(edge, 0) << what;
+        const std::string edges = c.everyEdge ? "e[*]" : "e[" + std::to_string(edge) + "]";
+        ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" + edges + "\"; setAttr mod.o 0.2;"
+           "connectAttr " + src + " mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_GT(m.numFaces(), in.numFaces()) << what;
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            area += m.faceArea(f);
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << what << ": face " << f;
+        }
+        EXPECT_NEAR(area, c.area, 1e-5) << what;
+        double border = 0;
+        for (int e = 0; e < m.numEdges(); ++e) {
+            EXPECT_LE(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+            if (m.edgeFaces(e).size() == 1) border += (m.points()[size_t(m.edge(e).v0)].d() - m.points()[size_t(m.edge(e).v1)].d()).length();
+        }
+        EXPECT_NEAR(border, 8, 1e-5) << what;
+    }
+}
+
 // Settings no bevel can take: the node hands on nothing and says why.
 TEST_F(Modelling, BevelRefusesBadSegments) {
     for (const char* sg : {"0", "-2", "5000"}) {
