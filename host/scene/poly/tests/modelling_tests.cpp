@@ -365,6 +365,25 @@ TEST_F(Modelling, BevelOfAFlatMeshKeepsItsArea) {
     }
 }
 
+// A cube whose vertex 1 sits on vertex 0 (edge 0 has no length): every
+// slide along that edge is held to nothing, so the bevel keeps no width,
+// but it still hands on a closed mesh of finite points, for a fraction as
+// for an offset.
+TEST_F(Modelling, BevelOverAnEdgeOfNoLengthStaysFinite) {
+    for (const char* width : {"setAttr mod.oaf 1; setAttr mod.f 0.5;", "setAttr mod.o 0.1;"}) {
+        ok(std::string("file -f -new; polyCube -n c; createNode polyTweak -n tw; setAttr tw.tk[1] -type float3 -1 0 0;"
+                       "connectAttr polyCube1.output tw.ip; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";") +
+           width + "connectAttr tw.out mod.ip;"
+                   "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        ok("createNode transform -n i; createNode mesh -n inShape -p i; connectAttr tw.out inShape.inMesh;");
+        expectNear(mesh("inShape").points()[1], -0.5, -0.5, 0.5, "vertex 1 on vertex 0");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 26) << width;
+        for (const Vec3f& q : m.points()) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << width;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << width << ": edge " << e;
+    }
+}
+
 // Settings no bevel can take: the node hands on nothing and says why.
 TEST_F(Modelling, BevelRefusesBadSegments) {
     for (const char* sg : {"0", "-2", "5000"}) {
