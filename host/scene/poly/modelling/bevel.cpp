@@ -135,11 +135,12 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             err = "bevelling faces with holes is not supported";
             return false;
         }
-    const int segments = int(num(n, "segments"));
-    if (segments < 1 || segments > 1000) {
-        err = "segments must be between 1 and 1000, not " + std::to_string(segments);
+    const double segmentsAsked = num(n, "segments");
+    if (!(segmentsAsked >= 1 && segmentsAsked <= 1000)) {
+        err = "segments must be between 1 and 1000, not " + std::to_string(segmentsAsked);
         return false;
     }
+    const int segments = int(segmentsAsked);
     std::vector<char> on = chosen(n, "e", E);
     // Only edges between two faces bevel.
     long long bevelled = 0;
