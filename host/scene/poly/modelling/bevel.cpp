@@ -17,6 +17,7 @@
 #include "scene/poly/modelling/rebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -121,6 +122,21 @@ struct NewPoint {
     int corner;  // a source corner for its face-vertex data
     int from = -1, to = -1, edge = -1;
     double t = 0;
+    // Inside a corner patch: at place u along its rim (in points), drawn
+    // towards the rim's middle by `inward`, then rounded.
+    int patch = -1;
+    double u = 0, inward = 0;
+};
+
+// Where three or more bevelled edges meet, in more segments than one: the
+// rim of new points round the vertex, filled ring by ring with quads.
+struct Patch {
+    std::vector<int> rim;
+    std::vector<std::array<int, 3>> ends;  // piece, piece, bevelled edge
+};
+
+struct PatchFace {
+    std::vector<int> pts, corners;
 };
 
 struct Slide {
@@ -228,6 +244,78 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         slides.push_back(Slide{side, a});
         return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
     };
+    std::vector<Patch> patches;
+    std::vector<PatchFace> patchFaces;  // in the order they are numbered, after the old faces
+    // The patch round v: its rim runs as a one-segment corner face would,
+    // through the points between segments. A closed rim of one piece per
+    // face is filled ring by ring (quads, then one point or a polygon in
+    // the middle); any other rim is a fan of triangles round one point.
+    auto fillCorner = [&](int v, size_t G, const Fan& fan, const std::vector<char>& held) {
+        const size_t C = fan.corners.size();
+        auto groupEnd = [&](size_t g) { return g + 1 < G ? size_t(fan.groupStart[g + 1]) - 1 : C - 1; };
+        Patch patch;
+        std::vector<int> rimCorner, sideCorner;
+        bool regular = fan.closed;
+        auto put = [&](int p, int c) {
+            if (patch.rim.empty() || (patch.rim.back() != p && patch.rim.front() != p)) patch.rim.push_back(p), rimCorner.push_back(c);
+        };
+        for (size_t g = 0; g < G; ++g) {
+            const int first = fan.corners[size_t(fan.groupStart[g])], last = fan.corners[groupEnd(g)];
+            sideCorner.push_back(first);
+            regular = regular && !held[g] && ptOut[size_t(first)] == ptIn[size_t(last)];
+            put(ptOut[size_t(first)], first);
+            if (held[g]) put(keptAt[size_t(v)], first);
+            put(ptIn[size_t(last)], last);
+            if (g + 1 == G && !fan.closed) break;
+            const int next = fan.corners[size_t(fan.groupStart[(g + 1) % G])];
+            const std::vector<int> chain = endChain(ptIn[size_t(last)], ptOut[size_t(next)]);
+            for (size_t r = 1; r + 1 < chain.size(); ++r) put(chain[r], next);
+            if (!chain.empty()) patch.ends.push_back({chain.front(), chain.back(), in.outEdge(next)});
+        }
+        if (!fan.closed && std::find(held.begin(), held.end(), 1) == held.end()) put(keptAt[size_t(v)], fan.corners.back());
+        const size_t N = patch.rim.size();
+        regular = regular && N == G * size_t(segments);
+        const double inner = regular ? double(G) * segments * segments / 4 : 1;
+        if (double(pts.size()) + inner > 20000000) {
+            err = "the corner at vertex " + std::to_string(v) + " in " + std::to_string(segments) + " segments would make too many points";
+            return false;
+        }
+        const int id = int(patches.size());
+        auto inside = [&](double u, double inward, int c) {
+            int p = addPt(v, Vec3(0, 0, 0), c);
+            pts.back().patch = id, pts.back().u = u, pts.back().inward = inward;
+            return p;
+        };
+        auto face = [&](std::vector<int> vs, int c) { patchFaces.push_back(PatchFace{vs, std::vector<int>(vs.size(), c)}); };
+        if (!regular) {
+            const int mid = inside(0, 1, fan.corners[0]);
+            for (size_t i = 0; i < N; ++i)
+                patchFaces.push_back(PatchFace{{patch.rim[i], patch.rim[(i + 1) % N], mid}, {rimCorner[i], rimCorner[(i + 1) % N], rimCorner[i]}});
+        } else {
+            std::vector<int> ring = patch.rim;
+            int n = segments;
+            for (int layer = 1; n >= 2; ++layer) {
+                const int m = n - 2;
+                std::vector<int> next;
+                if (m == 0) next.push_back(inside(0, 1, sideCorner[0]));
+                for (size_t j = 0; j < G && m > 0; ++j)
+                    for (int k = 0; k < m; ++k)
+                        next.push_back(inside(double(j * size_t(segments)) + double(segments) * k / m, 2.0 * layer / segments, sideCorner[j]));
+                const size_t R = ring.size(), I = next.size();
+                auto in2 = [&](size_t j, int k) { return next[(j * size_t(m) + size_t(k)) % I]; };
+                for (size_t j = 0; j < G; ++j) {
+                    const size_t o = j * size_t(n);
+                    face({ring[(o + R - 1) % R], ring[o], ring[o + 1], in2(j, 0)}, sideCorner[j]);
+                    for (int k = 1; k <= n - 2; ++k) face({ring[o + size_t(k)], ring[(o + size_t(k) + 1) % R], in2(j, k), in2(j, k - 1)}, sideCorner[j]);
+                }
+                ring = std::move(next);
+                n = m;
+            }
+            if (n == 1) face(ring, sideCorner[0]);
+        }
+        patches.push_back(std::move(patch));
+        return true;
+    };
     for (int v : order) {
         Fan& fan = fans[size_t(v)];
         if (!makeFan(in, cornersAt[size_t(v)], fan)) {
@@ -291,11 +379,6 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         // At the border the face of the vertex keeps the vertex, so the
         // border keeps its shape.
         if (!fan.closed && G >= 3 && keptAt[size_t(v)] < 0) keptAt[size_t(v)] = addPt(v, Vec3(0, 0, 0), fan.corners.back());
-        if (segments > 1 && (G >= 3 || keptAt[size_t(v)] >= 0)) {
-            err = "bevels of " + std::to_string(segments) + " segments are supported along chains of edges, not at vertex " +
-                  std::to_string(v) + (G >= 3 ? " where three or more bevelled edges meet" : " where a bevel ends among faces it leaves whole");
-            return false;
-        }
         // Which groups keep the vertex itself.
         const size_t C = fan.corners.size();
         std::vector<int> groupAt(C);
@@ -316,16 +399,25 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int a = ptOut[size_t(c)], z = ptIn[size_t(fan.corners[(j + C - 1) % C])];
             if (ends.count(endKey(a, z))) continue;
             std::vector<int> chain{a};
-            if (G <= 2 && (holds[size_t(v)][size_t(groupAt[j])] || holds[size_t(v)][size_t(groupAt[(j + C - 1) % C])]))
-                chain.push_back(keptAt[size_t(v)]);
+            const bool byKept = G <= 2 && (holds[size_t(v)][size_t(groupAt[j])] || holds[size_t(v)][size_t(groupAt[(j + C - 1) % C])]);
+            // One segment passes the kept vertex; more leave it beside a
+            // face that closes the bevel's end.
+            if (byKept && segments == 1) chain.push_back(keptAt[size_t(v)]);
             for (int k = 1; k < segments; ++k) {
                 chain.push_back(addPt(v, Vec3(0, 0, 0), c));
                 NewPoint& np = pts.back();
                 np.from = a, np.to = z, np.edge = in.outEdge(c), np.t = double(k) / segments;
             }
             chain.push_back(z);
+            if (byKept && segments > 1) {
+                PatchFace cap{std::vector<int>(chain.rbegin(), chain.rend()), {}};
+                cap.pts.push_back(keptAt[size_t(v)]);
+                cap.corners.assign(cap.pts.size(), c);
+                patchFaces.push_back(std::move(cap));
+            }
             ends.emplace(endKey(a, z), std::move(chain));
         }
+        if (segments > 1 && G >= 3 && !fillCorner(v, G, fan, holds[size_t(v)])) return false;
     }
 
     // The width: as asked, or as a fraction held back by every slide.
@@ -346,7 +438,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const double depth = num(n, "depth");
     std::vector<Vec3> at(pts.size());
     for (size_t i = 0; i < pts.size(); ++i)
-        if (pts[i].from < 0) at[i] = P[size_t(pts[i].vertex)] + pts[i].dir * width;
+        if (pts[i].from < 0 && pts[i].patch < 0) at[i] = P[size_t(pts[i].vertex)] + pts[i].dir * width;
     for (size_t i = 0; i < pts.size(); ++i) {
         const NewPoint& np = pts[i];
         if (np.from < 0) continue;
@@ -359,6 +451,39 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const Vec3 round = O + (A - O) * (1 - std::sin(phi)) + (B - O) * (1 - std::cos(phi));
         const Vec3 chord = A + (B - A) * np.t;
         at[i] = chord + (round - chord) * depth;
+    }
+    // Inside a corner: a point between the rim and its middle, pushed out
+    // onto the ball the edges' rounds share (each round turns about
+    // A + B - O, the same point at a symmetric corner). Rounds flatten as
+    // their faces do, so the push is held by the flattest edge's sine.
+    std::vector<Vec3> centre(patches.size()), middle(patches.size());
+    std::vector<double> radius(patches.size(), 0), bend(patches.size(), 1);
+    for (size_t q = 0; q < patches.size(); ++q) {
+        const Patch& pa = patches[q];
+        for (int p : pa.rim) middle[q] = middle[q] + at[size_t(p)] * (1.0 / double(pa.rim.size()));
+        for (const auto& [a, z, e] : pa.ends) {
+            const Vec3 A = at[size_t(a)], B = at[size_t(z)], e0 = P[size_t(m.edge(e).v0)], ed = P[size_t(m.edge(e).v1)] - e0;
+            const double len2 = ed.dot(ed);
+            const Vec3 mid = (A + B) * 0.5, O = len2 > 0 ? e0 + ed * ((mid - e0).dot(ed) / len2) : mid;
+            centre[q] = centre[q] + (A + B - O) * (1.0 / double(pa.ends.size()));
+            const double la = (A - O).length(), lb = (B - O).length();
+            bend[q] = std::min(bend[q], la > 0 && lb > 0 ? (A - O).cross(B - O).length() / (la * lb) : 0.0);
+        }
+        if (pa.ends.empty()) centre[q] = middle[q], bend[q] = 0;
+        for (int p : pa.rim) radius[q] += (at[size_t(p)] - centre[q]).length() / double(pa.rim.size());
+    }
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const NewPoint& np = pts[i];
+        if (np.patch < 0) continue;
+        const size_t q = size_t(np.patch);
+        const std::vector<int>& rim = patches[q].rim;
+        const size_t i0 = size_t(np.u) % rim.size(), i1 = (i0 + 1) % rim.size();
+        const double f = np.u - std::floor(np.u);
+        const Vec3 onRim = at[size_t(rim[i0])] * (1 - f) + at[size_t(rim[i1])] * f;
+        const Vec3 flat = onRim + (middle[q] - onRim) * np.inward;
+        const Vec3 out = flat - centre[q];
+        const Vec3 round = out.length() > 1e-12 ? centre[q] + out * (radius[q] / out.length()) : flat;
+        at[i] = flat + (round - flat) * (depth * bend[q]);
     }
     Rebuild b;
     std::vector<int> vid(pts.size());
@@ -438,9 +563,15 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         b.addFace(vs, cs);
     }
     // The faces of vertices where three or more bevelled edges meet.
+    for (const PatchFace& pf : patchFaces) {
+        std::vector<int> vs, cs;
+        for (size_t q = 0; q < pf.pts.size(); ++q)
+            if (vs.empty() || (vs.back() != idOf(pf.pts[q]) && vs.front() != idOf(pf.pts[q]))) vs.push_back(idOf(pf.pts[q])), cs.push_back(pf.corners[q]);
+        if (vs.size() >= 3) b.addFace(vs, cs);
+    }
     for (int v : order) {
         const Fan& fan = fans[size_t(v)];
-        if (fan.groupStart.size() < 3) continue;
+        if (segments > 1 || fan.groupStart.size() < 3) continue;
         std::vector<int> vs, cs;
         for (size_t g = 0; g < fan.groupStart.size(); ++g) {
             const int s = fan.groupStart[g];

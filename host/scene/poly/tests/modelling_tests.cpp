@@ -401,8 +401,8 @@ TEST_F(Modelling, BevelRefusesBadSegments) {
 // Every edge of a cube as a fraction: the 12 edge faces first, met vertex
 // by vertex, then the 6 shrunk faces (12-17), then 8 corner triangles;
 // closed and facing out. A shading assignment of f[12:17] lands on the
-// shrunk faces. More segments than one are refused by name.
-TEST_F(Modelling, BevelAllEdgesAndRefusals) {
+// shrunk faces.
+TEST_F(Modelling, BevelAllEdges) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";"
        "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
        "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
@@ -427,12 +427,60 @@ TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
     expectOutward(m, "bevelled cube");
     ok("sets -e -fe initialShadingGroup o.f[12:17];");
-    ok("setAttr mod.sg 3;");
-    host::scene::Node* n = host::scene::scene().find("outShape");
-    EXPECT_EQ(host::scene::shapeGeometry(n), nullptr);
-    bool named = false;
-    for (const auto& w : warnings) named = named || (w.find("mod") != std::string::npos && w.find("segments") != std::string::npos);
-    EXPECT_TRUE(named);
+}
+
+// Every edge of a cube at fraction 0.5 in s segments: each face draws back
+// 0.25 from its edges, so every edge's round and every corner lie on the
+// ball of radius 0.25 about the point 0.25 in from the corner on all three
+// axes. Per corner: 3 pieces, 3 (s - 1) points between segments and the
+// inside of the corner patch (one point for 2 segments, a triangle of
+// three for 3). Faces: 12 s of the edges, the 6 old ones, then per corner
+// 3 quads (s = 2) or 6 quads round a triangle (s = 3). Deleting the old
+// faces f[12s:12s+5] leaves six square holes of side 0.5.
+TEST_F(Modelling, BevelCubeCornersInSegments) {
+    struct Case {
+        int segments, vertices, faces, triangles, inner;
+    };
+    for (const Case& c : {Case{2, 56, 54, 0, 1}, Case{3, 96, 98, 8, 3}}) {
+        const std::string s = std::to_string(c.segments), first = std::to_string(12 * c.segments);
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";"
+           "setAttr mod.oaf 1; setAttr mod.f 0.5; setAttr mod.sg " + s + "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.vertices) << s;
+        ASSERT_EQ(m.numFaces(), c.faces) << s;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << s << ": edge " << e;
+        expectOutward(m, "cube bevelled in " + s + " segments");
+        for (int v = 0; v < m.numVertices(); ++v) {
+            const Vec3 q = m.points()[size_t(v)].d();
+            const Vec3 centre(q.x < 0 ? -0.25 : 0.25, q.y < 0 ? -0.25 : 0.25, q.z < 0 ? -0.25 : 0.25);
+            EXPECT_GE(std::min({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)}), 0.25 - 1e-6) << s << ": vertex " << v;
+            EXPECT_NEAR((q - centre).length(), 0.25, 1e-6) << s << ": vertex " << v;
+        }
+        // Vertex 0 (-0.5 -0.5 0.5) numbers its pieces, its points between
+        // segments, then the inside of its corner, whose middle lies on the
+        // ball's diagonal.
+        const int inner0 = 3 * c.segments;
+        const double d = 0.25 + 0.25 / std::sqrt(3.0);
+        if (c.inner == 1) expectNear(m.points()[size_t(inner0)], -d, -d, d, "the middle of vertex 0's corner");
+        for (int k = inner0; k < inner0 + c.inner; ++k) EXPECT_LT((m.points()[size_t(k)].d() - Vec3(-0.5, -0.5, 0.5)).length(), 0.4) << s << ": " << k;
+        int triangles = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            triangles += m.faceCount(f) == 3;
+            EXPECT_EQ(m.faceCount(f), f < 12 * c.segments + 6 || m.faceCount(f) == 4 ? 4 : 3) << s << ": face " << f;
+        }
+        EXPECT_EQ(triangles, c.triangles) << s;
+        for (int f = 12 * c.segments; f < 12 * c.segments + 6; ++f) EXPECT_NEAR(m.faceArea(f), 0.25, 1e-6) << s << ": face " << f;
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[" + first + ":" +
+           std::to_string(12 * c.segments + 5) + "]\"; connectAttr mod.out del.ig;"
+           "createNode transform -n d; createNode mesh -n delShape -p d; connectAttr del.og delShape.inMesh;");
+        Mesh cut = mesh("delShape");
+        EXPECT_EQ(cut.numFaces(), c.faces - 6) << s;
+        double open = 0;
+        for (int e = 0; e < cut.numEdges(); ++e)
+            if (cut.edgeFaces(e).size() == 1) open += (cut.points()[size_t(cut.edge(e).v0)].d() - cut.points()[size_t(cut.edge(e).v1)].d()).length();
+        EXPECT_NEAR(open, 6 * 4 * 0.5, 1e-6) << s;
+    }
 }
 
 // The numbering of a real bevel of every edge (the pine tree's trunk and
