@@ -400,21 +400,16 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             if (ends.count(endKey(a, z))) continue;
             std::vector<int> chain{a};
             const bool byKept = G <= 2 && (holds[size_t(v)][size_t(groupAt[j])] || holds[size_t(v)][size_t(groupAt[(j + C - 1) % C])]);
-            // One segment passes the kept vertex; more leave it beside a
-            // face that closes the bevel's end.
-            if (byKept && segments == 1) chain.push_back(keptAt[size_t(v)]);
-            for (int k = 1; k < segments; ++k) {
+            // Through the kept vertex the bevel's end closes: with more
+            // segments all its points between are that vertex, so the
+            // segments fan out from it.
+            if (byKept) chain.insert(chain.end(), size_t(std::max(1, segments - 1)), keptAt[size_t(v)]);
+            for (int k = 1; k < segments && !byKept; ++k) {
                 chain.push_back(addPt(v, Vec3(0, 0, 0), c));
                 NewPoint& np = pts.back();
                 np.from = a, np.to = z, np.edge = in.outEdge(c), np.t = double(k) / segments;
             }
             chain.push_back(z);
-            if (byKept && segments > 1) {
-                PatchFace cap{std::vector<int>(chain.rbegin(), chain.rend()), {}};
-                cap.pts.push_back(keptAt[size_t(v)]);
-                cap.corners.assign(cap.pts.size(), c);
-                patchFaces.push_back(std::move(cap));
-            }
             ends.emplace(endKey(a, z), std::move(chain));
         }
         if (segments > 1 && G >= 3 && !fillCorner(v, G, fan, holds[size_t(v)])) return false;
@@ -554,7 +549,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (size_t q = 0; q < cp.size(); ++q) {
                 if (q > 0 && ends.count(endKey(cp[q - 1], cp[q]))) {
                     const std::vector<int> chain = endChain(cp[q - 1], cp[q]);
-                    for (size_t r = 1; r + 1 < chain.size(); ++r) vs.push_back(idOf(chain[r])), cs.push_back(fv);
+                    for (size_t r = 1; r + 1 < chain.size(); ++r)
+                        if (r == 1 || chain[r] != chain[r - 1]) vs.push_back(idOf(chain[r])), cs.push_back(fv);
                 }
                 vs.push_back(idOf(cp[q])), cs.push_back(fv);
             }

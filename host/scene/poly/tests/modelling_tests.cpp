@@ -321,16 +321,21 @@ TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
 // 2 x 2 plane of unit quads where only edge 1-4 is bevelled keeps its
 // place between the two faces away from it, and the bevel ends on it;
 // with the plane's face 3 gone that vertex is on the border, with one
-// face on one side of the bevel and two on the other.
+// face on one side of the bevel and two on the other. In more segments
+// a face closes the bevel's end beside the kept vertex, and corners are
+// filled without leaving the plane.
 TEST_F(Modelling, BevelOfAFlatMeshKeepsItsArea) {
     struct Case {
         const char* cut;   // faces deleted first
         bool everyEdge;    // every edge, or only 1-4
         double area;
+        const char* segments;
     };
-    const Case cases[] = {{"", false, 4}, {"", true, 4}, {"f[3]", false, 3}, {"f[3]", true, 3}};
+    const Case cases[] = {{"", false, 4, "1"},     {"", true, 4, "1"},     {"f[3]", false, 3, "1"}, {"f[3]", true, 3, "1"},
+                          {"", false, 4, "2"},     {"", true, 4, "2"},     {"f[3]", false, 3, "2"}, {"f[3]", true, 3, "2"},
+                          {"f[3]", true, 3, "3"}};
     for (const Case& c : cases) {
-        const std::string what = std::string(c.cut) + (c.everyEdge ? " every edge" : " edge 1-4");
+        const std::string what = std::string(c.cut) + (c.everyEdge ? " every edge" : " edge 1-4") + " in " + c.segments;
         std::string src = "polyPlane1.output";
         ok("file -f -new; polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p;");
         if (*c.cut) {
@@ -346,7 +351,7 @@ TEST_F(Modelling, BevelOfAFlatMeshKeepsItsArea) {
         ASSERT_GE(edge, 0) << what;
         const std::string edges = c.everyEdge ? "e[*]" : "e[" + std::to_string(edge) + "]";
         ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" + edges + "\"; setAttr mod.o 0.2;"
-           "connectAttr " + src + " mod.ip;"
+           "setAttr mod.sg " + c.segments + "; connectAttr " + src + " mod.ip;"
            "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
         Mesh m = mesh("outShape");
         ASSERT_GT(m.numFaces(), in.numFaces()) << what;
