@@ -133,4 +133,11 @@ bool assignProjectedUVs(Mesh& r, int s, const std::vector<char>& faces, const Pr
 // The set with only the UVs some corner uses, in their order.
 void compactUVs(Mesh& m, int s);
 
+// Chosen vertices closer than d merge, in vertex order: each joins the
+// first earlier kept vertex within reach (with `always`, two chosen
+// vertices merge whatever their distance) and sits at its group's
+// average. Faces drop repeated corners and go below three; unused
+// vertices go.
+bool mergeCloseVertices(const Mesh& m, const std::vector<char>& on, double d, bool always, Mesh& out, std::string& err);
+
 }  // namespace host::scene::histeval

@@ -358,14 +358,18 @@ bool triangulate(Node& n, const Mesh& m, Mesh& out, std::string& err) {
 // at the average of its group. Faces drop corners that became repeats and
 // go when fewer than three remain.
 bool mergeVertices(Node& n, const Mesh& m, Mesh& out, std::string& err) {
+    return mergeCloseVertices(m, chosen(n, "vtx", m.numVertices()), std::max(0.0, num(n, "distance")),
+                              num(n, "alwaysMergeTwoVertices") != 0, out, err);
+}
+
+}  // namespace
+
+bool histeval::mergeCloseVertices(const Mesh& m, const std::vector<char>& on, double d, bool always, Mesh& out, std::string& err) {
     for (int f = 0; f < m.numFaces(); ++f)
         if (m.faceHasHoles(f)) {
             err = "merging vertices of faces with holes is not supported";
             return false;
         }
-    const double d = std::max(0.0, num(n, "distance"));
-    const bool always = num(n, "alwaysMergeTwoVertices") != 0;
-    std::vector<char> on = chosen(n, "vtx", m.numVertices());
     std::vector<int> chosenIds;
     for (int v = 0; v < m.numVertices(); ++v)
         if (on[size_t(v)]) chosenIds.push_back(v);
@@ -459,6 +463,8 @@ bool mergeVertices(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     b.corners = a.corners;
     return assemble(m, b, false, out, err);
 }
+
+namespace {
 
 // ------------------------------------------------------------ normals
 

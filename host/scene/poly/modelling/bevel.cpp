@@ -593,6 +593,15 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int e = m.faceEdge(f, i), of = edgeFaces + f;
             if (!on[size_t(e)]) out.setEdgeSmooth(out.faceEdge(of, lastOf[size_t(m.faceOffset(f) + i)]), m.edge(e).smooth);
         }
+    // New points that came together (bevels meeting at fraction 1) become
+    // one, and the faces between them go.
+    if (num(n, "mergeVertices") != 0) {
+        std::vector<char> fresh(static_cast<size_t>(out.numVertices()), 0);
+        for (int id : vid) fresh[size_t(id)] = 1;
+        Mesh merged;
+        if (!mergeCloseVertices(out, fresh, std::max(0.0, num(n, "mergeVertexTolerance")), false, merged, err)) return false;
+        out = std::move(merged);
+    }
     return true;
 }
 

@@ -434,6 +434,35 @@ TEST_F(Modelling, BevelAllEdges) {
     ok("sets -e -fe initialShadingGroup o.f[12:17];");
 }
 
+// A cube with every edge bevelled at fraction 1: each face draws back to
+// its middle, so its four pieces meet there. Merging the new vertices
+// leaves an octahedron: the 6 face middles (bottom's first, as vertex 0's
+// turn starts there) and 8 corner triangles, which a shading assignment
+// then names f[0:7]. Without merging the 26 faces stay, shrunk to nothing.
+TEST_F(Modelling, BevelMergesVerticesThatMeet) {
+    struct Case {
+        const char* merge;
+        int vertices, faces;
+    };
+    for (const Case& c : {Case{"0", 24, 26}, Case{"1", 6, 8}}) {
+        ok(std::string("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";"
+                       "setAttr mod.oaf 1; setAttr mod.f 1; setAttr mod.mvt 0.0001; setAttr mod.mv ") + c.merge +
+           "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.vertices) << c.merge;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.merge;
+        for (const Vec3f& q : m.points())
+            EXPECT_NEAR(std::fabs(q.x) + std::fabs(q.y) + std::fabs(q.z), 0.5, 1e-6) << c.merge;
+    }
+    Mesh m = mesh("outShape");
+    expectNear(m.points()[0], 0, -0.5, 0, "the bottom's middle");
+    for (int f = 0; f < 8; ++f) EXPECT_NEAR(m.faceArea(f), std::sqrt(3.0) / 8, 1e-6) << "face " << f;
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "merged bevel");
+    ok("sets -e -fe initialShadingGroup o.f[0:7];");
+}
+
 // Every edge of a cube at fraction 0.5 in s segments: each face draws back
 // 0.25 from its edges, so every edge's round and every corner lie on the
 // ball of radius 0.25 about the point 0.25 in from the corner on all three
