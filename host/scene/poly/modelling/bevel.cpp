@@ -430,7 +430,10 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
 
     // Points between segments follow a quarter round from one piece to the
     // other, bent towards the edge by depth (0 leaves them on the chord).
+    // Without chamfer they stay on the old faces: from one piece to the
+    // old edge, then on to the other piece, so the shape is kept.
     const double depth = num(n, "depth");
+    const bool chamfer = num(n, "chamfer") != 0;
     std::vector<Vec3> at(pts.size());
     for (size_t i = 0; i < pts.size(); ++i)
         if (pts[i].from < 0 && pts[i].patch < 0) at[i] = P[size_t(pts[i].vertex)] + pts[i].dir * width;
@@ -445,7 +448,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const double phi = 0.5 * kPi * np.t;
         const Vec3 round = O + (A - O) * (1 - std::sin(phi)) + (B - O) * (1 - std::cos(phi));
         const Vec3 chord = A + (B - A) * np.t;
-        at[i] = chord + (round - chord) * depth;
+        if (!chamfer) at[i] = np.t <= 0.5 ? A + (O - A) * (2 * np.t) : O + (B - O) * (2 * np.t - 1);
+        else at[i] = chord + (round - chord) * depth;
     }
     // Inside a corner: a point between the rim and its middle, pushed out
     // onto the ball the edges' rounds share (each round turns about
@@ -475,6 +479,11 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const size_t i0 = size_t(np.u) % rim.size(), i1 = (i0 + 1) % rim.size();
         const double f = np.u - std::floor(np.u);
         const Vec3 onRim = at[size_t(rim[i0])] * (1 - f) + at[size_t(rim[i1])] * f;
+        if (!chamfer) {
+            // Towards the old vertex, on the faces round it.
+            at[i] = onRim + (P[size_t(np.vertex)] - onRim) * np.inward;
+            continue;
+        }
         const Vec3 flat = onRim + (middle[q] - onRim) * np.inward;
         const Vec3 out = flat - centre[q];
         const Vec3 round = out.length() > 1e-12 ? centre[q] + out * (radius[q] / out.length()) : flat;

@@ -463,6 +463,43 @@ TEST_F(Modelling, BevelMergesVerticesThatMeet) {
     ok("sets -e -fe initialShadingGroup o.f[0:7];");
 }
 
+// Without chamfer the bevel keeps the cube's shape: every new point lies
+// on the cube's faces, an even number of segments puts the middle of each
+// round on the old edge (and a corner's middle on the old corner), so the
+// faces keep the area 6; with 3 segments the middle segment still cuts
+// across the edge.
+TEST_F(Modelling, BevelWithoutChamferKeepsTheShape) {
+    struct Case {
+        const char* edges;
+        int segments;
+        double area;  // 0: less than the cube's
+    };
+    for (const Case& c : {Case{"e[0]", 2, 6}, Case{"e[*]", 2, 6}, Case{"e[*]", 4, 6}, Case{"e[*]", 3, 0}}) {
+        const std::string what = std::string(c.edges) + " in " + std::to_string(c.segments);
+        ok(std::string("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"") + c.edges +
+           "\"; setAttr mod.oaf 1; setAttr mod.f 0.5; setAttr mod.c 0; setAttr mod.sg " + std::to_string(c.segments) +
+           "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_GT(m.numFaces(), 6) << what;
+        for (int v = 0; v < m.numVertices(); ++v) {
+            const Vec3 q = m.points()[size_t(v)].d();
+            EXPECT_NEAR(std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)}), 0.5, 1e-6) << what << ": vertex " << v;
+        }
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) area += m.faceArea(f);
+        if (c.area > 0) EXPECT_NEAR(area, c.area, 1e-6) << what;
+        else EXPECT_LT(area, 6 - 1e-3) << what;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+    }
+    // Edge 0 (front bottom, vertex 0 to 1) in 2 segments: the point
+    // between them at vertex 0 sits where vertex 0 was.
+    ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+       "setAttr mod.o 0.1; setAttr mod.c 0; setAttr mod.sg 2; connectAttr polyCube1.out mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    expectNear(mesh("outShape").points()[2], -0.5, -0.5, 0.5, "the middle of the round at vertex 0");
+}
+
 // Every edge of a cube at fraction 0.5 in s segments: each face draws back
 // 0.25 from its edges, so every edge's round and every corner lie on the
 // ball of radius 0.25 about the point 0.25 in from the corner on all three
