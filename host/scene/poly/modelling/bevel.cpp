@@ -31,6 +31,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine an angle counts as folded flat, so widths stay finite.
 constexpr double kMinSine = 0.05;
+// Points inside corner patches, all together, a bevel may make.
+constexpr double kMaxCornerPoints = 2e6;
 
 // The corners round one vertex, turning from each face to the one across
 // its incoming edge, split into groups between bevelled edges.
@@ -182,6 +184,19 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             in.cornerFace[size_t(m.faceOffset(f) + i)] = f;
             cornersAt[size_t(m.faceVertex(f, i))].push_back(m.faceOffset(f) + i);
         }
+    // Corners in many segments fill with about (edges met) s^2 / 4 points:
+    // refuse before making any.
+    if (segments > 1) {
+        std::vector<int> met(static_cast<size_t>(V), 0);
+        for (int e = 0; e < E; ++e)
+            if (on[size_t(e)]) ++met[size_t(m.edge(e).v0)], ++met[size_t(m.edge(e).v1)];
+        double inside = 0;
+        for (int k : met) inside += k >= 3 ? double(k) * segments * segments / 4 : 0;
+        if (inside > kMaxCornerPoints) {
+            err = "corners in " + std::to_string(segments) + " segments would make too many points (" + std::to_string(static_cast<long long>(inside)) + ")";
+            return false;
+        }
+    }
     // Vertices in the order the bevelled edges name them.
     std::vector<int> order;
     std::vector<char> touched(static_cast<size_t>(V), 0);
@@ -275,11 +290,6 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (!fan.closed && std::find(held.begin(), held.end(), 1) == held.end()) put(keptAt[size_t(v)], fan.corners.back());
         const size_t N = patch.rim.size();
         regular = regular && N == G * size_t(segments);
-        const double inner = regular ? double(G) * segments * segments / 4 : 1;
-        if (double(pts.size()) + inner > 20000000) {
-            err = "the corner at vertex " + std::to_string(v) + " in " + std::to_string(segments) + " segments would make too many points";
-            return false;
-        }
         const int id = int(patches.size());
         auto inside = [&](double u, double inward, int c) {
             int p = addPt(v, Vec3(0, 0, 0), c);

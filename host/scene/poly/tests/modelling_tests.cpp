@@ -391,9 +391,15 @@ TEST_F(Modelling, BevelOverAnEdgeOfNoLengthStaysFinite) {
 
 // Settings no bevel can take: the node hands on nothing and says why.
 TEST_F(Modelling, BevelRefusesBadSegments) {
-    for (const char* sg : {"0", "-2", "5000"}) {
+    struct Case {
+        const char *edges, *sg;
+    };
+    // Every edge of a cube in 1000 segments would fill its corners with
+    // 6 million points.
+    for (const Case& c : {Case{"e[0]", "0"}, Case{"e[0]", "-2"}, Case{"e[0]", "5000"}, Case{"e[*]", "1000"}}) {
+        const char* sg = c.sg;
         warnings.clear();
-        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" + std::string(c.edges) + "\";"
            "setAttr mod.sg " + std::string(sg) + "; connectAttr polyCube1.out mod.ip;"
            "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
         EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << sg;
