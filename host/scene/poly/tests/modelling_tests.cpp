@@ -506,6 +506,47 @@ TEST_F(Modelling, BevelWithoutChamferKeepsTheShape) {
     expectNear(mesh("outShape").points()[2], -0.5, -0.5, 0.5, "the middle of the round at vertex 0");
 }
 
+// Three of the six spokes of a cylinder's top cap bevelled in 2 segments
+// meet at its middle: every other spoke leaves one piece per face round
+// the middle (a patch of quads), three side by side leave the three faces
+// past them holding the middle (a fan round it). Either way the mesh
+// stays closed and facing out, and the cap stays flat.
+TEST_F(Modelling, BevelCornerInSegmentsAmongWholeFaces) {
+    for (int step : {2, 1}) {
+        const std::string what = step == 2 ? "every other spoke" : "three spokes side by side";
+        ok("file -f -new; polyCylinder -sx 6 -sy 1 -sc 1 -n cyl;"
+           "createNode transform -n i; createNode mesh -n inShape -p i; connectAttr polyCylinder1.output inShape.inMesh;");
+        Mesh in = mesh("inShape");
+        int mid = -1;
+        for (int v = 0; v < in.numVertices(); ++v)
+            if ((in.points()[size_t(v)].d() - Vec3(0, 1, 0)).length() < 1e-6) mid = v;
+        ASSERT_GE(mid, 0);
+        std::vector<std::pair<double, int>> spokes;
+        for (int e = 0; e < in.numEdges(); ++e)
+            if (in.edge(e).v0 == mid || in.edge(e).v1 == mid) {
+                const Vec3 q = in.points()[size_t(in.edge(e).v0 == mid ? in.edge(e).v1 : in.edge(e).v0)].d();
+                spokes.emplace_back(std::atan2(q.z, q.x), e);
+            }
+        ASSERT_EQ(spokes.size(), 6u);
+        std::sort(spokes.begin(), spokes.end());
+        std::string edges;
+        for (int k = 0; k < 3; ++k) edges += " \"e[" + std::to_string(spokes[size_t(k * step)].second) + "]\"";
+        ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 3" + edges + "; setAttr mod.o 0.2; setAttr mod.sg 2;"
+           "connectAttr polyCylinder1.output mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_GT(m.numFaces(), in.numFaces() + 6) << what;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+        expectOutward(m, what);
+        for (const Vec3f& q : m.points())
+            if (q.y > 0.5) EXPECT_NEAR(q.y, 1, 1e-6) << what;
+        double cap = 0;
+        for (int f = 0; f < m.numFaces(); ++f)
+            if (m.faceCenter(f).y > 0.999) cap += m.faceArea(f);
+        EXPECT_NEAR(cap, 1.5 * std::sqrt(3.0), 1e-5) << what;
+    }
+}
+
 // Every edge of a cube at fraction 0.5 in s segments: each face draws back
 // 0.25 from its edges, so every edge's round and every corner lie on the
 // ball of radius 0.25 about the point 0.25 in from the corner on all three
