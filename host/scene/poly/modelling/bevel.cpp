@@ -1,6 +1,7 @@
-// Bevelling edges with one segment: each chosen edge becomes a face
+// Bevelling edges: each chosen edge becomes a face (one per segment)
 // between its two faces, which draw back from it; a vertex where three or
-// more chosen edges meet becomes a face of its own.
+// more chosen edges meet becomes a face of its own, or with more segments
+// a patch of quads rounded like the edges' rounds.
 //
 // Every bevelled edge gets one width across its face: the faces draw back
 // from it by w / sin(half the angle between them), so the new face keeps
@@ -13,7 +14,8 @@
 // its pieces in the order its faces turn round it; vertices away from the
 // bevel follow in their order. Faces: the bevelled edges' faces (met
 // vertex by vertex in that same turn), then the old faces in their order,
-// then the faces of the vertices.
+// then the faces of the vertices. With more segments each vertex's points
+// between segments follow its pieces, then the inside of its patch.
 #include "scene/poly/modelling/rebuild.h"
 
 #include <algorithm>
