@@ -248,6 +248,66 @@ TEST_F(Modelling, MirrorJoinsOnThePlaneOrKeepsApart) {
     EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
 }
 
+// Cutting at the plane first: a 2x1 plane straddling x = 0 loses the half
+// on the side the copy goes to (axisDirection), its crossing edges split
+// at the plane, and the copy fills that side. A plane through existing
+// vertices (two faces) cuts no edge. Face 0 is always the kept half and
+// face 1 its copy, so a deletion of f[1] downstream leaves the cut half.
+TEST_F(Modelling, MirrorCutsAtThePlaneFirst) {
+    struct Case {
+        const char* plane;  // polyPlane flags
+        int direction, merge;
+        int verts, edges;  // after the mirror
+        double keptX;      // centre x of face 0 (the kept half); the copy is at -keptX
+    };
+    const Case cases[] = {
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 0, 1, 6, 7, 0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 0, 8, 8, -0.5},
+        {"-sx 2 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.plane) + " direction " + std::to_string(c.direction) + " merge " + std::to_string(c.merge);
+        run("file -f -new;");
+        ok(std::string("polyPlane ") + c.plane + " -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0;"
+           "setAttr mod.ma 1; setAttr mod.cm 1; setAttr mod.ad " + std::to_string(c.direction) + "; setAttr mod.mm " +
+           std::to_string(c.merge) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 2) << what;
+        EXPECT_EQ(m.numVertices(), c.verts) << what;
+        EXPECT_EQ(m.numEdges(), c.edges) << what;
+        EXPECT_NEAR(m.faceCenter(0).x, c.keptX, 1e-6) << what;
+        EXPECT_NEAR(m.faceCenter(1).x, -c.keptX, 1e-6) << what;
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << what << " face " << f;
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                const auto& p = m.points()[size_t(m.faceVertex(f, i))];
+                EXPECT_LE(std::fabs(p.x), 1 + 1e-6) << what;
+                // Each face holds one half: none of its corners on the far side.
+                EXPECT_LE(p.x * (c.keptX > 0 ? -1 : 1) * (f == 0 ? 1 : -1), 1e-6) << what << " face " << f;
+            }
+        }
+        // UVs follow the cut: the new corners on the plane sit half way.
+        if (std::string(c.plane).find("-sx 1") != std::string::npos) {
+            bool found = false;
+            for (int i = 0; i < m.faceCount(0); ++i)
+                if (std::fabs(m.points()[size_t(m.faceVertex(0, i))].x) < 1e-6) {
+                    const int id = m.uvId(0, m.faceOffset(0) + i);
+                    ASSERT_GE(id, 0) << what;
+                    EXPECT_NEAR(m.uvSet(0).u[size_t(id)], 0.5, 1e-6) << what;
+                    found = true;
+                }
+            EXPECT_TRUE(found) << what;
+        }
+    }
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[1]\"; connectAttr -f mod.out del.ig;"
+       "connectAttr -f del.og outShape.inMesh;");
+    Mesh d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 1);
+    EXPECT_NEAR(d.faceCenter(0).x, -0.5, 1e-6);
+}
+
 // ------------------------------------------------------------ real scenes
 
 // The cylinder's top inset by a face extrusion, its ring of faces deleted
