@@ -4,6 +4,8 @@
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <array>
+
 namespace {
 
 using modelling_test::expectMatchesObj;
@@ -102,6 +104,68 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     bool named = false;
     for (const auto& w : warnings) named = named || w.find("divisions") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// How new edges are numbered, worked out by hand on two small planes. The
+// chosen faces are walked in order, each along its own edges: a border
+// edge adds its wall's rising edge at the walk's start (once), at its end
+// (once), then its top, running the way the old edge does; an edge inside
+// the group is made again between the top copies. An old inner edge left
+// with no face goes and the numbers above close up; on a slab (the whole
+// open shell extruded) it stays on the faces left behind, turned over with
+// their first edge kept first. Deleting the new inner edge downstream must
+// merge the two top faces.
+TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
+    struct Case {
+        const char* what;
+        const char* mel;
+        int verts, faces;
+        std::vector<std::array<int, 3>> edges;  // id, v0, v1
+        std::vector<std::vector<int>> faceList;  // {face, vertices...}
+        int innerCopy;                           // the top's new inner edge
+    };
+    const Case cases[] = {
+        // Slab: 0 1 2 / 3 4 5 at y 0 (z 0.5 / -0.5); copies 6 7 8 9 of 0 1 4 3,
+        // 10 11 of 2 5. Old edge 3 (1-4) stays under the turned faces 2 and 3.
+        {"slab", "polyPlane -sx 2 -sy 1 -w 2 -h 1 -n p; createNode polyExtrudeFace -n mod;"
+                 "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         12, 10,
+         {{3, 1, 4}, {7, 0, 6}, {8, 1, 7}, {9, 6, 7}, {10, 7, 8}, {11, 4, 8}, {12, 3, 9}, {13, 9, 8}, {14, 6, 9},
+          {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
+         {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
+         10},
+        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
+        // 9 10 11 12 13 14; old edge 3 (1-4) goes, so edges 4-11 become 3-10.
+        {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
+                          "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         15, 10,
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 12}, {15, 4, 12}, {16, 3, 11}, {17, 11, 12},
+          {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 12, 14}},
+         14},
+    };
+    for (const Case& c : cases) {
+        run("file -f -new;");
+        ok(std::string(c.mel) + "setAttr mod.lt 0 0 1; connectAttr polyPlane1.out mod.ip;"
+                                "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.what;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.what;
+        ASSERT_EQ(m.numEdges(), int(c.edges.back()[0]) + 1) << c.what;
+        for (const auto& [id, a, b] : c.edges)
+            EXPECT_TRUE(m.edge(id).v0 == a && m.edge(id).v1 == b)
+                << c.what << ": edge " << id << " runs " << m.edge(id).v0 << " " << m.edge(id).v1 << ", not " << a << " " << b;
+        for (const auto& fl : c.faceList)
+            EXPECT_EQ(faceVerts(m, fl[0]), std::vector<int>(fl.begin() + 1, fl.end())) << c.what << ": face " << fl[0];
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.points()[size_t(m.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+        expectNear(m.points()[9], -1, 1, c.verts == 12 ? -0.5 : 1, std::string(c.what) + ": copy at the walk's fourth or first corner");
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"e[" + std::to_string(c.innerCopy) +
+           "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
+        Mesh d = mesh("outShape");
+        EXPECT_EQ(d.numFaces(), c.faces - 1) << c.what;
+        EXPECT_EQ(d.faceCount(0), 6) << c.what;
+        for (int i = 0; i < d.faceCount(0); ++i) EXPECT_NEAR(d.points()[size_t(d.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+    }
 }
 
 // A border edge of a one-face plane pulled out along the plane: the new

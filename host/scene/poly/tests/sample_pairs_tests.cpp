@@ -124,8 +124,9 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the numbering of new edges when extruded faces make a whole open shell (a slab) is not the application's: "
-     "the bevel downstream takes other edges and the split after it finds no common face"},
+     "the bevel takes the right edges now (the back edges of the lane top), but at fraction 1 the application's "
+     "bevel collapses the faces beside them and merges their points (mergeVertices), which renumbers the edges: "
+     "the split after it names edges past the end of ours and finds no common face"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: counts match, but its corner points land 0.003 to 0.1 off; the application's "
      "offset is not one width for every edge (it varies per edge, likely through its mitering), a rule not yet "
