@@ -298,4 +298,51 @@ TEST_F(Modelling, SmoothAndSubdivideNumbering) {
     }
 }
 
+// A four-sided cylinder (a square prism whose cap rims are hard and sides
+// soft) smoothed once. Kept hard edges are creases: the rim corner at
+// (1, 1, 0) slides along its rim to 0.75 p + (its rim neighbours) / 8 =
+// (0.75, 1, 0) instead of the Catmull-Clark (F + 2R) / 3 = (5/9, 5/9, 0).
+// Propagated hardness keeps the 8 rim edges' 16 halves hard; without it
+// every edge of the smoothed faces comes out soft.
+TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
+    struct Case {
+        int keepHard, propagate;
+        Vec3 rimCorner;
+        int hardEdges;
+    };
+    const double k = 5.0 / 9.0;
+    const Case cases[] = {
+        {0, 0, {k, k, 0}, 0},
+        {1, 0, {0.75, 1, 0}, 0},
+        {0, 1, {k, k, 0}, 16},
+        {1, 1, {0.75, 1, 0}, 16},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "keepHardEdge " + std::to_string(c.keepHard) + " propagateEdgeHardness " + std::to_string(c.propagate);
+        host::scene::scene().newScene();
+        ok("polyCylinder -sx 4 -sy 1 -sz 0 -r 1 -h 2 -n c; createNode polySmoothFace -n sm; setAttr sm.khe " +
+           std::to_string(c.keepHard) + "; setAttr sm.peh " + std::to_string(c.propagate) + ";");
+        chain("polyCylinder1.output", "sm", "cShape");
+        const Mesh& m = mesh("cShape");
+        ASSERT_EQ(m.numFaces(), 24) << what;
+        // The input's vertices keep their numbers: find the one that was at (1, 1, 0).
+        host::scene::Mesh before;
+        std::string err;
+        ASSERT_TRUE(host::scene::primitives::makeCylinder({1, 2, 4, 1, 0}, Vec3(0, 1, 0), true, before, &err)) << err;
+        int corner = -1;
+        for (int v = 0; v < before.numVertices(); ++v)
+            if ((before.points()[size_t(v)].d() - Vec3(1, 1, 0)).length() < 1e-6) corner = v;
+        ASSERT_GE(corner, 0) << "the prism has no corner at (1, 1, 0)";
+        expectNear(m.points()[size_t(corner)], c.rimCorner.x, c.rimCorner.y, c.rimCorner.z, what);
+        int hard = 0;
+        for (int e = 0; e < m.numEdges(); ++e) hard += m.edge(e).smooth ? 0 : 1;
+        EXPECT_EQ(hard, c.hardEdges) << what;
+        // Kept creases stay on the rims' planes.
+        if (c.hardEdges && c.keepHard)
+            for (int e = 0; e < m.numEdges(); ++e)
+                if (!m.edge(e).smooth)
+                    EXPECT_NEAR(std::fabs(m.points()[size_t(m.edge(e).v0)].y), 1, 1e-6) << what << " edge " << e << " is hard off the rims";
+    }
+}
+
 }  // namespace
