@@ -1,7 +1,8 @@
 // Mirroring a mesh across a plane square to one axis: the copy's vertices
 // and faces follow the originals in their order, its faces turned to face
 // out, and (merge mode 1) copies of vertices on the plane are the
-// originals themselves, so the halves join. With cutMesh the input is
+// originals themselves, so the halves join; mode 2 also bridges the border
+// nearest the plane to its copy. With cutMesh the input is
 // first cut at the plane and what lies on the side the copy goes to is
 // dropped, so the result is symmetric.
 #include "scene/poly/modelling/modelling.h"
@@ -129,7 +130,7 @@ bool mirror(Node& n, const Mesh& input, Mesh& out, std::string& err) {
     for (size_t v = 0; v < P.size(); ++v) {
         bool border = false;
         for (int e : m.vertexEdges(int(v))) border = border || m.onBoundaryEdge(e);
-        copy[v] = mergeMode == 1 && border && onPlane(P[v]) ? int(v) : b.addPoint(apply(wi, reflect(P[v])));
+        copy[v] = mergeMode != 0 && border && onPlane(P[v]) ? int(v) : b.addPoint(apply(wi, reflect(P[v])));
     }
     for (int f = 0; f < m.numFaces(); ++f) {
         std::vector<int> vs, cs;
@@ -145,6 +146,28 @@ bool mirror(Node& n, const Mesh& input, Mesh& out, std::string& err) {
             cs.push_back(m.faceOffset(f) + i);
         }
         b.addFace(vs, cs);
+    }
+    // Bridging (merge mode 2): points on the plane still join; the border
+    // nearest the plane (within the threshold of its closest approach), when
+    // it stands off the plane, is joined to its copy by a face per edge, in
+    // edge order.
+    if (mergeMode == 2) {
+        auto gap = [&](int v) { return std::fabs((axis == 0 ? P[size_t(v)].x : axis == 1 ? P[size_t(v)].y : P[size_t(v)].z) - plane); };
+        double nearest = 1e300;
+        for (int e = 0; e < m.numEdges(); ++e)
+            if (m.onBoundaryEdge(e))
+                for (int v : {m.edge(e).v0, m.edge(e).v1}) nearest = std::min(nearest, gap(v));
+        for (int e = 0; e < m.numEdges(); ++e) {
+            if (!m.onBoundaryEdge(e) || m.edgeFaces(e).empty()) continue;
+            const int f = m.edgeFaces(e)[0];
+            int a = -1, z = -1;
+            for (int i = 0; i < m.faceCount(f); ++i)
+                if (m.faceEdge(f, i) == e) a = m.faceVertex(f, i), z = m.faceVertex(f, (i + 1) % m.faceCount(f));
+            if (a < 0 || copy[size_t(a)] == a || copy[size_t(z)] == z) continue;
+            if (gap(a) > nearest + threshold || gap(z) > nearest + threshold) continue;
+            // The face runs its edge z -> a, against the face it borders.
+            b.addFace({z, a, copy[size_t(a)], copy[size_t(z)]}, {-1, -1, -1, -1});
+        }
     }
     // Copies of edges keep the smoothness of their originals.
     const int firstNew = m.numEdges();

@@ -328,6 +328,8 @@ TEST_F(Modelling, MirrorCutsAtThePlaneFirst) {
         {"-sx 1 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
         {"-sx 1 -sy 1 -w 2 -h 1", 0, 1, 6, 7, 0.5},
         {"-sx 1 -sy 1 -w 2 -h 1", 1, 0, 8, 8, -0.5},
+        // Bridging: the cut border lies on the plane, so it joins as in mode 1.
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 2, 6, 7, -0.5},
         {"-sx 2 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
     };
     for (const Case& c : cases) {
@@ -370,6 +372,29 @@ TEST_F(Modelling, MirrorCutsAtThePlaneFirst) {
     Mesh d = mesh("outShape");
     ASSERT_EQ(d.numFaces(), 1);
     EXPECT_NEAR(d.faceCenter(0).x, -0.5, 1e-6);
+}
+
+// Merge mode 2 across a gap: the unit plane (x -0.5 to 0.5) mirrored about
+// x = 1 keeps its copy apart (x 1.5 to 2.5); its border nearest the plane
+// (the edge at x 0.5) is bridged to its copy by face 2, facing up like the
+// halves. Nothing else of the border is bridged.
+TEST_F(Modelling, MirrorBridgesTheBorderAcrossAGap) {
+    for (int mode : {2, 0}) {
+        run("file -f -new;");
+        ok("polyPlane -sx 1 -sy 1 -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0; setAttr mod.ma 1;"
+           "setAttr mod.p 1 0 0; setAttr mod.mm " + std::to_string(mode) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 8) << mode;
+        ASSERT_EQ(m.numFaces(), mode == 2 ? 3 : 2) << mode;
+        EXPECT_EQ(m.numEdges(), mode == 2 ? 10 : 8) << mode;
+        EXPECT_NEAR(m.faceCenter(1).x, 2.0, 1e-6) << mode;
+        if (mode != 2) continue;
+        EXPECT_NEAR(m.faceCenter(2).x, 1.0, 1e-6);
+        EXPECT_NEAR(m.faceCenter(2).z, 0.0, 1e-6);
+        for (int f = 0; f < 3; ++f) EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_LE(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    }
 }
 
 // ------------------------------------------------------------ real scenes
