@@ -291,6 +291,17 @@ MStatus compute(Node& n, const Plug& p) {
         st.rootEdge = int(num(n, "rootEdge"));
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
+        // A profile lifts the loops of a multiple split off the surface; it
+        // is not built, and a profile that would move them is named.
+        if (st.splitType == 2 && num(n, "enableProfileCurve") != 0) {
+            Plug pc = n.plug("profileCurve");
+            Attribute* value = n.type->attribute("profileCurve_FloatValue");
+            bool flat = true;
+            if (!pc.isNull() && value)
+                for (unsigned i : scene().logicalIndices(pc)) flat = flat && scene().getDouble(pc.element(i).child(value)) == 0;
+            if (!flat)
+                warnOnce(n, n.name + " (polySplitRing): the profile curve is not applied; the new loops lie on their edges");
+        }
         // Edge flow bends the new loop to the surface's curvature.
         if (num(n, "insertWithEdgeFlow") != 0) {
             st.edgeFlow = num(n, "adjustEdgeFlow");

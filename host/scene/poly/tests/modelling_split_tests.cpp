@@ -143,6 +143,22 @@ TEST_F(Modelling, SplitRingEdgeFlowFollowsTheCurve) {
     expectNear(m.points()[8], 0, 0.5, -0.5, "cube ring with edge flow");
 }
 
+// A multiple split's profile curve is not built: a flat one (the stored
+// default) passes quietly, one that would lift the loops is named.
+TEST_F(Modelling, SplitRingNamesAProfileItDoesNotApply) {
+    for (const char* value : {"0", "0.5"}) {
+        SetUp();
+        warnings.clear();
+        chain("polySplitRing", "ring1",
+              std::string("setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 2;"
+                          "setAttr ring1.p[0] 0 ") + value + " 1;");
+        EXPECT_EQ(mesh("outShape").numVertices(), 16) << value;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find("ring1 (polySplitRing): the profile curve") != std::string::npos;
+        EXPECT_EQ(named, std::string(value) != "0") << value;
+    }
+}
+
 TEST_F(Modelling, SplitRingWarnsOfEdgesPastTheMesh) {
     chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 2 \"e[0:3]\" \"e[40]\"; setAttr ring1.re 2;");
     EXPECT_EQ(mesh("outShape").numVertices(), 12);
