@@ -145,6 +145,32 @@ TEST_F(Modelling, BridgeShapesItsRows) {
     expectNear(m.points()[10], 0, -0.5 * s, 0.5 * s, "twisted row");
 }
 
+// A taper's curve is not built: the stored flat curve passes quietly, a
+// shaped one is named when there is a taper to shape.
+TEST_F(Modelling, BridgeNamesATaperCurveItDoesNotApply) {
+    struct Case {
+        const char* set;
+        bool named;
+    };
+    const Case cases[] = {
+        {"setAttr br.tp 0.5; setAttr br.c[0] 0 1 1;", false},
+        {"setAttr br.tp 0.5; setAttr br.c[0] 0 1 1; setAttr br.c[1] 1 0.2 1;", true},
+        {"setAttr br.c[0] 0 1 1; setAttr br.c[1] 1 0.2 1;", false},
+    };
+    for (const Case& cs : cases) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok(kGap);
+        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;" +
+           std::string(cs.set));
+        chain("gap.outputGeometry", "br", "pShape");
+        EXPECT_EQ(mesh("pShape").numVertices(), 10) << cs.set;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find("br (polyBridgeEdge): the taper curve") != std::string::npos;
+        EXPECT_EQ(named, cs.named) << cs.set;
+    }
+}
+
 TEST_F(Modelling, BridgeRefusesUnevenChains) {
     ok(kGap);
     ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 3 \"e[3]\" \"e[4]\" \"e[1]\";");
