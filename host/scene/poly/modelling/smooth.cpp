@@ -32,7 +32,7 @@ struct Split {
     double continuity = 0;  // 0: points on the input's surface, 1: Catmull-Clark
     bool keepBorder = true;
     bool triangles = false;
-    bool keepHard = false;     // hard edges are creases: their points stay on them
+    bool keepHard = false;     // vertices on hard edges stay, points on hard edges at their middles
     bool propagateHard = true;  // split hard edges stay hard; else the smoothed faces' edges go soft
 };
 
@@ -66,19 +66,23 @@ bool splitOnce(const Mesh& m, const std::vector<char>& on, const Split& how, Mes
             const std::vector<int>& es = m.vertexEdges(v);
             bool all = !fs.empty();
             for (int f : fs) all = all && on[size_t(f)];
-            bool border = false;
-            int creases = 0;
+            bool border = false, hard = false;
             for (int e : es) {
                 border = border || m.edgeFaces(e).size() != 2;
-                creases += sharp(e) ? 1 : 0;
+                hard = hard || (m.edgeFaces(e).size() == 2 && sharp(e));
             }
-            if (!all || (border && how.keepBorder)) continue;
+            // Vertices on the border (keepBorder) or on a hard edge (keepHardEdge) stay.
+            if (!all || (border && how.keepBorder) || hard) continue;
             Vec3 p = m.points()[size_t(v)].d(), target;
-            if (creases >= 2) {  // along the border or crease curve; a corner of more stays
-                if (creases != 2) continue;
+            if (border) {  // along the border curve
                 Vec3 sum;
+                int k = 0;
                 for (int e : es)
-                    if (sharp(e)) sum += m.points()[size_t(m.edge(e).v0 == v ? m.edge(e).v1 : m.edge(e).v0)].d();
+                    if (m.edgeFaces(e).size() != 2) {
+                        sum += m.points()[size_t(m.edge(e).v0 == v ? m.edge(e).v1 : m.edge(e).v0)].d();
+                        ++k;
+                    }
+                if (k != 2) continue;
                 target = p * 0.75 + sum * 0.125;
             } else {
                 const double n = double(es.size());

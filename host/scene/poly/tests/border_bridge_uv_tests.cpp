@@ -325,9 +325,9 @@ TEST_F(Modelling, SmoothAndSubdivideNumbering) {
 }
 
 // A four-sided cylinder (a square prism whose cap rims are hard and sides
-// soft) smoothed once. Kept hard edges are creases: the rim corner at
-// (1, 1, 0) slides along its rim to 0.75 p + (its rim neighbours) / 8 =
-// (0.75, 1, 0) instead of the Catmull-Clark (F + 2R) / 3 = (5/9, 5/9, 0).
+// soft) smoothed once. With hard edges kept, the rim corner at (1, 1, 0)
+// stays where it is and the points on the rim edges at their middles,
+// instead of the Catmull-Clark (F + 2R) / 3 = (5/9, 5/9, 0).
 // Propagated hardness keeps the 8 rim edges' 16 halves hard; without it
 // every edge of the smoothed faces comes out soft.
 TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
@@ -339,9 +339,9 @@ TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
     const double k = 5.0 / 9.0;
     const Case cases[] = {
         {0, 0, {k, k, 0}, 0},
-        {1, 0, {0.75, 1, 0}, 0},
+        {1, 0, {1, 1, 0}, 0},
         {0, 1, {k, k, 0}, 16},
-        {1, 1, {0.75, 1, 0}, 16},
+        {1, 1, {1, 1, 0}, 16},
     };
     for (const Case& c : cases) {
         const std::string what = "keepHardEdge " + std::to_string(c.keepHard) + " propagateEdgeHardness " + std::to_string(c.propagate);
@@ -363,7 +363,7 @@ TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
         int hard = 0;
         for (int e = 0; e < m.numEdges(); ++e) hard += m.edge(e).smooth ? 0 : 1;
         EXPECT_EQ(hard, c.hardEdges) << what;
-        // Kept creases stay on the rims' planes.
+        // Kept hard edges stay on the rims' planes.
         if (c.hardEdges && c.keepHard)
             for (int e = 0; e < m.numEdges(); ++e)
                 if (!m.edge(e).smooth)
