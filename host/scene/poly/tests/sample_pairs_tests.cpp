@@ -128,9 +128,9 @@ const Open kOpen[] = {
      "bevel collapses the faces beside them and merges their points (mergeVertices), which renumbers the edges: "
      "the split after it names edges past the end of ours and finds no common face"},
     {"mj_PineTree", "Tree1",
-     "a bevel of every edge: counts match, but its corner points land 0.003 to 0.1 off; the application's "
-     "offset is not one width for every edge (it varies per edge, likely through its mitering), a rule not yet "
-     "worked out"},
+     "a bevel of every edge: vertex and face numbering match, but 7 of 763 points, on twisted quads or at the "
+     "border, land 0.002 to 0.011 off: there the application's width does not follow the angle between the "
+     "faces' mean planes, a rule not yet worked out"},
 };
 
 const Open* openFor(const std::string& scene, const std::string& object) {
