@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace vl2 {
 
@@ -27,6 +28,9 @@ bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcm
 // for transparency) with a stride of 0; greyscale reads red for all three.
 struct LayerPlanes {
     std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
+    // 8-bit run-length channels, the usual kind, are decoded straight into
+    // memory that is not zeroed first: every byte is written by the decoder.
+    std::unique_ptr<std::uint8_t[]> packed[4];
     std::vector<std::uint8_t> zero, opaque;
     const std::uint8_t* base[4] = {};
     std::size_t stride[4] = {};
@@ -39,14 +43,24 @@ struct LayerPlanes {
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
             if (id >= -1 && id <= 2 && !have[id + 1]) {
-                plane[id + 1] = image.decodeChannel(layer, int(c));
                 have[id + 1] = true;
+                const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
+                const std::size_t h = std::size_t(std::max(0, rec.height()));
+                if (ch.compression == 1 && image.depth() == 8) {
+                    packed[id + 1].reset(new std::uint8_t[w * h]);
+                    packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[id + 1].get());
+                } else {
+                    plane[id + 1] = image.decodeChannel(layer, int(c));
+                }
             }
         }
         zero.assign(w, 0);
         opaque.assign(w, 255);
         for (int slot = 0; slot < 4; ++slot) {
-            base[slot] = have[slot] ? plane[slot].data() : slot == 0 ? opaque.data() : zero.data();
+            base[slot] = packed[slot] ? packed[slot].get()
+                         : have[slot]    ? plane[slot].data()
+                         : slot == 0     ? opaque.data()
+                                         : zero.data();
             stride[slot] = have[slot] ? w : 0;
         }
         if (image.colourMode() == 1)
@@ -169,8 +183,9 @@ std::vector<std::uint8_t> LayeredImage::decodeChannel(int layer, int position) c
         out.assign(rows * rowBytes, 0);
         zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, sb, rowBytes, rows, rows, out.data());
     } else {
-        out.assign(rows * rowBytes, 0);
-        std::copy_n(ch.data.begin(), std::min(out.size(), ch.data.size()), out.begin());
+        // Loading checked the length; a shorter edit reads as zero past its end.
+        out.assign(ch.data.begin(), ch.data.begin() + std::ptrdiff_t(std::min(rows * rowBytes, ch.data.size())));
+        out.resize(rows * rowBytes, 0);
     }
     if (sb == 2)
         narrowSamples(out);
