@@ -106,11 +106,11 @@ std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
     return 255 * s;
 }
 
+// One span of at most kSpan pixels, every pixel worked out.
 template <Mode M>
-void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+               std::uint32_t opacity)
 {
-    const std::uint8_t* alpha = src.at(0, y, x);
-    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
     if constexpr (M == Mode::Normal) {
         // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
         // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
@@ -138,6 +138,37 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
             out |= std::uint32_t(n / 16581375u) << (8 * c);
         }
         dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
+    }
+}
+
+// Painted layers are mostly fully clear or fully solid in long stretches
+// (masks, decals, windows), so the row goes by spans: a clear span leaves
+// the destination as it is in every mode, and a solid one at full opacity in
+// normal mode is the source with alpha 255 (the blend gives exactly that).
+// Only the spans in between pay for the arithmetic.
+template <Mode M>
+void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+{
+    constexpr int kSpan = 32;
+    const std::uint8_t* alpha = src.at(0, y, x);
+    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
+    for (int i = 0; i < count; i += kSpan) {
+        const int n = std::min(kSpan, count - i);
+        unsigned any = 0, all = 255;
+        for (int k = 0; k < n; ++k) {
+            any |= alpha[i + k];
+            all &= alpha[i + k];
+        }
+        if (any == 0 || opacity == 0)
+            continue;
+        const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
+        if (M == Mode::Normal && all == 255 && opacity == 255) {
+            for (int k = 0; k < n; ++k)
+                dst[i + k] = std::uint32_t(span[0][k]) | std::uint32_t(span[1][k]) << 8 |
+                             std::uint32_t(span[2][k]) << 16 | 0xff000000u;
+            continue;
+        }
+        blendSpan<M>(dst + i, alpha + i, span, n, opacity);
     }
 }
 

@@ -387,6 +387,68 @@ TEST(LayeredImageBuild, WholeNumberBlendsMatchTheDoubleFormulasButForTheirRoundi
         }
 }
 
+// One blend step in whole numbers, pixel by pixel: with A = alpha x opacity
+// and T the mode's term times 255^2, each colour is
+// floor((T A + 255 D (65025 - A)) / (255 x 65025)); normal adds A / 255 to
+// the alpha, the other modes keep it.
+std::uint32_t blendWhole(std::uint32_t dst, std::uint32_t src, const char* key, int opacity)
+{
+    const std::uint64_t a = ((src >> 24) & 0xff) * std::uint64_t(opacity);
+    const std::string mode(key, 4);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint64_t d = (dst >> (8 * c)) & 0xff, s = (src >> (8 * c)) & 0xff;
+        const std::uint64_t t = mode == "mul "   ? s * d
+                                : mode == "scrn" ? 65025 - (255 - s) * (255 - d)
+                                : mode == "over" ? (d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d))
+                                                 : 255 * s;
+        out |= std::uint32_t((t * a + 255 * d * (65025 - a)) / 16581375u) << (8 * c);
+    }
+    const std::uint32_t alpha = dst >> 24;
+    const bool normal = mode != "mul " && mode != "scrn" && mode != "over";
+    return out | (normal ? std::min<std::uint32_t>(255, alpha + std::uint32_t(a / 255)) : alpha) << 24;
+}
+
+TEST(LayeredImageBuild, ClearAndSolidStretchesBlendAsEveryOtherPixel)
+{
+    // Rows of clear, solid and part-covered stretches whose lengths (1 to
+    // more than the row) fall across any fixed grouping of pixels; every
+    // pixel must be the one-step whole-number blend of what lies below.
+    constexpr int w = 203, h = 9;
+    const int stretch[h] = {1, 5, 31, 32, 33, 64, 70, 250, 3};
+    std::vector<std::uint32_t> base, cover, top;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            base.push_back(rgba((x * 5 + y) & 255, (x * 3) & 255, (y * 40 + x) & 255, 255));
+            cover.push_back(rgba((x * 11 + y) & 255, 255 - x, x ^ y, (x * 7 + y * 13) & 255));
+            const int kind = ((x + 7 * y) / stretch[y]) % 3;
+            // Odd rows keep the top bit of their part-covered alphas set.
+            const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : ((x * 37 + y) & 255) | (y & 1) << 7;
+            top.push_back(rgba((x * 13) & 255, (y * 29 + x) & 255, 255 - x, alpha));
+        }
+    for (const char* key : {"norm", "mul ", "scrn", "over"})
+        for (int opacity : {0, 1, 128, 254, 255}) {
+            LayeredImage doc(w, h);
+            int upper = -1;
+            for (const auto* layer : {&base, &cover, &top}) {
+                upper = doc.addLayer("l");
+                ASSERT_TRUE(doc.setLayerPixels(upper, 0, 0, w, h, layer->data()));
+            }
+            std::memcpy(doc.layer(upper).blendKey.data(), key, 4);
+            doc.layer(upper).opacity = std::uint8_t(opacity);
+            doc.layer(upper).flags |= 2;
+            doc.updateComposite();
+            const std::vector<std::uint32_t> below = doc.composite();
+            doc.layer(upper).flags &= std::uint8_t(~2);
+            doc.updateComposite();
+            const std::vector<std::uint32_t>& got = doc.composite();
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                wrong += got[i] != blendWhole(below[i], top[i], key, opacity);
+            EXPECT_EQ(wrong, 0u) << key << " opacity " << opacity;
+        }
+}
+
 TEST(LayeredImageBuild, HiddenLayerIsLeftOutOfTheCompositeButReachable)
 {
     LayeredImage d(3, 3);
