@@ -72,6 +72,14 @@ TEST(PackBits, RowsDecodeByTheirTableEntries)
          {1, 2}, true},
         {"table entries reaching past the data", 1, 2, 1, {0, 2, 0, 9, 0x00, 1, 0x00, 2}, {0}, false},
         {"table longer than the data", 1, 3, 1, {0, 2, 0}, {0}, false},
+        {"runs and one-byte literals that fill the row", 7, 1, 1, {0, 6, 0xfe, 7, 0x00, 1, 0xfe, 2},
+         {7, 7, 7, 1, 2, 2, 2}, true},
+        {"runs and one-byte literals one short", 8, 1, 1, {0, 6, 0xfe, 7, 0x00, 1, 0xfe, 2},
+         {7, 7, 7, 1, 2, 2, 2, 0}, false},
+        {"an even row whose literal bytes look like runs", 6, 1, 1, {0, 6, 0x02, 0x81, 0x81, 0x81, 0xff, 3},
+         {0x81, 0x81, 0x81, 3, 3, 0}, false},
+        {"-128 in a header's place in an even row yields nothing", 4, 1, 1, {0, 4, 0xfe, 5, 0x80, 0x80},
+         {5, 5, 5, 0}, false},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
@@ -156,6 +164,31 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
         std::vector<std::uint8_t> out;
         EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
         EXPECT_EQ(out, expect) << trial;
+    }
+}
+
+TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
+{
+    // Rows of runs and one-byte literals only, of many lengths, checked
+    // against widths just under, at and just over what they yield.
+    std::mt19937 rng(5);
+    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
+        std::vector<std::uint8_t> row;
+        std::size_t yield = 0;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            const unsigned n = rng() % 3 == 0 ? 1 : 2 + rng() % 127;  // a literal of one, or a run of n
+            row.push_back(n == 1 ? 0 : std::uint8_t(std::int8_t(1 - int(n))));
+            row.push_back(std::uint8_t(rng()));
+            yield += n;
+        }
+        for (std::size_t width : {yield - 1, yield, yield + 1}) {
+            std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
+            data.insert(data.end(), row.begin(), row.end());
+            const bool whole = width <= yield;
+            std::vector<std::uint8_t> out;
+            EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), whole) << pairs << " " << width;
+            EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), 1, width, 1, nullptr), whole) << pairs << " " << width;
+        }
     }
 }
 
