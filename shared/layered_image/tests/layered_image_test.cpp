@@ -173,12 +173,14 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
     // against widths just under, at and just over what they yield.
     std::mt19937 rng(5);
     for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
-        std::vector<std::uint8_t> row;
+        std::vector<std::uint8_t> row, bytes;
         std::size_t yield = 0;
         for (std::size_t k = 0; k < pairs; ++k) {
-            const unsigned n = rng() % 3 == 0 ? 1 : 2 + rng() % 127;  // a literal of one, or a run of n
+            // A literal of one, a short run or a long one.
+            const unsigned kind = rng() % 3, n = kind == 0 ? 1 : kind == 1 ? 2 + rng() % 15 : 2 + rng() % 127;
             row.push_back(n == 1 ? 0 : std::uint8_t(std::int8_t(1 - int(n))));
             row.push_back(std::uint8_t(rng()));
+            bytes.insert(bytes.end(), n, row.back());
             yield += n;
         }
         for (std::size_t width : {yield - 1, yield, yield + 1}) {
@@ -187,6 +189,9 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
             const bool whole = width <= yield;
             std::vector<std::uint8_t> out;
             EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), whole) << pairs << " " << width;
+            std::vector<std::uint8_t> expect(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(width, yield)));
+            expect.resize(width, 0);
+            EXPECT_EQ(out, expect) << pairs << " " << width;
             EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), 1, width, 1, nullptr), whole) << pairs << " " << width;
         }
     }
