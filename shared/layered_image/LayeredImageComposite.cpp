@@ -26,41 +26,51 @@ bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcm
 // A layer's colour channels and transparency, decoded once, row by row at the
 // layer's size. A missing channel reads as a stand-in row (0 for colour, 255
 // for transparency) with a stride of 0; greyscale reads red for all three.
+// One set serves every layer of a composite in turn, keeping its buffers.
 struct LayerPlanes {
     std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
     // 8-bit run-length channels, the usual kind, are decoded straight into
     // memory that is not zeroed first: every byte is written by the decoder.
     std::unique_ptr<std::uint8_t[]> packed[4];
+    std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
     const std::uint8_t* base[4] = {};
     std::size_t stride[4] = {};
 
-    LayerPlanes(const LayeredImage& image, int layer)
+    LayerPlanes() = default;
+    LayerPlanes(const LayeredImage& image, int layer) { load(image, layer); }
+
+    void load(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
-        const std::size_t w = std::size_t(std::max(0, rec.width()));
+        const std::size_t w = std::size_t(std::max(0, rec.width())), h = std::size_t(std::max(0, rec.height()));
         bool have[4] = {false, false, false, false};
+        for (int slot = 0; slot < 4; ++slot)
+            base[slot] = nullptr;
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
-            if (id >= -1 && id <= 2 && !have[id + 1]) {
-                have[id + 1] = true;
-                const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
-                const std::size_t h = std::size_t(std::max(0, rec.height()));
-                if (ch.compression == 1 && image.depth() == 8) {
-                    packed[id + 1].reset(new std::uint8_t[w * h]);
-                    packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[id + 1].get());
-                } else {
-                    plane[id + 1] = image.decodeChannel(layer, int(c));
+            if (id < -1 || id > 2 || have[id + 1])
+                continue;
+            const int slot = id + 1;
+            have[slot] = true;
+            const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
+            if (ch.compression == 1 && image.depth() == 8) {
+                if (packedSize[slot] < w * h) {
+                    packed[slot].reset(new std::uint8_t[w * h]);
+                    packedSize[slot] = w * h;
                 }
+                packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get());
+                base[slot] = packed[slot].get();
+            } else {
+                plane[slot] = image.decodeChannel(layer, int(c));
+                base[slot] = plane[slot].data();
             }
         }
         zero.assign(w, 0);
         opaque.assign(w, 255);
         for (int slot = 0; slot < 4; ++slot) {
-            base[slot] = packed[slot] ? packed[slot].get()
-                         : have[slot]    ? plane[slot].data()
-                         : slot == 0     ? opaque.data()
-                                         : zero.data();
+            if (!have[slot])
+                base[slot] = slot == 0 ? opaque.data() : zero.data();
             stride[slot] = have[slot] ? w : 0;
         }
         if (image.colourMode() == 1)
@@ -291,11 +301,12 @@ void LayeredImage::computeComposite() const
         }
         return;
     }
+    LayerPlanes planes;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
     // and hidden flag are not consulted.
     if (layers_[0].width() > 0 && layers_[0].height() > 0) {
         const LayerRecord& rec = layers_[0];
-        const LayerPlanes planes(*this, 0);
+        planes.load(*this, 0);
         const Covered area(rec, width_, height_);
         for (int y = area.y0; y < area.y1; ++y) {
             const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
@@ -313,7 +324,7 @@ void LayeredImage::computeComposite() const
             continue;
         // Outside the layer the source is transparent and every mode leaves
         // the destination as it is, so only the covered part is blended.
-        const LayerPlanes planes(*this, k);
+        planes.load(*this, k);
         const Covered area(rec, width_, height_);
         auto blend = keyIs(rec.blendKey, "mul ")   ? &blendRow<Mode::Multiply>
                      : keyIs(rec.blendKey, "scrn") ? &blendRow<Mode::Screen>
