@@ -108,6 +108,68 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     EXPECT_TRUE(named);
 }
 
+// How new edges are numbered, worked out by hand on two small planes. The
+// chosen faces are walked in order, each along its own edges: a border
+// edge adds its wall's rising edge at the walk's start (once), at its end
+// (once), then its top, running the way the old edge does; an edge inside
+// the group is made again between the top copies. An old inner edge left
+// with no face goes and the numbers above close up; on a slab (the whole
+// open shell extruded) it stays on the faces left behind, turned over with
+// their first edge kept first. Deleting the new inner edge downstream must
+// merge the two top faces.
+TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
+    struct Case {
+        const char* what;
+        const char* mel;
+        int verts, faces;
+        std::vector<std::array<int, 3>> edges;  // id, v0, v1
+        std::vector<std::vector<int>> faceList;  // {face, vertices...}
+        int innerCopy;                           // the top's new inner edge
+    };
+    const Case cases[] = {
+        // Slab: 0 1 2 / 3 4 5 at y 0 (z 0.5 / -0.5); copies 6 7 8 9 of 0 1 4 3,
+        // 10 11 of 2 5. Old edge 3 (1-4) stays under the turned faces 2 and 3.
+        {"slab", "polyPlane -sx 2 -sy 1 -w 2 -h 1 -n p; createNode polyExtrudeFace -n mod;"
+                 "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         12, 10,
+         {{3, 1, 4}, {7, 0, 6}, {8, 1, 7}, {9, 6, 7}, {10, 7, 8}, {11, 4, 8}, {12, 3, 9}, {13, 9, 8}, {14, 6, 9},
+          {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
+         {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
+         10},
+        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
+        // 9 10 11 12 13 14; old edge 3 (1-4) goes, so edges 4-11 become 3-10.
+        {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
+                          "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         15, 10,
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 12}, {15, 4, 12}, {16, 3, 11}, {17, 11, 12},
+          {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 12, 14}},
+         14},
+    };
+    for (const Case& c : cases) {
+        run("file -f -new;");
+        ok(std::string(c.mel) + "setAttr mod.lt 0 0 1; connectAttr polyPlane1.out mod.ip;"
+                                "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.what;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.what;
+        ASSERT_EQ(m.numEdges(), int(c.edges.back()[0]) + 1) << c.what;
+        for (const auto& [id, a, b] : c.edges)
+            EXPECT_TRUE(m.edge(id).v0 == a && m.edge(id).v1 == b)
+                << c.what << ": edge " << id << " runs " << m.edge(id).v0 << " " << m.edge(id).v1 << ", not " << a << " " << b;
+        for (const auto& fl : c.faceList)
+            EXPECT_EQ(faceVerts(m, fl[0]), std::vector<int>(fl.begin() + 1, fl.end())) << c.what << ": face " << fl[0];
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.points()[size_t(m.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+        expectNear(m.points()[9], -1, 1, c.verts == 12 ? -0.5 : 1, std::string(c.what) + ": copy at the walk's fourth or first corner");
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"e[" + std::to_string(c.innerCopy) +
+           "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
+        Mesh d = mesh("outShape");
+        EXPECT_EQ(d.numFaces(), c.faces - 1) << c.what;
+        EXPECT_EQ(d.faceCount(0), 6) << c.what;
+        for (int i = 0; i < d.faceCount(0); ++i) EXPECT_NEAR(d.points()[size_t(d.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+    }
+}
+
 // A border edge of a one-face plane pulled out along the plane: the new
 // face runs the edge the other way round and its far vertices are new.
 TEST_F(Modelling, ExtrudeEdgeAddsAFaceOnTheBorder) {
@@ -520,6 +582,91 @@ TEST_F(Modelling, MirrorJoinsOnThePlaneOrKeepsApart) {
     }
     ok("setAttr mod.a 5;");
     EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+}
+
+// Cutting at the plane first: a 2x1 plane straddling x = 0 loses the half
+// on the side the copy goes to (axisDirection), its crossing edges split
+// at the plane, and the copy fills that side. A plane through existing
+// vertices (two faces) cuts no edge. Face 0 is always the kept half and
+// face 1 its copy, so a deletion of f[1] downstream leaves the cut half.
+TEST_F(Modelling, MirrorCutsAtThePlaneFirst) {
+    struct Case {
+        const char* plane;  // polyPlane flags
+        int direction, merge;
+        int verts, edges;  // after the mirror
+        double keptX;      // centre x of face 0 (the kept half); the copy is at -keptX
+    };
+    const Case cases[] = {
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 0, 1, 6, 7, 0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 0, 8, 8, -0.5},
+        // Bridging: the cut border lies on the plane, so it joins as in mode 1.
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 2, 6, 7, -0.5},
+        {"-sx 2 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.plane) + " direction " + std::to_string(c.direction) + " merge " + std::to_string(c.merge);
+        run("file -f -new;");
+        ok(std::string("polyPlane ") + c.plane + " -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0;"
+           "setAttr mod.ma 1; setAttr mod.cm 1; setAttr mod.ad " + std::to_string(c.direction) + "; setAttr mod.mm " +
+           std::to_string(c.merge) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 2) << what;
+        EXPECT_EQ(m.numVertices(), c.verts) << what;
+        EXPECT_EQ(m.numEdges(), c.edges) << what;
+        EXPECT_NEAR(m.faceCenter(0).x, c.keptX, 1e-6) << what;
+        EXPECT_NEAR(m.faceCenter(1).x, -c.keptX, 1e-6) << what;
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << what << " face " << f;
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                const auto& p = m.points()[size_t(m.faceVertex(f, i))];
+                EXPECT_LE(std::fabs(p.x), 1 + 1e-6) << what;
+                // Each face holds one half: none of its corners on the far side.
+                EXPECT_LE(p.x * (c.keptX > 0 ? -1 : 1) * (f == 0 ? 1 : -1), 1e-6) << what << " face " << f;
+            }
+        }
+        // UVs follow the cut: the new corners on the plane sit half way.
+        if (std::string(c.plane).find("-sx 1") != std::string::npos) {
+            bool found = false;
+            for (int i = 0; i < m.faceCount(0); ++i)
+                if (std::fabs(m.points()[size_t(m.faceVertex(0, i))].x) < 1e-6) {
+                    const int id = m.uvId(0, m.faceOffset(0) + i);
+                    ASSERT_GE(id, 0) << what;
+                    EXPECT_NEAR(m.uvSet(0).u[size_t(id)], 0.5, 1e-6) << what;
+                    found = true;
+                }
+            EXPECT_TRUE(found) << what;
+        }
+    }
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[1]\"; connectAttr -f mod.out del.ig;"
+       "connectAttr -f del.og outShape.inMesh;");
+    Mesh d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 1);
+    EXPECT_NEAR(d.faceCenter(0).x, -0.5, 1e-6);
+}
+
+// Merge mode 2 across a gap: the unit plane (x -0.5 to 0.5) mirrored about
+// x = 1 keeps its copy apart (x 1.5 to 2.5); its border nearest the plane
+// (the edge at x 0.5) is bridged to its copy by face 2, facing up like the
+// halves. Nothing else of the border is bridged.
+TEST_F(Modelling, MirrorBridgesTheBorderAcrossAGap) {
+    for (int mode : {2, 0}) {
+        run("file -f -new;");
+        ok("polyPlane -sx 1 -sy 1 -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0; setAttr mod.ma 1;"
+           "setAttr mod.p 1 0 0; setAttr mod.mm " + std::to_string(mode) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 8) << mode;
+        ASSERT_EQ(m.numFaces(), mode == 2 ? 3 : 2) << mode;
+        EXPECT_EQ(m.numEdges(), mode == 2 ? 10 : 8) << mode;
+        EXPECT_NEAR(m.faceCenter(1).x, 2.0, 1e-6) << mode;
+        if (mode != 2) continue;
+        EXPECT_NEAR(m.faceCenter(2).x, 1.0, 1e-6);
+        EXPECT_NEAR(m.faceCenter(2).z, 0.0, 1e-6);
+        for (int f = 0; f < 3; ++f) EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_LE(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    }
 }
 
 // ------------------------------------------------------------ real scenes
