@@ -59,9 +59,12 @@ struct LayerPlanes {
                     packed[slot].reset(new std::uint8_t[w * h]);
                     packedSize[slot] = w * h;
                 }
-                packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get());
                 base[slot] = packed[slot].get();
-            } else {
+            }
+            // Data that does not decode whole (possible only after the record
+            // was edited) may leave the buffer partly unwritten; the zeroing
+            // path gives it the defined reading.
+            if (!base[slot] || !packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())) {
                 plane[slot] = image.decodeChannel(layer, int(c));
                 base[slot] = plane[slot].data();
             }

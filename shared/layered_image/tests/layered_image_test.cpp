@@ -487,6 +487,31 @@ TEST(LayeredImageBuild, ClearAndSolidStretchesBlendAsEveryOtherPixel)
         }
 }
 
+TEST(LayeredImageBuild, RunLengthDataCutAfterLoadingReadsAsClear)
+{
+    // The second layer's run-length data is cut below its row table after
+    // the document was built: it reads as clear (zero), whatever the layer
+    // decoded before it left behind.
+    LayeredImage d(4, 4);
+    const std::vector<std::uint32_t> red(16, rgba(255, 0, 0, 255)), blue(16, rgba(0, 0, 255, 255));
+    int k = -1;
+    for (const auto* pixels : {&red, &blue}) {
+        k = d.addLayer("l");
+        ASSERT_TRUE(d.setLayerPixels(k, 0, 0, 4, 4, pixels->data()));
+        for (int c = 0; c < 4; ++c)
+            d.compressChannel(k, c);
+    }
+    auto& channels = const_cast<std::vector<vl2::ChannelData>&>(d.channelData());
+    for (std::size_t c = 0; c < 4; ++c) {
+        vl2::ChannelData& ch = channels[d.firstChannel(k) + c];
+        ASSERT_EQ(ch.compression, 1);
+        ch.data.resize(2);
+    }
+    d.updateComposite();
+    EXPECT_EQ(d.composite(), std::vector<std::uint32_t>(16, rgba(255, 0, 0, 255)));
+    EXPECT_EQ(d.layerPixels(k), std::vector<std::uint32_t>(16, 0u));
+}
+
 TEST(LayeredImageBuild, HiddenLayerIsLeftOutOfTheCompositeButReachable)
 {
     LayeredImage d(3, 3);
