@@ -43,7 +43,8 @@ std::size_t floatChars(float v, char* buf) {
     if (!std::isfinite(v) || std::fabs(v) < std::numeric_limits<float>::min()) return searchedFloatChars(v, buf, 6);
     char sci[32];
     const char* const se = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char* const e = static_cast<const char*>(std::memchr(sci, 'e', std::size_t(se - sci)));
+    const char* e = se - 1;  // the exponent is the last few characters
+    while (*e != 'e') --e;
     const bool neg = sci[0] == '-';
     const char* m = sci + (neg ? 1 : 0);
     // Mantissa "d" or "d.ddd": its digits, without the point.
