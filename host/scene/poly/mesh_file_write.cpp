@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace host::scene {
 
@@ -81,18 +83,30 @@ std::size_t floatChars(float v, char* buf) {
     return searchedFloatChars(v, buf, 7);
 }
 
-// Text of a long statement, grown in large steps and written through a
-// cursor: appending number by number to a std::string costs a call and a
-// size check each.
+// Text of a long statement, written through a cursor into memory that is
+// neither zeroed nor copied while it grows (a generous first guess costs
+// nothing until written): appending number by number to a std::string costs
+// a call and a size check each.
 class TextBuffer {
 public:
-    explicit TextBuffer(std::size_t expect) { s_.resize(std::max<std::size_t>(expect, 64)); }
+    explicit TextBuffer(std::size_t expect) : cap_(std::max<std::size_t>(expect, 64)) {
+        buf_ = static_cast<char*>(std::malloc(cap_));
+        if (!buf_) throw std::bad_alloc();
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { std::free(buf_); }
     // Room for `n` more bytes at the cursor.
     char* room(std::size_t n) {
-        if (len_ + n > s_.size()) s_.resize(std::max(s_.size() * 2, len_ + n));
-        return &s_[len_];
+        if (len_ + n > cap_) {
+            const std::size_t cap = std::max(cap_ * 2, len_ + n);
+            char* b = static_cast<char*>(std::realloc(buf_, cap));
+            if (!b) throw std::bad_alloc();
+            buf_ = b;
+            cap_ = cap;
+        }
+        return buf_ + len_;
     }
-    void advance(std::size_t n) { len_ += n; }
     void put(char c) { *room(1) = c, ++len_; }
     void put(const char* p, std::size_t n) {
         std::memcpy(room(n), p, n);
@@ -104,17 +118,11 @@ public:
         len_ += std::size_t(std::to_chars(p, p + 12, v).ptr - p);
     }
     void putFloat(float v) { len_ += floatChars(v, room(32)); }
-    std::string take() {
-        // A guess well over the text costs memory while the file is written.
-        const bool slack = s_.size() - len_ > len_ / 4;
-        s_.resize(len_);
-        if (slack) s_.shrink_to_fit();
-        return std::move(s_);
-    }
+    std::string take() const { return std::string(buf_, len_); }
 
 private:
-    std::string s_;
-    std::size_t len_ = 0;
+    char* buf_ = nullptr;
+    std::size_t cap_ = 0, len_ = 0;
 };
 
 // A statement with its values wrapped a few per line, as the host writes
