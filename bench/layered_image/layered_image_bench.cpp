@@ -1,7 +1,12 @@
 // Reading a 1024 x 1024 four-layer image held in memory (parsing, PackBits
 // decoding of every channel), each layer as RGBA, and the blended composite,
-// against a plain copy of the same file bytes and of the pixels produced in
-// the same iterations ("x_copy").
+// against a plain copy in the same iterations ("x_copy").
+//
+// The baseline moves what the code under test must at least move: the file's
+// bytes copied into a fresh buffer (what loading reads and keeps) and then as
+// many bytes as the pixels produced (the layers' RGBA, or the composite),
+// copied from the file into a second fresh buffer, so both sides pay for the
+// same reads, writes and first touches of new memory.
 //
 //   BM_Layers      parse + every layer's pixels (what a texture export does)
 //   BM_Composite   parse + the composite of the four layers
@@ -10,8 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace vl2;
@@ -53,13 +60,14 @@ void run(benchmark::State& state, bool composite)
             }
         }
         tested += now() - t;
-        // The baseline: the file's bytes and the bytes produced, copied.
         t = now();
-        std::vector<std::uint8_t> a(bytes);
-        std::vector<std::uint8_t> b(out);
-        std::memcpy(b.data(), bytes.data(), std::min(out, bytes.size()));
-        benchmark::DoNotOptimize(a.data());
-        benchmark::DoNotOptimize(b.data());
+        const std::unique_ptr<std::uint8_t[]> a(new std::uint8_t[bytes.size()]);
+        std::memcpy(a.get(), bytes.data(), bytes.size());
+        const std::unique_ptr<std::uint8_t[]> b(new std::uint8_t[out]);
+        for (std::size_t at = 0; at < out; at += bytes.size())
+            std::memcpy(b.get() + at, bytes.data(), std::min(bytes.size(), out - at));
+        benchmark::DoNotOptimize(a.get());
+        benchmark::DoNotOptimize(b.get());
         copied += now() - t;
         produced += double(out);
     }

@@ -9,7 +9,8 @@
 //  - peak memory held while loading, against the file size (counted by this
 //    program's operator new, so it is the host's own allocations);
 //  - saving the loaded scene in MB/s of output, against copying that many
-//    bytes.
+//    bytes, and the peak memory it takes beyond the loaded scene, against
+//    the saved file's size.
 #include "files/ma_reader.h"
 #include "files/ma_writer.h"
 #include "mel/interpreter.h"
@@ -236,13 +237,19 @@ void BM_SaveGridScene(benchmark::State& state) {
     }
     const std::string out = scenePath() + ".saved.ma";
     std::size_t bytes = 0;
+    long long peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const long long before = g_live.load();
+        g_peak.store(before);
+        state.ResumeTiming();
         std::string err;
         if (!host::files::writeMayaAsciiFile(out, host::files::MaWriteOptions{}, &err)) {
             state.SkipWithError(err.c_str());
             break;
         }
         state.PauseTiming();
+        peak = g_peak.load() - before;
         std::ifstream in(out, std::ios::binary | std::ios::ate);
         bytes = static_cast<std::size_t>(in.tellg());
         state.ResumeTiming();
@@ -250,6 +257,7 @@ void BM_SaveGridScene(benchmark::State& state) {
     std::remove(out.c_str());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.counters["saved_MB"] = double(bytes) / (1 << 20);
+    state.counters["peak_memory_x_file"] = bytes ? double(peak) / double(bytes) : 0.0;
 }
 BENCHMARK(BM_SaveGridScene)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

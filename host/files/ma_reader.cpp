@@ -14,6 +14,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -77,6 +78,8 @@ private:
     std::string_view quotedString(int startLine);
     bool concatenation(std::string_view& out);
     void statementWords(int startLine);
+    // Inlined: it runs once per word of every value list.
+    [[gnu::always_inline]] inline void plainWord();
     // Fields written in place: a word built aside and copied in costs a
     // stalled load per word on long value lists.
     void addWord(std::string_view text, bool quoted) {
@@ -217,10 +220,39 @@ bool Reader::concatenation(std::string_view& out) {
 
 struct NeedsMel {};
 
+// Characters that start a word needing none of the checks below: long
+// value lists are nothing but such words, one space apart.
+struct PlainStartTable {
+    bool c[256];
+    constexpr PlainStartTable() : c() {
+        for (int i = 0; i < 256; ++i) c[i] = kWordChar[static_cast<unsigned char>(i)] == kInWord;
+        for (unsigned char e : {'"', '(', '$', '`', '{', '<', '/'}) c[e] = false;
+    }
+    constexpr bool operator[](unsigned char i) const { return c[i]; }
+};
+constexpr PlainStartTable kPlainStart;
+
+// An unquoted word from pos_.
+inline void Reader::plainWord() {
+    const std::size_t b = pos_;
+    const char* p = src_.data() + pos_;
+    const char* const end = src_.data() + src_.size();
+    while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
+    pos_ = static_cast<std::size_t>(p - src_.data());
+    if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
+        fail(line_, "Not a scene file: unexpected binary data.");
+    addWord(src_.substr(b, pos_ - b), false);
+}
+
 // Words up to the ';' that ends the statement.
 void Reader::statementWords(int startLine) {
     const std::size_t n = src_.size();
     for (;;) {
+        if (pos_ < n && src_[pos_] == ' ') ++pos_;
+        if (pos_ < n && kPlainStart[static_cast<unsigned char>(src_[pos_])]) {
+            plainWord();
+            continue;
+        }
         skipSpaceAndComments();
         if (pos_ >= n) statementFail(startLine, "Unexpected end of file: the statement has no ';'.");
         char c = src_[pos_];
@@ -246,14 +278,7 @@ void Reader::statementWords(int startLine) {
             skipToStatementEnd();
             statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
         }
-        std::size_t b = pos_;
-        const char* p = src_.data() + pos_;
-        const char* const end = src_.data() + n;
-        while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
-        pos_ = static_cast<std::size_t>(p - src_.data());
-        if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
-            fail(line_, "Not a scene file: unexpected binary data.");
-        addWord(src_.substr(b, pos_ - b), false);
+        plainWord();
     }
 }
 
@@ -683,16 +708,19 @@ MaReadResult readMayaAsciiFile(const std::string& path) {
         return r;
     }
     vl2platform::noteRead(path);
-    std::string text;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    // Left uninitialised: zeroing a large file's buffer first costs as much
+    // as a pass of the reader.
+    std::unique_ptr<char[]> text;
+    std::size_t got = 0;
     if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(&text[0], size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
+        text.reset(new char[static_cast<std::size_t>(size)]);
+        in.read(text.get(), size);
+        got = static_cast<std::size_t>(in.gcount());
     }
-    return readMayaAsciiText(text, path);
+    return readMayaAsciiText(std::string_view(text.get(), got), path);
 }
 
 }  // namespace host::files

@@ -93,8 +93,11 @@ std::string token(const std::string& t) {
 
 class Writer {
 public:
-    explicit Writer(const MaWriteOptions& o) : opt_(o) {}
+    // With a file, the text goes out in large blocks as it is made, so a
+    // big scene is never held twice; without one, run() returns it all.
+    explicit Writer(const MaWriteOptions& o, std::FILE* file = nullptr) : opt_(o), file_(file) {}
     std::string run();
+    bool writeFailed() const { return failed_; }
 
 private:
     void header();
@@ -111,7 +114,33 @@ private:
     std::string nameOf(const Node* n) const { return n->isDag() ? n->fullPath() : n->name; }
     void warn(const std::string& msg) { host::mel::interpreter().warning(msg); }
 
+    // One statement line; long ones (a mesh's faces) go straight to the file.
+    void line(const std::string& l) {
+        if (file_ && l.size() >= kBlock) {
+            flush();
+            put(l.data(), l.size());
+            put("\n", 1);
+            return;
+        }
+        out_ += l;
+        out_ += '\n';
+        spill();
+    }
+    void spill() {
+        if (file_ && out_.size() >= kBlock) flush();
+    }
+    void flush() {
+        put(out_.data(), out_.size());
+        out_.clear();
+    }
+    void put(const char* p, std::size_t n) {
+        if (!failed_ && n && std::fwrite(p, 1, n, file_) != n) failed_ = true;
+    }
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+
     const MaWriteOptions& opt_;
+    std::FILE* file_;
+    bool failed_ = false;
     std::string out_;
     std::set<const Node*> written_;
     std::vector<const Node*> locked_;
@@ -502,7 +531,8 @@ void Writer::nodes() {
             out_ += s + ";\n";
         }
         written_.insert(n);
-        for (const std::string& l : body) out_ += l + "\n";
+        for (const std::string& l : body) line(l);
+        spill();
     };
     std::vector<Node*> dag = host::scene::scene().dagDepthFirst();
     for (Node* n : dag)
@@ -527,6 +557,7 @@ void Writer::nodes() {
         if (!written_.count(c.src.node) && !(isDefault(c.src.node) && !opt_.selectionOnly)) continue;
         if (!written_.count(c.dst.node) && !(isDefault(c.dst.node) && !opt_.selectionOnly)) continue;
         out_ += "connectAttr " + melQuote(plugText(c.src)) + " " + melQuote(plugText(c.dst)) + ";\n";
+        spill();
     }
     if (!opt_.selectionOnly) {
         for (const auto& w : records::keptConnections()) {
@@ -567,6 +598,7 @@ std::string Writer::run() {
     auto slash = name.rfind('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
     out_ += "// End of " + name + "\n";
+    if (file_) flush();
     return std::move(out_);
 }
 
@@ -580,14 +612,22 @@ std::string mayaAsciiText(const MaWriteOptions& options) {
 bool writeMayaAsciiFile(const std::string& path, const MaWriteOptions& options, std::string* error) {
     MaWriteOptions o = options;
     if (o.fileName.empty()) o.fileName = path;
-    std::string text = mayaAsciiText(o);
     std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         if (error) *error = "Cannot write the file " + path + ".";
         return false;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    Writer w(o, f);
+    try {
+        w.run();
+    } catch (...) {
+        // No half-written file is left behind.
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        throw;
+    }
+    bool ok = !w.writeFailed();
     ok = (std::fclose(f) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());

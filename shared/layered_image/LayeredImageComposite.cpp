@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace vl2 {
 
@@ -25,28 +26,54 @@ bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcm
 // A layer's colour channels and transparency, decoded once, row by row at the
 // layer's size. A missing channel reads as a stand-in row (0 for colour, 255
 // for transparency) with a stride of 0; greyscale reads red for all three.
+// One set serves every layer of a composite in turn, keeping its buffers.
 struct LayerPlanes {
     std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
+    // 8-bit run-length channels, the usual kind, are decoded straight into
+    // memory that is not zeroed first: every byte is written by the decoder.
+    std::unique_ptr<std::uint8_t[]> packed[4];
+    std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
     const std::uint8_t* base[4] = {};
     std::size_t stride[4] = {};
 
-    LayerPlanes(const LayeredImage& image, int layer)
+    LayerPlanes() = default;
+    LayerPlanes(const LayeredImage& image, int layer) { load(image, layer); }
+
+    void load(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
-        const std::size_t w = std::size_t(std::max(0, rec.width()));
+        const std::size_t w = std::size_t(std::max(0, rec.width())), h = std::size_t(std::max(0, rec.height()));
         bool have[4] = {false, false, false, false};
+        for (int slot = 0; slot < 4; ++slot)
+            base[slot] = nullptr;
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
-            if (id >= -1 && id <= 2 && !have[id + 1]) {
-                plane[id + 1] = image.decodeChannel(layer, int(c));
-                have[id + 1] = true;
+            if (id < -1 || id > 2 || have[id + 1])
+                continue;
+            const int slot = id + 1;
+            have[slot] = true;
+            const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
+            if (ch.compression == 1 && image.depth() == 8) {
+                if (packedSize[slot] < w * h) {
+                    packed[slot].reset(new std::uint8_t[w * h]);
+                    packedSize[slot] = w * h;
+                }
+                base[slot] = packed[slot].get();
+            }
+            // Data that does not decode whole (possible only after the record
+            // was edited) may leave the buffer partly unwritten; the zeroing
+            // path gives it the defined reading.
+            if (!base[slot] || !packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())) {
+                plane[slot] = image.decodeChannel(layer, int(c));
+                base[slot] = plane[slot].data();
             }
         }
         zero.assign(w, 0);
         opaque.assign(w, 255);
         for (int slot = 0; slot < 4; ++slot) {
-            base[slot] = have[slot] ? plane[slot].data() : slot == 0 ? opaque.data() : zero.data();
+            if (!have[slot])
+                base[slot] = slot == 0 ? opaque.data() : zero.data();
             stride[slot] = have[slot] ? w : 0;
         }
         if (image.colourMode() == 1)
@@ -92,11 +119,11 @@ std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
     return 255 * s;
 }
 
+// One span of at most kSpan pixels, every pixel worked out.
 template <Mode M>
-void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+               std::uint32_t opacity)
 {
-    const std::uint8_t* alpha = src.at(0, y, x);
-    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
     if constexpr (M == Mode::Normal) {
         // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
         // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
@@ -124,6 +151,37 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
             out |= std::uint32_t(n / 16581375u) << (8 * c);
         }
         dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
+    }
+}
+
+// Painted layers are mostly fully clear or fully solid in long stretches
+// (masks, decals, windows), so the row goes by spans: a clear span leaves
+// the destination as it is in every mode, and a solid one at full opacity in
+// normal mode is the source with alpha 255 (the blend gives exactly that).
+// Only the spans in between pay for the arithmetic.
+template <Mode M>
+void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+{
+    constexpr int kSpan = 32;
+    const std::uint8_t* alpha = src.at(0, y, x);
+    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
+    for (int i = 0; i < count; i += kSpan) {
+        const int n = std::min(kSpan, count - i);
+        unsigned any = 0, all = 255;
+        for (int k = 0; k < n; ++k) {
+            any |= alpha[i + k];
+            all &= alpha[i + k];
+        }
+        if (any == 0 || opacity == 0)
+            continue;
+        const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
+        if (M == Mode::Normal && all == 255 && opacity == 255) {
+            for (int k = 0; k < n; ++k)
+                dst[i + k] = std::uint32_t(span[0][k]) | std::uint32_t(span[1][k]) << 8 |
+                             std::uint32_t(span[2][k]) << 16 | 0xff000000u;
+            continue;
+        }
+        blendSpan<M>(dst + i, alpha + i, span, n, opacity);
     }
 }
 
@@ -169,8 +227,9 @@ std::vector<std::uint8_t> LayeredImage::decodeChannel(int layer, int position) c
         out.assign(rows * rowBytes, 0);
         zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, sb, rowBytes, rows, rows, out.data());
     } else {
-        out.assign(rows * rowBytes, 0);
-        std::copy_n(ch.data.begin(), std::min(out.size(), ch.data.size()), out.begin());
+        // Loading checked the length; a shorter edit reads as zero past its end.
+        out.assign(ch.data.begin(), ch.data.begin() + std::ptrdiff_t(std::min(rows * rowBytes, ch.data.size())));
+        out.resize(rows * rowBytes, 0);
     }
     if (sb == 2)
         narrowSamples(out);
@@ -245,11 +304,12 @@ void LayeredImage::computeComposite() const
         }
         return;
     }
+    LayerPlanes planes;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
     // and hidden flag are not consulted.
     if (layers_[0].width() > 0 && layers_[0].height() > 0) {
         const LayerRecord& rec = layers_[0];
-        const LayerPlanes planes(*this, 0);
+        planes.load(*this, 0);
         const Covered area(rec, width_, height_);
         for (int y = area.y0; y < area.y1; ++y) {
             const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
@@ -267,7 +327,7 @@ void LayeredImage::computeComposite() const
             continue;
         // Outside the layer the source is transparent and every mode leaves
         // the destination as it is, so only the covered part is blended.
-        const LayerPlanes planes(*this, k);
+        planes.load(*this, k);
         const Covered area(rec, width_, height_);
         auto blend = keyIs(rec.blendKey, "mul ")   ? &blendRow<Mode::Multiply>
                      : keyIs(rec.blendKey, "scrn") ? &blendRow<Mode::Screen>

@@ -109,6 +109,46 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
     return produced < width ? produced : width;
 }
 
+// What a row of two-byte ops yields when every header is a run (129..255)
+// or a one-byte literal (0), as run-only writers and noisy images give;
+// kNotPairs when any is not. Counting with no table and no branch lets the
+// compiler sum many headers at once, so checking such a row costs little.
+constexpr std::size_t kNotPairs = ~std::size_t(0);
+
+std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
+{
+    // 32 bits hold a row's yield: at most 128 bytes from each of fewer than
+    // 32768 pairs (the table entry is 16 bits).
+    std::uint32_t other = 0, total = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::uint32_t h = in[2 * k];
+        other |= std::uint32_t(h - 1u < 128u);
+        total += h == 0 ? 1u : 257u - h;
+    }
+    return other ? kNotPairs : total;
+}
+
+// Decodes a row that pairRowYield found to be two-byte ops only: no table
+// and no checks per op, and runs of up to 16 as one fixed store while the row
+// has room for it (the bytes past the run are rewritten by the next op).
+// Returns the bytes the row yields, capped at `width`.
+std::size_t unpackPairRow(const std::uint8_t* in, std::size_t pairs, std::uint8_t* out, std::size_t width)
+{
+    constexpr std::size_t kShort = 16;
+    std::size_t produced = 0;
+    for (std::size_t k = 0; k < pairs && produced < width; ++k) {
+        const std::uint32_t h = in[2 * k];
+        const std::uint8_t value = in[2 * k + 1];
+        const std::size_t count = h == 0 ? 1u : 257u - h;
+        if (count <= kShort && width - produced >= kShort)
+            std::memset(out + produced, value, kShort);
+        else
+            std::memset(out + produced, value, std::min(count, width - produced));
+        produced += count;
+    }
+    return std::min(produced, width);
+}
+
 }  // namespace
 
 bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
@@ -128,8 +168,15 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t packed = tableEntry(data, r);
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
-        const std::size_t produced =
-            row ? unpackRow<true>(at, packed, row, rowLength) : unpackRow<false>(at, packed, nullptr, rowLength);
+        const std::size_t yield = packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
+        if (!row && yield != kNotPairs) {
+            complete &= yield >= rowLength;
+            at += packed;
+            continue;
+        }
+        const std::size_t produced = !row                ? unpackRow<false>(at, packed, nullptr, rowLength)
+                                     : yield != kNotPairs ? unpackPairRow(at, packed / 2, row, rowLength)
+                                                          : unpackRow<true>(at, packed, row, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)

@@ -205,6 +205,46 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
     }
 }
 
+// Words end at the same characters whatever their length: names ended by
+// each character that ends a word (the plain-word scan and the general one
+// must agree), with bytes of UTF-8 inside; a control byte anywhere in a
+// word makes the text binary.
+TEST_F(MaReading, WordsEndWhereverTheEndFalls) {
+    const std::string names = "abcdefghijklmnopqrstu\xc3\xa9vwxyz";
+    for (std::size_t len = 1; len <= 20; ++len) {
+        std::string name = names.substr(0, len);
+        for (const char* end : {";", " ;", "\t;", "\n;", "\r\n;", "\f;", "\v;", " // note\n;", " /* note */;", " \"x\";"}) {
+            mel("file -f -new;");
+            const std::string text = "createNode transform -n " + name + end + "\n";
+            host::files::MaReadResult r = readMayaAsciiText(text, "words.ma");
+            const bool extra = std::string(end).find('"') != std::string::npos;  // a word too many for createNode
+            if (extra) {
+                EXPECT_TRUE(failed(r)) << text;
+                continue;
+            }
+            ASSERT_FALSE(failed(r)) << text << failureText(r);
+            EXPECT_EQ(query("objExists \"" + name + "\""), "1") << text;
+        }
+        // Ended by a character that closes something that never opened.
+        for (char closer : {'}', ')'}) {
+            mel("file -f -new;");
+            host::files::MaReadResult r = readMayaAsciiText("createNode transform -n " + name + closer + ";\n", "words.ma");
+            EXPECT_TRUE(failed(r)) << name << closer;
+            EXPECT_NE(failureText(r).find("Syntax error"), std::string::npos) << failureText(r);
+        }
+        for (std::size_t at = 0; at <= len; ++at) {
+            for (char bad : {'\x01', '\x1f', '\x7f'}) {
+                std::string word = name;
+                word.insert(at, 1, bad);
+                mel("file -f -new;");
+                host::files::MaReadResult r = readMayaAsciiText("createNode transform -n " + word + ";\n", "words.ma");
+                EXPECT_TRUE(failed(r)) << int(bad) << " at " << at;
+                EXPECT_NE(failureText(r).find("binary data"), std::string::npos) << failureText(r);
+            }
+        }
+    }
+}
+
 // Counts and sizes in the file that its data does not bear out, and data
 // naming what is not there. Sizes far beyond the file are refused before
 // anything is allocated for them (the sanitizer build fails on the attempt).
@@ -268,7 +308,8 @@ TEST_F(MaReading, LongNumberListsReadLikeSingleValues) {
     };
     for (const char* word : {"0", "-0", "7", "-12", "007", "123456789012345", "-999999999999999", "1234567890123456789",
                              "9007199254740993", "0.25", "-.5", ".5", "1e+20", "1E-3", "-0.0", "+1", "1.2.3", "-", "1e",
-                             "0x10", "12a"}) {
+                             "0x10", "12a", "0.1", "0.123456", "-0.000001", "5.", "123456.789012345", "99999999999999.9",
+                             "0.000000000000001", "0.30000000000000004", "1.00000000000000011", "12.5.", "1..5"}) {
         std::vector<double> one, many;
         const bool okOne = readList(word, 1, one);
         const bool okMany = readList(word, 60, many);

@@ -191,6 +191,8 @@ public:
     bool isNormalLocked(int fv) const { return locked_[fv] != 0; }
     // Scene files store every face-vertex normal; components of 1e20 or more mean "not set".
     bool setStoredNormals(const std::vector<Vec3>& perFaceVertex, std::string* err = nullptr);
+    // The same at the precision the mesh keeps: half the memory for big files.
+    bool setStoredNormals(const std::vector<Vec3f>& perFaceVertex, std::string* err = nullptr);
     // Average of the normals at the vertex's corners.
     Vec3 vertexNormal(int v, bool angleWeighted) const;
     VertexNormalMethod normalMethod() const { return method_; }
@@ -251,6 +253,8 @@ public:
     bool validate(std::string* err = nullptr) const;
 
 private:
+    template <typename V>
+    bool storeNormals(const std::vector<V>& n, std::string* err);
     void resetFaceData();
     void appendFaceVertexSlots(int n);
     void invalidateTopology();

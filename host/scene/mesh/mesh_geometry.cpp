@@ -319,7 +319,8 @@ void Mesh::unlockFaceVertexNormal(int fv) {
     normalsValid_ = false;
 }
 
-bool Mesh::setStoredNormals(const std::vector<Vec3>& n, std::string* err) {
+template <typename V>
+bool Mesh::storeNormals(const std::vector<V>& n, std::string* err) {
     if (n.size() != size_t(numFaceVertices()))
         return fail(err, "normal data holds " + std::to_string(n.size()) + " entries for " +
                              std::to_string(numFaceVertices()) + " face-vertices");
@@ -328,11 +329,14 @@ bool Mesh::setStoredNormals(const std::vector<Vec3>& n, std::string* err) {
                      std::fabs(n[i].z) >= kUnsetNormal || !std::isfinite(n[i].x) || !std::isfinite(n[i].y) ||
                      !std::isfinite(n[i].z);
         locked_[i] = unset ? 0 : 1;
-        lockedNormals_[i] = unset ? Vec3f() : Vec3f(n[i]);
+        lockedNormals_[i] = unset ? Vec3f() : Vec3f(float(n[i].x), float(n[i].y), float(n[i].z));
     }
     normalsValid_ = false;
     return true;
 }
+
+bool Mesh::setStoredNormals(const std::vector<Vec3>& n, std::string* err) { return storeNormals(n, err); }
+bool Mesh::setStoredNormals(const std::vector<Vec3f>& n, std::string* err) { return storeNormals(n, err); }
 
 Vec3 Mesh::vertexNormal(int v, bool angleWeighted) const {
     Vec3 s;

@@ -29,6 +29,10 @@ bool fail(std::string* err, const std::string& msg) {
     return false;
 }
 
+// Stored normal components at or above this (or not finite) mean "not set".
+constexpr double kUnsetNormal = 1e19;
+constexpr float kUnsetNormalF = 1e20f;
+
 }  // namespace
 
 namespace {
@@ -254,7 +258,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         const std::size_t want = std::size_t(m.numFaceVertices());
         const std::size_t verts = std::size_t(m.numVertices());
         const std::size_t room = std::max(want, verts);
-        std::vector<Vec3> normals(room);
+        // At the mesh's own precision: the largest array of a big file.
+        std::vector<Vec3f> normals(room);
         std::vector<char> seen(room, 0);
         std::size_t held = 0, outside = 0, top = 0;
         forEachElement(ns, 3, [&](unsigned i, const double* v) {
@@ -265,10 +270,12 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             held += seen[i] ? 0 : 1;
             seen[i] = 1;
             top = std::max(top, std::size_t(i) + 1);
-            normals[i] = Vec3(v[0], v[1], v[2]);
+            // "Not set" is judged on the value as stored, before it is narrowed.
+            const bool unset = !(std::fabs(v[0]) < kUnsetNormal && std::fabs(v[1]) < kUnsetNormal && std::fabs(v[2]) < kUnsetNormal);
+            normals[i] = unset ? Vec3f(kUnsetNormalF, kUnsetNormalF, kUnsetNormalF) : Vec3f(float(v[0]), float(v[1]), float(v[2]));
         });
         if (!outside && held == verts && top == verts && verts != want) {
-            std::vector<Vec3> perVertex(normals.begin(), normals.begin() + long(verts));
+            std::vector<Vec3f> perVertex(normals.begin(), normals.begin() + long(verts));
             normals.resize(want);
             const std::vector<int>& fv = m.faceVertexList();
             for (std::size_t i = 0; i < want; ++i) normals[i] = perVertex[std::size_t(fv[i])];

@@ -1,7 +1,13 @@
 // Mesh geometry as setAttr statements of a scene file.
 #include "scene/poly/mesh_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace host::scene {
 
@@ -11,15 +17,10 @@ using meshgeom::Vec3f;
 
 namespace {
 
-// Shortest "%.<6..9>g" text of a float that reads back to the same value,
-// into buf (32 bytes); returns its length.
-std::size_t floatChars(float v, char* buf) {
-    if (v == 0) {
-        buf[0] = '0';
-        return 1;
-    }
+// "%.<from..9>g" text of v with the fewest digits that reads back.
+std::size_t searchedFloatChars(float v, char* buf, int from) {
     std::size_t len = 0;
-    for (int prec = 6; prec <= 9; ++prec) {
+    for (int prec = from; prec <= 9; ++prec) {
         auto r = std::to_chars(buf, buf + 32, v, std::chars_format::general, prec);
         len = std::size_t(r.ptr - buf);
         float back = 0;
@@ -29,47 +30,135 @@ std::size_t floatChars(float v, char* buf) {
     return len;
 }
 
+// Shortest "%.<6..9>g" text of a float that reads back to the same value,
+// into buf (32 bytes); returns its length.
+//
+// The shortest digits come first: when there are six or fewer they are
+// exactly what "%.6g" prints (a normal float's half step is far below half a
+// step of six digits), so only longer ones and subnormals need the
+// per-precision search (as do infinities and NaN, whatever they print).
+std::size_t floatChars(float v, char* buf) {
+    if (v == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    if (!std::isfinite(v) || std::fabs(v) < std::numeric_limits<float>::min()) return searchedFloatChars(v, buf, 6);
+    char sci[32];
+    const char* const se = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+    const char* e = se - 1;  // the exponent is the last few characters
+    while (*e != 'e') --e;
+    const bool neg = sci[0] == '-';
+    const char* m = sci + (neg ? 1 : 0);
+    // Mantissa "d" or "d.ddd": its digits, without the point.
+    char digits[16];
+    std::size_t k = 0;
+    for (const char* q = m; q < e; ++q)
+        if (*q != '.') digits[k++] = *q;
+    int exp10 = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), se, exp10);
+    if (k <= 6) {
+        if (exp10 < -4 || exp10 >= 6) {  // "%g" uses the exponent form: the same text
+            std::memcpy(buf, sci, std::size_t(se - sci));
+            return std::size_t(se - sci);
+        }
+        char* o = buf;
+        if (neg) *o++ = '-';
+        if (exp10 < 0) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int z = -1; z > exp10; --z) *o++ = '0';
+            std::memcpy(o, digits, k);
+            o += k;
+        } else {
+            const std::size_t whole = std::size_t(exp10) + 1;
+            for (std::size_t i = 0; i < whole; ++i) *o++ = i < k ? digits[i] : '0';
+            if (k > whole) {
+                *o++ = '.';
+                std::memcpy(o, digits + whole, k - whole);
+                o += k - whole;
+            }
+        }
+        return std::size_t(o - buf);
+    }
+    return searchedFloatChars(v, buf, 7);
+}
+
+// Text of a long statement, written through a cursor into memory that is
+// neither zeroed nor copied while it grows (a generous first guess costs
+// nothing until written): appending number by number to a std::string costs
+// a call and a size check each.
+class TextBuffer {
+public:
+    explicit TextBuffer(std::size_t expect) : cap_(std::max<std::size_t>(expect, 64)) {
+        buf_ = static_cast<char*>(std::malloc(cap_));
+        if (!buf_) throw std::bad_alloc();
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { std::free(buf_); }
+    // Room for `n` more bytes at the cursor.
+    char* room(std::size_t n) {
+        if (len_ + n > cap_) {
+            const std::size_t cap = std::max(cap_ * 2, len_ + n);
+            char* b = static_cast<char*>(std::realloc(buf_, cap));
+            if (!b) throw std::bad_alloc();
+            buf_ = b;
+            cap_ = cap;
+        }
+        return buf_ + len_;
+    }
+    void put(char c) { *room(1) = c, ++len_; }
+    void put(const char* p, std::size_t n) {
+        std::memcpy(room(n), p, n);
+        len_ += n;
+    }
+    void put(const std::string& t) { put(t.data(), t.size()); }
+    void putInt(int v) {
+        char* p = room(12);
+        len_ += std::size_t(std::to_chars(p, p + 12, v).ptr - p);
+    }
+    void putFloat(float v) { len_ += floatChars(v, room(32)); }
+    std::string take() const { return std::string(buf_, len_); }
+
+private:
+    char* buf_ = nullptr;
+    std::size_t cap_ = 0, len_ = 0;
+};
+
 // A statement with its values wrapped a few per line, as the host writes
 // them, appended straight into its text.
 class ValueStatement {
 public:
-    ValueStatement(const std::string& head, std::size_t perLine, std::size_t values) : perLine_(perLine) {
-        s_.reserve(head.size() + 2 + values * 10 + (values / perLine + 1) * 3);
-        s_ += '\t';
-        s_ += head;
+    ValueStatement(const std::string& head, std::size_t perLine, std::size_t values)
+        : s_(head.size() + 2 + values * 10 + (values / perLine + 1) * 3), perLine_(perLine) {
+        s_.put('\t');
+        s_.put(head);
     }
     void add(float v) {
         sep();
-        char buf[32];
-        s_.append(buf, floatChars(v, buf));
+        s_.putFloat(v);
     }
     void add(int v) {
         sep();
-        char buf[16];
-        s_.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+        s_.putInt(v);
     }
     void add(const char* text) {
         sep();
-        s_ += text;
+        s_.put(text, std::strlen(text));
     }
     std::string done() {
-        s_ += ';';
-        return std::move(s_);
+        s_.put(';');
+        return s_.take();
     }
 
 private:
     void sep() {
-        if (n_++ % perLine_ == 0) s_ += "\n\t\t";
-        else s_ += ' ';
+        if (n_++ % perLine_ == 0) s_.put("\n\t\t", 3);
+        else s_.put(' ');
     }
-    std::string s_;
+    TextBuffer s_;
     std::size_t perLine_, n_ = 0;
 };
-
-void appendInt(std::string& s, int v) {
-    char buf[16];
-    s.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
-}
 
 std::string range(std::size_t n) { return "[0:" + std::to_string(n - 1) + "]"; }
 
@@ -158,48 +247,50 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
     }
     if (m.numFaces() > 0) {
         // One line per section ("f", "mu", "mc"), as the host lays faces out.
-        std::string s = "\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
-                        " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" ";
-        s.reserve(s.size() + std::size_t(m.numFaces()) * 16 + std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
+        const std::string head = "\tsetAttr -s " + std::to_string(m.numFaces()) + " -ch " + std::to_string(m.numFaceVertices()) +
+                                 " \".fc" + range(std::size_t(m.numFaces())) + "\" -type \"polyFaces\" ";
+        TextBuffer s(head.size() + std::size_t(m.numFaces()) * 16 +
+                     std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
+        s.put(head);
         for (int f = 0; f < m.numFaces(); ++f) {
             const int n = m.faceCount(f), off = m.faceOffset(f);
             // The outline, then each hole (the corner data below covers them all).
             for (int l = 0; l < m.faceLoopCount(f); ++l) {
                 const int ln = m.faceLoopSize(f, l), start = m.faceLoopStart(f, l);
-                s += l == 0 ? "\n\t\tf " : "\n\t\th ";
-                appendInt(s, ln);
+                s.put(l == 0 ? "\n\t\tf " : "\n\t\th ", 5);
+                s.putInt(ln);
                 for (int i = 0; i < ln; ++i) {
-                    s += ' ';
-                    appendInt(s, m.faceEdgeRef(f, start + i));
+                    s.put(' ');
+                    s.putInt(m.faceEdgeRef(f, start + i));
                 }
             }
             for (int set = 0; set < m.numUVSets(); ++set) {
                 if (!m.faceHasUVs(set, f)) continue;
-                s += "\n\t\tmu ";
-                appendInt(s, set);
-                s += ' ';
-                appendInt(s, n);
+                s.put("\n\t\tmu ", 6);
+                s.putInt(set);
+                s.put(' ');
+                s.putInt(n);
                 for (int i = 0; i < n; ++i) {
-                    s += ' ';
-                    appendInt(s, m.uvId(set, off + i));
+                    s.put(' ');
+                    s.putInt(m.uvId(set, off + i));
                 }
             }
             for (int set = 0; set < m.numColorSets(); ++set) {
                 bool any = false;
                 for (int i = 0; i < n && !any; ++i) any = m.colorId(set, off + i) >= 0;
                 if (!any) continue;
-                s += "\n\t\tmc ";
-                appendInt(s, set);
-                s += ' ';
-                appendInt(s, n);
+                s.put("\n\t\tmc ", 6);
+                s.putInt(set);
+                s.put(' ');
+                s.putInt(n);
                 for (int i = 0; i < n; ++i) {
-                    s += ' ';
-                    appendInt(s, m.colorId(set, off + i));
+                    s.put(' ');
+                    s.putInt(m.colorId(set, off + i));
                 }
             }
         }
-        s += ';';
-        lines.push_back(std::move(s));
+        s.put(';');
+        lines.push_back(s.take());
     }
     if (m.normalMethod() != VertexNormalMethod::kAngleAndAreaWeighted)
         lines.push_back("\tsetAttr \".vnm\" " + std::to_string(int(m.normalMethod())) + ";");

@@ -72,6 +72,14 @@ TEST(PackBits, RowsDecodeByTheirTableEntries)
          {1, 2}, true},
         {"table entries reaching past the data", 1, 2, 1, {0, 2, 0, 9, 0x00, 1, 0x00, 2}, {0}, false},
         {"table longer than the data", 1, 3, 1, {0, 2, 0}, {0}, false},
+        {"runs and one-byte literals that fill the row", 7, 1, 1, {0, 6, 0xfe, 7, 0x00, 1, 0xfe, 2},
+         {7, 7, 7, 1, 2, 2, 2}, true},
+        {"runs and one-byte literals one short", 8, 1, 1, {0, 6, 0xfe, 7, 0x00, 1, 0xfe, 2},
+         {7, 7, 7, 1, 2, 2, 2, 0}, false},
+        {"an even row whose literal bytes look like runs", 6, 1, 1, {0, 6, 0x02, 0x81, 0x81, 0x81, 0xff, 3},
+         {0x81, 0x81, 0x81, 3, 3, 0}, false},
+        {"-128 in a header's place in an even row yields nothing", 4, 1, 1, {0, 4, 0xfe, 5, 0x80, 0x80},
+         {5, 5, 5, 0}, false},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
@@ -156,6 +164,36 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
         std::vector<std::uint8_t> out;
         EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
         EXPECT_EQ(out, expect) << trial;
+    }
+}
+
+TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
+{
+    // Rows of runs and one-byte literals only, of many lengths, checked
+    // against widths just under, at and just over what they yield.
+    std::mt19937 rng(5);
+    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
+        std::vector<std::uint8_t> row, bytes;
+        std::size_t yield = 0;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            // A literal of one, a short run or a long one.
+            const unsigned kind = rng() % 3, n = kind == 0 ? 1 : kind == 1 ? 2 + rng() % 15 : 2 + rng() % 127;
+            row.push_back(n == 1 ? 0 : std::uint8_t(std::int8_t(1 - int(n))));
+            row.push_back(std::uint8_t(rng()));
+            bytes.insert(bytes.end(), n, row.back());
+            yield += n;
+        }
+        for (std::size_t width : {yield - 1, yield, yield + 1}) {
+            std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
+            data.insert(data.end(), row.begin(), row.end());
+            const bool whole = width <= yield;
+            std::vector<std::uint8_t> out;
+            EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), whole) << pairs << " " << width;
+            std::vector<std::uint8_t> expect(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(width, yield)));
+            expect.resize(width, 0);
+            EXPECT_EQ(out, expect) << pairs << " " << width;
+            EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), 1, width, 1, nullptr), whole) << pairs << " " << width;
+        }
     }
 }
 
@@ -385,6 +423,93 @@ TEST(LayeredImageBuild, WholeNumberBlendsMatchTheDoubleFormulasButForTheirRoundi
             EXPECT_EQ(otherwise, 0u) << key << " opacity " << opacity;
             EXPECT_LT(differing, got.size() * 4 / 200) << key << " opacity " << opacity;
         }
+}
+
+// One blend step in whole numbers, pixel by pixel: with A = alpha x opacity
+// and T the mode's term times 255^2, each colour is
+// floor((T A + 255 D (65025 - A)) / (255 x 65025)); normal adds A / 255 to
+// the alpha, the other modes keep it.
+std::uint32_t blendWhole(std::uint32_t dst, std::uint32_t src, const char* key, int opacity)
+{
+    const std::uint64_t a = ((src >> 24) & 0xff) * std::uint64_t(opacity);
+    const std::string mode(key, 4);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint64_t d = (dst >> (8 * c)) & 0xff, s = (src >> (8 * c)) & 0xff;
+        const std::uint64_t t = mode == "mul "   ? s * d
+                                : mode == "scrn" ? 65025 - (255 - s) * (255 - d)
+                                : mode == "over" ? (d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d))
+                                                 : 255 * s;
+        out |= std::uint32_t((t * a + 255 * d * (65025 - a)) / 16581375u) << (8 * c);
+    }
+    const std::uint32_t alpha = dst >> 24;
+    const bool normal = mode != "mul " && mode != "scrn" && mode != "over";
+    return out | (normal ? std::min<std::uint32_t>(255, alpha + std::uint32_t(a / 255)) : alpha) << 24;
+}
+
+TEST(LayeredImageBuild, ClearAndSolidStretchesBlendAsEveryOtherPixel)
+{
+    // Rows of clear, solid and part-covered stretches whose lengths (1 to
+    // more than the row) fall across any fixed grouping of pixels; every
+    // pixel must be the one-step whole-number blend of what lies below.
+    constexpr int w = 203, h = 9;
+    const int stretch[h] = {1, 5, 31, 32, 33, 64, 70, 250, 3};
+    std::vector<std::uint32_t> base, cover, top;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            base.push_back(rgba((x * 5 + y) & 255, (x * 3) & 255, (y * 40 + x) & 255, 255));
+            cover.push_back(rgba((x * 11 + y) & 255, 255 - x, x ^ y, (x * 7 + y * 13) & 255));
+            const int kind = ((x + 7 * y) / stretch[y]) % 3;
+            // Odd rows keep the top bit of their part-covered alphas set.
+            const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : ((x * 37 + y) & 255) | (y & 1) << 7;
+            top.push_back(rgba((x * 13) & 255, (y * 29 + x) & 255, 255 - x, alpha));
+        }
+    for (const char* key : {"norm", "mul ", "scrn", "over"})
+        for (int opacity : {0, 1, 128, 254, 255}) {
+            LayeredImage doc(w, h);
+            int upper = -1;
+            for (const auto* layer : {&base, &cover, &top}) {
+                upper = doc.addLayer("l");
+                ASSERT_TRUE(doc.setLayerPixels(upper, 0, 0, w, h, layer->data()));
+            }
+            std::memcpy(doc.layer(upper).blendKey.data(), key, 4);
+            doc.layer(upper).opacity = std::uint8_t(opacity);
+            doc.layer(upper).flags |= 2;
+            doc.updateComposite();
+            const std::vector<std::uint32_t> below = doc.composite();
+            doc.layer(upper).flags &= std::uint8_t(~2);
+            doc.updateComposite();
+            const std::vector<std::uint32_t>& got = doc.composite();
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                wrong += got[i] != blendWhole(below[i], top[i], key, opacity);
+            EXPECT_EQ(wrong, 0u) << key << " opacity " << opacity;
+        }
+}
+
+TEST(LayeredImageBuild, RunLengthDataCutAfterLoadingReadsAsClear)
+{
+    // The second layer's run-length data is cut below its row table after
+    // the document was built: it reads as clear (zero), whatever the layer
+    // decoded before it left behind.
+    LayeredImage d(4, 4);
+    const std::vector<std::uint32_t> red(16, rgba(255, 0, 0, 255)), blue(16, rgba(0, 0, 255, 255));
+    int k = -1;
+    for (const auto* pixels : {&red, &blue}) {
+        k = d.addLayer("l");
+        ASSERT_TRUE(d.setLayerPixels(k, 0, 0, 4, 4, pixels->data()));
+        for (int c = 0; c < 4; ++c)
+            d.compressChannel(k, c);
+    }
+    auto& channels = const_cast<std::vector<vl2::ChannelData>&>(d.channelData());
+    for (std::size_t c = 0; c < 4; ++c) {
+        vl2::ChannelData& ch = channels[d.firstChannel(k) + c];
+        ASSERT_EQ(ch.compression, 1);
+        ch.data.resize(2);
+    }
+    d.updateComposite();
+    EXPECT_EQ(d.composite(), std::vector<std::uint32_t>(16, rgba(255, 0, 0, 255)));
+    EXPECT_EQ(d.layerPixels(k), std::vector<std::uint32_t>(16, 0u));
 }
 
 TEST(LayeredImageBuild, HiddenLayerIsLeftOutOfTheCompositeButReachable)

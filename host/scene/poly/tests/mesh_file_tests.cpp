@@ -1,6 +1,11 @@
 // Meshes as scene files store them: reading, building, saving.
 #include "poly_fixture.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // ------------------------------------------------------------ file attributes
@@ -387,6 +392,47 @@ TEST_F(Poly, FloatTextReadsBackExactly) {
     for (float v : {0.0f, 1.0f, -0.5f, 0.1f, 1.0f / 3.0f, 123456.78f, 3e-8f, -1e20f, 16777217.0f})
         EXPECT_EQ(std::strtof(host::scene::floatText(v).c_str(), nullptr), v) << host::scene::floatText(v);
     EXPECT_EQ(host::scene::floatText(0.375f), "0.375");
+}
+
+// Saved files keep the text they always had: the fewest "%.<6..9>g" digits
+// that read back. Checked against that search done with the C library, on
+// the edges of the fixed/exponent switch, powers of ten, subnormals,
+// infinities, NaN and a spread of arbitrary bit patterns.
+TEST_F(Poly, FloatTextIsTheShortestPrintfPrecisionThatReadsBack) {
+    auto reference = [](float v) {
+        if (v == 0) return std::string("0");
+        char buf[64];
+        for (int prec = 6; prec <= 9; ++prec) {
+            std::snprintf(buf, sizeof buf, "%.*g", prec, double(v));
+            if (std::strtof(buf, nullptr) == v) break;
+        }
+        return std::string(buf);
+    };
+    std::vector<float> cases = {1.0f,     -1.0f,   0.1f,      1e-4f,    9.99999e-5f, 1e-5f,     0.00012345f,
+                                123456.f, 999999.f, 1000000.f, 999999.5f, 1234567.f,   16777216.f, 1e20f,
+                                -1e20f,   3e38f,    1.17549435e-38f, 1e-45f, 1.0f / 3.0f, 0.999999f, 0.9999999f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+    for (int e = -38; e <= 38; ++e) {
+        const float p = std::pow(10.0f, float(e));
+        for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e39f), 1.5f * p, 9.5f * p}) cases.push_back(v);
+    }
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) cases.push_back(v);
+    }
+    int wrong = 0;
+    for (float v : cases)
+        if (host::scene::floatText(v) != reference(v) && ++wrong <= 10)
+            ADD_FAILURE() << "float bits " << std::hex << [&] {
+                std::uint32_t b;
+                std::memcpy(&b, &v, sizeof b);
+                return b;
+            }() << ": " << host::scene::floatText(v) << " instead of " << reference(v);
+    EXPECT_EQ(wrong, 0);
 }
 
 // getAttr on points and UVs answers the real values whether they sit in the
