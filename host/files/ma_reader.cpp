@@ -420,18 +420,22 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
             break;
         }
     }
-    // The last word of a parent statement ("parent -s -nc -r -add a b;").
+    // The last word of a parent statement ("parent -s -nc -r -add a b;"),
+    // read once per statement so that no text is scanned twice.
+    std::size_t statementEnd = 0;
     for (std::size_t at = src.find("parent "); at != std::string_view::npos; at = src.find("parent ", at + 7)) {
         if (at > 0 && !space(src[at - 1]) && src[at - 1] != ';') continue;
+        if (at < statementEnd) continue;
         std::size_t end = src.find_first_of(";\n", at);
         if (end == std::string_view::npos) end = n;
+        statementEnd = end;
         std::size_t e = end;
         while (e > at && space(src[e - 1])) --e;
         std::size_t b = e;
         if (e > at && src[e - 1] == '"') {
-            b = src.rfind('"', e - 2);
-            if (b == std::string_view::npos || b <= at) continue;
-            ++b;
+            std::size_t open = src.substr(at, e - 1 - at).rfind('"');
+            if (open == std::string_view::npos || open == 0) continue;
+            b = at + open + 1;
             --e;
         } else {
             while (b > at && kWordChar[static_cast<unsigned char>(src[b - 1])] == kInWord) --b;
