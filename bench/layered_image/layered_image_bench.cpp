@@ -73,7 +73,7 @@ void BM_Composite(benchmark::State& state) { run(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_Layers)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Composite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Layers)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Composite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

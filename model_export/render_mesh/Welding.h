@@ -5,7 +5,6 @@
 #include "RenderMesh.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace vl2 {
@@ -26,10 +25,22 @@ private:
     bool cellOf(const RenderVertex& v, std::int64_t cell[3]) const;
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z);
 
+    // Open addressing over the keys (already well mixed); each cell's
+    // vertices are a list through next_, in the order they were added.
+    struct Cell {
+        std::uint64_t key = 0;
+        std::uint32_t first = kNone, last = kNone;
+    };
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    const Cell* cell(std::uint64_t key) const;
+    void grow();
+
     double origin_[3];
     double inverseCell_ = 0.0; // 0: hashing is off, linear search
     float a_, b_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+    std::vector<Cell> cells_;   // size a power of two, at most half full
+    std::size_t used_ = 0;
+    std::vector<std::uint32_t> next_;
 };
 
 } // namespace vl2

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace vl2 {
@@ -42,6 +43,61 @@ void span(int d, double ratio, int sourceSize, int& first, int& last)
     last = std::min(int(std::floor(start + ratio)), sourceSize - 1);
 }
 
+// The mip chain's case, exactly halving both sides: the general spans are
+// then [2d, 2d + 2] clipped at the far edge, so this gives the same bytes.
+// Each source row is summed across once, into 16 bits a channel.
+void acrossSums(const std::uint32_t* row, std::size_t width, std::uint16_t* to)
+{
+    auto ch = [](std::uint32_t p, int c) { return std::uint16_t((p >> (8 * c)) & 0xff); };
+    for (std::size_t x = 0; x + 1 < width; ++x)
+        for (int c = 0; c < 4; ++c)
+            to[x * 4 + std::size_t(c)] =
+                std::uint16_t(ch(row[2 * x], c) + ch(row[2 * x + 1], c) + ch(row[2 * x + 2], c));
+    const std::size_t x = width - 1;
+    for (int c = 0; c < 4; ++c)
+        to[x * 4 + std::size_t(c)] = std::uint16_t(ch(row[2 * x], c) + ch(row[2 * x + 1], c));
+}
+
+// A destination row from its rows' across sums; the divisors are constants
+// so the averages compile to multiplications.
+template <unsigned kInner, unsigned kEdge>
+void averageRow(const std::uint16_t* sums, std::size_t width, std::uint32_t* out)
+{
+    for (std::size_t x = 0; x + 1 < width; ++x) {
+        std::uint32_t v = 0;
+        for (int c = 0; c < 4; ++c)
+            v |= std::uint32_t(sums[x * 4 + std::size_t(c)] / kInner) << (8 * c);
+        out[x] = v;
+    }
+    std::uint32_t v = 0;
+    for (int c = 0; c < 4; ++c)
+        v |= std::uint32_t(sums[(width - 1) * 4 + std::size_t(c)] / kEdge) << (8 * c);
+    out[width - 1] = v;
+}
+
+void halve(const RgbaImage& source, RgbaImage& out)
+{
+    const std::size_t w = std::size_t(out.width), sw = std::size_t(source.width);
+    std::vector<std::uint16_t> first(w * 4), middle(w * 4), last(w * 4), sums(w * 4);
+    acrossSums(source.pixels.data(), w, first.data());
+    for (int y = 0; y < out.height; ++y) {
+        const bool three = 2 * y + 2 < source.height;
+        acrossSums(source.pixels.data() + std::size_t(2 * y + 1) * sw, w, middle.data());
+        std::uint32_t* to = out.pixels.data() + std::size_t(y) * w;
+        if (three) {
+            acrossSums(source.pixels.data() + std::size_t(2 * y + 2) * sw, w, last.data());
+            for (std::size_t i = 0; i < w * 4; ++i)
+                sums[i] = std::uint16_t(first[i] + middle[i] + last[i]);
+            averageRow<9, 6>(sums.data(), w, to);
+            first.swap(last);  // row 2y + 2 starts the next destination row
+        } else {
+            for (std::size_t i = 0; i < w * 4; ++i)
+                sums[i] = std::uint16_t(first[i] + middle[i]);
+            averageRow<6, 4>(sums.data(), w, to);
+        }
+    }
+}
+
 }  // namespace
 
 RgbaImage resample(const RgbaImage& source, int width, int height)
@@ -52,6 +108,10 @@ RgbaImage resample(const RgbaImage& source, int width, int height)
     out.width = width;
     out.height = height;
     out.pixels.resize(std::size_t(width) * std::size_t(height));
+    if (source.width == 2 * width && source.height == 2 * height) {
+        halve(source, out);
+        return out;
+    }
     const double rx = double(source.width) / double(width);
     const double ry = double(source.height) / double(height);
     std::vector<int> x0(static_cast<std::size_t>(width)), x1(static_cast<std::size_t>(width));
@@ -104,21 +164,21 @@ RgbaImage resample(const RgbaImage& source, int width, int height)
     return out;
 }
 
-RgbaImage prepareLevelZero(const RgbaImage& source, float scale, bool& resized)
+RgbaImage prepareLevelZero(RgbaImage source, float scale, bool& resized)
 {
     resized = false;
     if (!source.valid())
         return {};
     if (isPowerOfTwo(source.width) && isPowerOfTwo(source.height) && scale == 1.0f)
         return source;
-    RgbaImage image = source;
+    RgbaImage image = std::move(source);
     if (scale != 1.0f) {
         // Truncated as the sides are; a scale that would leave nothing keeps one pixel.
-        const double w = std::floor(double(source.width) * double(scale));
-        const double h = std::floor(double(source.height) * double(scale));
+        const double w = std::floor(double(image.width) * double(scale));
+        const double h = std::floor(double(image.height) * double(scale));
         const int sw = int(std::clamp(w, 1.0, double(kMaxTextureSide)));
         const int sh = int(std::clamp(h, 1.0, double(kMaxTextureSide)));
-        image = resample(source, sw, sh);
+        image = resample(image, sw, sh);
     }
     if (!isPowerOfTwo(image.width) || !isPowerOfTwo(image.height)) {
         resized = true;
@@ -142,13 +202,14 @@ int mipLevelCount(int width, int height)
     return 1;  // no level from 1 on has a side of 2
 }
 
-std::vector<RgbaImage> mipLevels(const RgbaImage& levelZero)
+std::vector<RgbaImage> mipLevels(RgbaImage levelZero)
 {
     std::vector<RgbaImage> levels;
     if (!levelZero.valid())
         return levels;
     const int count = mipLevelCount(levelZero.width, levelZero.height);
-    levels.push_back(levelZero);
+    levels.reserve(std::size_t(count));
+    levels.push_back(std::move(levelZero));
     for (int i = 1; i < count; ++i) {
         const RgbaImage& prev = levels.back();
         levels.push_back(resample(prev, std::max(1, prev.width / 2), std::max(1, prev.height / 2)));

@@ -36,12 +36,12 @@ RgbaImage resample(const RgbaImage& source, int width, int height);
 
 // Power-of-two preparation of level 0. `resized` says whether the image had
 // to be brought to the next power of two (the caller warns then).
-RgbaImage prepareLevelZero(const RgbaImage& source, float scale, bool& resized);
+RgbaImage prepareLevelZero(RgbaImage source, float scale, bool& resized);
 
 // The levels written: level 0 and each halving (a side of 1 stays 1), up to
 // but not including the first level from level 1 on with a side of 2; only
 // level 0 when no such level exists.
-std::vector<RgbaImage> mipLevels(const RgbaImage& levelZero);
+std::vector<RgbaImage> mipLevels(RgbaImage levelZero);
 // How many levels mipLevels gives for a level-0 size, without the pixels.
 int mipLevelCount(int width, int height);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vl2 {
 
@@ -145,7 +146,7 @@ TextureWriteStats writeTextures(ChunkWriter* writer, const TextureList& records,
         RgbaImage pixels = source.pixels(layer);
         reverseRows(pixels);
         bool resized = false;
-        const RgbaImage levelZero = prepareLevelZero(pixels, record.scale, resized);
+        RgbaImage levelZero = prepareLevelZero(std::move(pixels), record.scale, resized);
         if (resized)
             logMessage(1, "Bad image resizing code is mangling texture %s\n", record.path.c_str());
 
@@ -158,10 +159,11 @@ TextureWriteStats writeTextures(ChunkWriter* writer, const TextureList& records,
             writer->writeString(texture.name);
             writer->writeBytes(texture.format, 1, 4);
         }
-        const std::vector<RgbaImage> levels = mipLevels(levelZero);
+        const int width = levelZero.width, height = levelZero.height;
+        const std::vector<RgbaImage> levels = mipLevels(std::move(levelZero));
         if (writer)
             writer->writeUInt32(std::uint32_t(levels.size()));
-        logMessage(0, "Writing %4.4s format texture (%ix%i)", texture.format, levelZero.width, levelZero.height);
+        logMessage(0, "Writing %4.4s format texture (%ix%i)", texture.format, width, height);
         for (const RgbaImage& level : levels) {
             EncodedLevel encoded;
             if (!encodeLevel(level, texture.format, record.kind == kTextureKindMarked, settings.quality, encoded, settings.threads)) {

@@ -8,12 +8,6 @@ namespace vl2 {
 
 namespace {
 
-std::uint32_t packPixel(double r, double g, double b, double a)
-{
-    auto byte = [](double v) { return std::uint32_t(std::min(v, 1.0) * 255.0); };
-    return byte(r) | byte(g) << 8 | byte(b) << 16 | byte(a) << 24;
-}
-
 // Big-endian 16-bit samples to 8 bits in place, rounded to the nearest
 // (v x 255 / 65535); exact for samples widened from 8 bits (x x 257).
 void narrowSamples(std::vector<std::uint8_t>& bytes)
@@ -28,33 +22,109 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// Blends a source pixel into a destination pixel by the layer's blend key.
-std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src, const std::array<char, 4>& key, double opacity)
-{
-    double d[4], s[4];
-    for (int i = 0; i < 4; ++i) {
-        d[i] = double((dst >> (8 * i)) & 0xff) / 255.0;
-        s[i] = double((src >> (8 * i)) & 0xff) / 255.0;
-    }
-    const double a = s[3] * opacity;
-    double out[3];
-    double alpha = d[3];
-    for (int c = 0; c < 3; ++c) {
-        if (keyIs(key, "mul ")) {
-            out[c] = d[c] * (s[c] * a + 1 - a);
-        } else if (keyIs(key, "scrn")) {
-            out[c] = (1 - (1 - s[c]) * (1 - d[c])) * a + d[c] * (1 - a);
-        } else if (keyIs(key, "over")) {
-            const double t = d[c] < 0.5 ? 2 * s[c] * d[c] : 1 - 2 * (1 - s[c]) * (1 - d[c]);
-            out[c] = d[c] * (1 - a) + t * a;
-        } else {
-            // "norm", and the modes this module does not model.
-            out[c] = d[c] * (1 - a) + s[c] * a;
+// A layer's colour channels and transparency, decoded once, row by row at the
+// layer's size. A missing channel reads as a stand-in row (0 for colour, 255
+// for transparency) with a stride of 0; greyscale reads red for all three.
+struct LayerPlanes {
+    std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
+    std::vector<std::uint8_t> zero, opaque;
+    const std::uint8_t* base[4] = {};
+    std::size_t stride[4] = {};
+
+    LayerPlanes(const LayeredImage& image, int layer)
+    {
+        const LayerRecord& rec = image.layers()[std::size_t(layer)];
+        const std::size_t w = std::size_t(std::max(0, rec.width()));
+        bool have[4] = {false, false, false, false};
+        for (std::size_t c = 0; c < rec.channels.size(); ++c) {
+            const int id = rec.channels[c].id;
+            if (id >= -1 && id <= 2 && !have[id + 1]) {
+                plane[id + 1] = image.decodeChannel(layer, int(c));
+                have[id + 1] = true;
+            }
         }
+        zero.assign(w, 0);
+        opaque.assign(w, 255);
+        for (int slot = 0; slot < 4; ++slot) {
+            base[slot] = have[slot] ? plane[slot].data() : slot == 0 ? opaque.data() : zero.data();
+            stride[slot] = have[slot] ? w : 0;
+        }
+        if (image.colourMode() == 1)
+            for (int slot = 2; slot < 4; ++slot) {
+                base[slot] = base[1];
+                stride[slot] = stride[1];
+            }
     }
-    if (!keyIs(key, "mul ") && !keyIs(key, "scrn") && !keyIs(key, "over"))
-        alpha = std::min(1.0, d[3] + a);
-    return packPixel(out[0], out[1], out[2], alpha);
+    // Row y of the layer from column x on.
+    const std::uint8_t* at(int slot, std::size_t y, std::size_t x) const
+    {
+        return base[slot] + y * stride[slot] + (stride[slot] ? x : 0);
+    }
+};
+
+// The canvas rectangle a layer covers.
+struct Covered {
+    int x0, x1, y0, y1;
+    Covered(const LayerRecord& rec, int width, int height)
+        : x0(std::max(0, rec.left)), x1(std::min(width, rec.right)), y0(std::max(0, rec.top)),
+          y1(std::min(height, rec.bottom))
+    {
+    }
+};
+
+// Blending in whole numbers. With d, s the 8-bit values over 255 and a the
+// source alpha times the opacity (A = alpha x opacity, over 255 x 255), every
+// mode is d (1 - a) + t a for a per-mode t: s (normal), s d (multiply),
+// 1 - (1 - s)(1 - d) (screen), overlay's two halves. T = t x 255^2 is whole,
+// so the blend times 255, rounded down as the 8-bit result is, is
+// floor((T A + 255 D (65025 - A)) / (255 x 65025)), exactly.
+enum class Mode { Normal, Multiply, Screen, Overlay };
+
+template <Mode M>
+std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
+{
+    switch (M) {
+    case Mode::Multiply: return s * d;
+    case Mode::Screen: return 65025 - (255 - s) * (255 - d);
+    case Mode::Overlay: return d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d);
+    case Mode::Normal: break;
+    }
+    return 255 * s;
+}
+
+template <Mode M>
+void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+{
+    const std::uint8_t* alpha = src.at(0, y, x);
+    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
+    if constexpr (M == Mode::Normal) {
+        // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
+        // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
+            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + a / 255) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t d = (p >> (8 * c)) & 0xff;
+                out |= (colour[c][i] * a + d * (65025 - a)) / 65025 << (8 * c);
+            }
+            dst[i] = out;
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity;
+        if (a == 0)
+            continue;  // every mode leaves the destination as it is
+        const std::uint32_t p = dst[i];
+        std::uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t d = (p >> (8 * c)) & 0xff;
+            const std::uint64_t n =
+                std::uint64_t(blendTerm<M>(d, colour[c][i])) * a + std::uint64_t(255 * d) * (65025 - a);
+            out |= std::uint32_t(n / 16581375u) << (8 * c);
+        }
+        dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
+    }
 }
 
 }  // namespace
@@ -112,34 +182,22 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
     if (index < 0 || index >= layerCount())
         return {};
     const LayerRecord& rec = layers_[std::size_t(index)];
-    const int lw = rec.width(), lh = rec.height();
-    if (lw <= 0 || lh <= 0)
+    if (rec.width() <= 0 || rec.height() <= 0)
         return {};
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
-    std::vector<std::uint8_t> planes[4];
-    bool have[4] = {false, false, false, false};
-    for (std::size_t c = 0; c < rec.channels.size(); ++c) {
-        const int id = rec.channels[c].id;
-        if (id >= -1 && id <= 2 && !have[id + 1]) {
-            planes[id + 1] = decodeChannel(index, int(c));
-            have[id + 1] = true;
-        }
-    }
-    const bool grey = colourMode_ == 1;
+    const LayerPlanes planes(*this, index);
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
-    const int x0 = std::max(0, rec.left), x1 = std::min(width_, rec.right);
-    const int y0 = std::max(0, rec.top), y1 = std::min(height_, rec.bottom);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const std::size_t i = std::size_t(y - rec.top) * std::size_t(lw) + std::size_t(x - rec.left);
-            auto value = [&](int slot) -> std::uint32_t { return have[slot] ? planes[slot][i] : 0; };
-            const std::uint32_t a = have[0] ? planes[0][i] : 255;
-            const std::uint32_t r = value(1);
-            const std::uint32_t g = grey ? r : value(2);
-            const std::uint32_t b = grey ? r : value(3);
-            out[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = r | g << 8 | b << 16 | a << 24;
-        }
+    const Covered area(rec, width_, height_);
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
+        const std::uint8_t* a = planes.at(0, ly, lx);
+        const std::uint8_t* r = planes.at(1, ly, lx);
+        const std::uint8_t* g = planes.at(2, ly, lx);
+        const std::uint8_t* b = planes.at(3, ly, lx);
+        std::uint32_t* to = out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+        for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
+            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | std::uint32_t(a[i]) << 24;
     }
     return out;
 }
@@ -189,57 +247,35 @@ void LayeredImage::computeComposite() const
     }
     // The bottom layer is the base, written with alpha 0; its opacity, mode
     // and hidden flag are not consulted.
-    {
+    if (layers_[0].width() > 0 && layers_[0].height() > 0) {
         const LayerRecord& rec = layers_[0];
-        if (rec.width() > 0 && rec.height() > 0) {
-            std::vector<std::uint8_t> colour[3];
-            bool have[3] = {false, false, false};
-            for (std::size_t c = 0; c < rec.channels.size(); ++c) {
-                const int id = rec.channels[c].id;
-                if (id >= 0 && id <= 2 && !have[id]) {
-                    colour[id] = decodeChannel(0, int(c));
-                    have[id] = true;
-                }
-            }
-            if (grey) {
-                for (int i = 1; i < 3; ++i) {
-                    colour[i] = colour[0];
-                    have[i] = have[0];
-                }
-            }
-            const int x0 = std::max(0, rec.left), x1 = std::min(width_, rec.right);
-            const int y0 = std::max(0, rec.top), y1 = std::min(height_, rec.bottom);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    const std::size_t i =
-                        std::size_t(y - rec.top) * std::size_t(rec.width()) + std::size_t(x - rec.left);
-                    std::uint32_t p = 0;
-                    for (int c = 0; c < 3; ++c)
-                        if (have[c])
-                            p |= std::uint32_t(colour[c][i]) << (8 * c);
-                    composite_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = p;
-                }
-            }
+        const LayerPlanes planes(*this, 0);
+        const Covered area(rec, width_, height_);
+        for (int y = area.y0; y < area.y1; ++y) {
+            const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
+            const std::uint8_t* r = planes.at(1, ly, lx);
+            const std::uint8_t* g = planes.at(2, ly, lx);
+            const std::uint8_t* b = planes.at(3, ly, lx);
+            std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+            for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
+                to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16;
         }
     }
     for (int k = 1; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
-        if (rec.hidden())
-            continue;
-        const std::vector<std::uint32_t> src = layerPixels(k);
-        if (src.empty())
+        if (rec.hidden() || rec.width() <= 0 || rec.height() <= 0)
             continue;
         // Outside the layer the source is transparent and every mode leaves
         // the destination as it is, so only the covered part is blended.
-        const double opacity = rec.opacity / 255.0;
-        const int x0 = std::max(0, rec.left), x1 = std::min(width_, rec.right);
-        const int y0 = std::max(0, rec.top), y1 = std::min(height_, rec.bottom);
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t i = std::size_t(y) * std::size_t(width_) + std::size_t(x);
-                composite_[i] = blendPixel(composite_[i], src[i], rec.blendKey, opacity);
-            }
-        }
+        const LayerPlanes planes(*this, k);
+        const Covered area(rec, width_, height_);
+        auto blend = keyIs(rec.blendKey, "mul ")   ? &blendRow<Mode::Multiply>
+                     : keyIs(rec.blendKey, "scrn") ? &blendRow<Mode::Screen>
+                     : keyIs(rec.blendKey, "over") ? &blendRow<Mode::Overlay>
+                                                   : &blendRow<Mode::Normal>;  // and the modes not modelled
+        for (int y = area.y0; y < area.y1; ++y)
+            blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+                  std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, rec.opacity);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "layered_image/LayeredImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vl2 {
@@ -13,13 +14,77 @@ std::size_t tableEntry(const std::uint8_t* data, std::size_t row)
     return std::size_t(data[2 * row]) << 8 | data[2 * row + 1];
 }
 
+// Bytes each header yields and takes (itself included) when its whole
+// literal or run value is present: a literal of n + 1 bytes for 0..127, a run
+// of 1 - n for -127..-1, nothing for -128. A table rather than branches:
+// noisy images alternate the kinds unpredictably.
+struct Op {
+    std::uint8_t count, step;
+};
+
+constexpr std::array<Op, 256> makeOps()
+{
+    std::array<Op, 256> ops{};
+    for (int h = 0; h < 256; ++h) {
+        const int n = h < 128 ? h : h - 256;
+        ops[std::size_t(h)] = n >= 0 ? Op{std::uint8_t(n + 1), std::uint8_t(n + 2)}
+                              : n == -128 ? Op{0, 1}
+                                          : Op{std::uint8_t(1 - n), 2};
+    }
+    return ops;
+}
+
+constexpr std::array<Op, 256> kOps = makeOps();
+
 // Decodes one packed row into at most `width` bytes of `out` (null: only
 // counts). Returns the bytes the row yields, capped at `width`. Header -128
 // is skipped; a run or literal that reaches past the row's bytes ends it.
+// Writers often store one run or literal per few bytes, so short ones are
+// written as one fixed 16-byte store while the row has room for it: bytes
+// past the count are rewritten by what follows or zeroed for a short row.
+template <bool kWrite>
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
+    constexpr std::size_t kShort = 16, kPairs = 8;
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
+        // Eight two-byte ops (literals of one, runs) at once: their places
+        // in the input are known, so only the output position is a chain.
+        if (size - i >= 2 * kPairs && (!kWrite || width - produced >= kPairs * kShort)) {
+            bool pairs = true;
+            std::size_t total = 0;
+            for (std::size_t k = 0; k < kPairs; ++k) {
+                const Op op = kOps[in[i + 2 * k]];
+                pairs &= (op.step == 2) & (!kWrite | (op.count <= kShort));
+                total += op.count;
+            }
+            if (pairs) {
+                if (kWrite)
+                    for (std::size_t k = 0; k < kPairs; ++k) {
+                        std::memset(out + produced, in[i + 2 * k + 1], kShort);
+                        produced += kOps[in[i + 2 * k]].count;
+                    }
+                else
+                    produced += total;
+                i += 2 * kPairs;
+                continue;
+            }
+        }
+        const Op op = kOps[in[i]];
+        const bool whole = op.step <= size - i;
+        if (!kWrite && whole) {
+            produced += op.count;  // capped on return
+            i += op.step;
+            continue;
+        }
+        if (kWrite && whole && op.count <= kShort && width - produced >= kShort && size - i > kShort) {
+            std::uint8_t fill[kShort];
+            std::memset(fill, in[i + 1], kShort);
+            std::memcpy(out + produced, in[i] < 128 ? in + i + 1 : fill, kShort);
+            produced += op.count;
+            i += op.step;
+            continue;
+        }
         const int n = static_cast<std::int8_t>(in[i++]);
         const std::size_t room = width - produced;
         if (n >= 0) {
@@ -27,7 +92,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             const std::size_t left = size - i;
             count = count < left ? count : left;
             count = count < room ? count : room;
-            if (out)
+            if (kWrite)
                 std::memcpy(out + produced, in + i, count);
             produced += count;
             i += std::size_t(n) + 1;
@@ -35,13 +100,13 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             if (i >= size)
                 break;
             const std::size_t count = std::size_t(1 - n) < room ? std::size_t(1 - n) : room;
-            if (out)
+            if (kWrite)
                 std::memset(out + produced, in[i], count);
             ++i;
             produced += count;
         }
     }
-    return produced;
+    return produced < width ? produced : width;
 }
 
 }  // namespace
@@ -63,7 +128,8 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t packed = tableEntry(data, r);
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
-        const std::size_t produced = unpackRow(at, packed, row, rowLength);
+        const std::size_t produced =
+            row ? unpackRow<true>(at, packed, row, rowLength) : unpackRow<false>(at, packed, nullptr, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)

@@ -74,12 +74,17 @@ struct BlockJob {
     void stbBlock(int bx, int by, std::uint8_t* dest) const
     {
         std::uint8_t rgba[64];
-        for (int py = 0; py < 4; ++py)
-            for (int px = 0; px < 4; ++px) {
-                const int sx = std::min(bx * 4 + px, width - 1);
-                const int sy = std::min(by * 4 + py, height - 1);
-                std::memcpy(rgba + (py * 4 + px) * 4, pixels + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4, 4);
-            }
+        if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+            for (int py = 0; py < 4; ++py)
+                std::memcpy(rgba + py * 16, pixels + (std::size_t(by * 4 + py) * std::size_t(width) + std::size_t(bx) * 4) * 4, 16);
+        } else {
+            for (int py = 0; py < 4; ++py)
+                for (int px = 0; px < 4; ++px) {
+                    const int sx = std::min(bx * 4 + px, width - 1);
+                    const int sy = std::min(by * 4 + py, height - 1);
+                    std::memcpy(rgba + (py * 4 + px) * 4, pixels + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4, 4);
+                }
+        }
         const int mode = quality == Quality::StbHigh ? STB_DXT_HIGHQUAL : STB_DXT_NORMAL;
         if (format == Format::DXT3) {
             // Explicit alpha, four bits a pixel, rounded; the colours follow.

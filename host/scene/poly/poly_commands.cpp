@@ -56,6 +56,9 @@ const std::vector<PrimKind>& kinds() {
          {{"r", "radius", "radius", true}, {"sr", "sectionRadius", "sectionRadius", true},
           {"tw", "twist", "twist", false, true}, {"sx", "subdivisionsX", "subdivisionsAxis", false},
           {"sy", "subdivisionsY", "subdivisionsHeight", false}}},
+        {"polyDisc", "polyDisc", "pDisc",
+         {{"r", "radius", "radius", true}, {"s", "sides", "sides", false},
+          {"sm", "subdivisionMode", "subdivisionMode", false}, {"sd", "subdivisions", "subdivisions", false}}},
     };
     return k;
 }

@@ -91,6 +91,9 @@ MStatus computePrimitive(Node& n, const Plug& p) {
         primitives::TorusParams c{num(n, "radius"), num(n, "sectionRadius"), num(n, "twist"), count(n, "subdivisionsAxis"),
                                   count(n, "subdivisionsHeight")};
         ok = primitives::makeTorus(c, axisOf(n), uvsOn(n), m, &err);
+    } else if (type == "polyDisc") {
+        primitives::DiscParams c{num(n, "radius"), count(n, "sides"), count(n, "subdivisionMode"), count(n, "subdivisions")};
+        ok = primitives::makeDisc(c, axisOf(n), uvsOn(n), m, &err);
     } else {
         err = "no geometry for node type " + type;
     }
@@ -710,7 +713,15 @@ void installPolyTypes(Scene& s) {
         torus->addAttribute(makeNumeric("subdivisionsAxis", "sa", NumericType::kLong, 20));
         torus->addAttribute(makeNumeric("subdivisionsHeight", "sh", NumericType::kLong, 20));
     }
-    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone", "polyTorus"}) {
+    if (!s.findType("polyDisc")) {
+        NodeType* disc = s.registerType("polyDisc", "polyPrimitive", MFn::kPolyPrimitiveMisc, 0x50445343);
+        disc->addAttribute(makeUnit("radius", "r", UnitType::kDistance, 1));
+        disc->addAttribute(makeNumeric("sides", "s", NumericType::kLong, 3));
+        disc->addAttribute(makeEnum("subdivisionMode", "sdm",
+                                    {{"Quads", 0}, {"Triangles", 1}, {"Pie", 2}, {"Fan", 3}, {"Ring", 4}}, 0));
+        disc->addAttribute(makeNumeric("subdivisions", "sd", NumericType::kLong, 1));
+    }
+    for (const char* name : {"polyCube", "polyPlane", "polySphere", "polyCylinder", "polyCone", "polyTorus", "polyDisc"}) {
         NodeType* t = s.findType(name);
         if (!t) continue;
         t->compute = computePrimitive;

@@ -516,4 +516,80 @@ bool makeTorus(const TorusParams& p, const Vec3& axis, bool uvs, Mesh& out, std:
     return b.build(axis, uvs, out, err);
 }
 
+bool makeDisc(const DiscParams& p, const Vec3& axis, bool uvs, Mesh& out, std::string* err) {
+    if (!checkSize(p.radius, "radius", err) || !checkCount(p.sides, 1, "sides", err) ||
+        !checkCount(p.subdivisions, 1, "subdivisions", err))
+        return false;
+    if (p.mode < 0 || p.mode > 4) return fail(err, "subdivisionMode " + std::to_string(p.mode) + " is not one of 0 to 4");
+    const int s = p.sides, d = p.subdivisions, n = 4 * s;
+    if (!checkFaces(double(n) * d * 2 + double(s) * s, err)) return false;
+    const double r = p.radius;
+    Builder b;
+    // One UV per vertex, the disc seen from above on the unit square.
+    auto point = [&](const Vec3& q) {
+        b.uv(0.5 + (r > 0 ? q.x / (2 * r) : 0), 0.5 - (r > 0 ? q.z / (2 * r) : 0));
+        return b.point(q);
+    };
+    std::vector<int> inner;  // the middle's outline, turning from +X towards -Z
+    int centre = -1;
+    if (p.mode == 0) {
+        // The s x s grid on [-1, 1]^2, drawn onto the disc of radius r / d
+        // so that its border lands on the circle.
+        const double rr = r / d;
+        auto at = [&](int i, int j) { return j * (s + 1) + i; };
+        for (int j = 0; j <= s; ++j)
+            for (int i = 0; i <= s; ++i) {
+                double x = -1 + 2.0 * i / s, z = 1 - 2.0 * j / s;
+                point(Vec3(rr * x * std::sqrt(1 - z * z / 2), 0, rr * z * std::sqrt(1 - x * x / 2)));
+            }
+        for (int j = 0; j < s; ++j)
+            for (int i = 0; i < s; ++i) b.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        // The border turning from +X towards -Z, starting one step past +X
+        // as the rings do: on to the -Z side, back along it, along -X, +Z
+        // and +X again (j grows towards -Z).
+        const int j0 = s / 2 + 1;
+        std::vector<int> loop;
+        for (int j = j0; j < s; ++j) loop.push_back(at(s, j));
+        for (int i = s; i > 0; --i) loop.push_back(at(i, s));
+        for (int j = s; j > 0; --j) loop.push_back(at(0, j));
+        for (int i = 0; i < s; ++i) loop.push_back(at(i, 0));
+        for (int j = 0; j < j0; ++j) loop.push_back(at(s, j));
+        inner = loop;
+    } else {
+        if (p.mode <= 2) centre = point(Vec3(0, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            double t = ringAngle(i, n);
+            inner.push_back(point(Vec3(r / d * std::cos(t), 0, r / d * std::sin(t))));
+        }
+        if (centre >= 0) {
+            for (int i = 0; i < n; ++i) b.faces.push_back({centre, inner[size_t(i)], inner[size_t((i + 1) % n)]});
+        } else if (p.mode == 4) {
+            b.faces.push_back(inner);
+        } else {
+            for (int i = 1; i + 1 < n; ++i) b.faces.push_back({inner[0], inner[size_t(i)], inner[size_t(i + 1)]});
+        }
+    }
+    // Rings outwards: each vertex of the middle's outline pushed out along
+    // its own direction.
+    std::vector<Vec3> dir;
+    for (int v : inner) dir.push_back(b.pts[size_t(v)].normal());
+    std::vector<int> prev = inner;
+    for (int k = 2; k <= d; ++k) {
+        std::vector<int> ring;
+        for (size_t i = 0; i < inner.size(); ++i) ring.push_back(point(dir[i] * (r * k / d)));
+        for (size_t i = 0; i < ring.size(); ++i) {
+            size_t j = (i + 1) % ring.size();
+            if (p.mode == 1) {
+                b.faces.push_back({prev[i], ring[i], ring[j]});
+                b.faces.push_back({prev[i], ring[j], prev[j]});
+            } else {
+                b.faces.push_back({prev[i], ring[i], ring[j], prev[j]});
+            }
+        }
+        prev = ring;
+    }
+    b.faceUVs = b.faces;
+    return b.build(axis, uvs, out, err);
+}
+
 }  // namespace host::scene::primitives

@@ -33,6 +33,17 @@ struct TorusParams {
     int subdivAxis = 20, subdivHeight = 20;
 };
 
+// A flat disc facing up: `sides` rim segments per quarter turn,
+// `subdivisions` rings from the middle out. Modes: 0 quads (a square grid
+// drawn onto the disc, then rings of quads), 1 triangles (the pie with each
+// quad halved), 2 pie (triangles round a centre point, then rings of quads),
+// 3 fan (the ring layout's middle polygon cut into a fan from its first
+// corner), 4 ring (one polygon in the middle, then rings of quads).
+struct DiscParams {
+    double radius = 1;
+    int sides = 3, mode = 0, subdivisions = 1;
+};
+
 // Upper bound on a primitive's face count, so a hostile subdivision count
 // fails instead of exhausting memory.
 constexpr long kMaxFaces = 4000000;
@@ -50,5 +61,10 @@ bool makeCone(const ConeParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& o
 // equator, then over the top), face j*axis + i is the quad between steps
 // i, i+1 and rings j, j+1.
 bool makeTorus(const TorusParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
+// Vertices: the middle (the grid row by row from +Z and -X, the centre
+// point, or nothing), then each ring outwards, each starting one step past
+// +X and turning towards -Z as the cylinder's rings do; faces from the
+// middle out in the same order; edges as the faces first use them.
+bool makeDisc(const DiscParams& p, const meshgeom::Vec3& axis, bool uvs, Mesh& out, std::string* error);
 
 }  // namespace host::scene::primitives

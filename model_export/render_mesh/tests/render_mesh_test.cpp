@@ -1,4 +1,5 @@
 #include "RenderMesh.h"
+#include "Welding.h"
 #include "reference_weld.h"
 
 #include <runlog/RunLog.h>
@@ -453,6 +454,26 @@ TEST(VertexComparison, EachMaskBitComparesItsFieldsWithItsTolerance)
         EXPECT_FALSE(vertexMatches(base, w, 0x7FF, 1e9f, 1e9f)) << bit; // no tolerance for colours
         EXPECT_TRUE(vertexMatches(base, w, 0x7FF & ~0x4u, a, b)) << bit;
     }
+}
+
+// A difference the float subtraction rounds down onto the tolerance welds,
+// though the true distance is past it: -1e-10 and 1 are 1 apart in floats.
+// With the box corner at -2 and cells of 2, the exact reach of 1 from 1 ends
+// on the boundary of the cell below the one -1e-10 lies in; the welder must
+// look there too.
+TEST(VertexWelder, FindsMatchesTheFloatDifferenceRoundsOntoTheTolerance)
+{
+    const float corner[3] = {-2, -2, -2};
+    VertexWelder welder(corner, 1.0f, kWeldTolerance);
+    std::vector<RenderVertex> vertices(1);
+    vertices[0].position[0] = -1e-10f;
+    welder.add(vertices[0], 0);
+    RenderVertex v;
+    v.position[0] = 1.0f;
+    ASSERT_TRUE(vertexMatches(vertices[0], v, kWeldMask, 1.0f, kWeldTolerance));
+    EXPECT_EQ(welder.find(vertices, v), 0);
+    v.position[0] = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(welder.find(vertices, v), -1);
 }
 
 // The build's welding rule at its edges: a corner welds with an earlier

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -57,6 +59,55 @@ TEST(TexturePrep, ResampleAveragesTheCoveredSpanAndRoundsDown)
     EXPECT_EQ(quarter.pixels[3] & 0xff, std::uint32_t((100 + 110 + 140 + 150) / 4));
 
     EXPECT_FALSE(resample(image(2, 2, {1, 2, 3}), 1, 1).valid());  // pixel count does not match the size
+}
+
+// Every destination pixel summed over its box the slow way: source index
+// floor(d * r) to floor(d * r + r), clipped to the last, r = source / dest.
+std::vector<std::uint32_t> boxReference(const RgbaImage& src, int w, int h)
+{
+    auto span = [](int d, int from, int to, int& first, int& last) {
+        const double r = double(from) / double(to);
+        first = std::min(int(std::floor(d * r)), from - 1);
+        last = std::min(int(std::floor(std::floor(d * r) + r)), from - 1);
+    };
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int y0, y1, x0, x1;
+            span(y, src.height, h, y0, y1);
+            span(x, src.width, w, x0, x1);
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) {
+                std::uint64_t sum = 0;
+                for (int sy = y0; sy <= y1; ++sy)
+                    for (int sx = x0; sx <= x1; ++sx)
+                        sum += (src.pixels[std::size_t(sy * src.width + sx)] >> (8 * c)) & 0xff;
+                v |= std::uint32_t(sum / std::uint64_t((y1 - y0 + 1) * (x1 - x0 + 1))) << (8 * c);
+            }
+            out.push_back(v);
+        }
+    return out;
+}
+
+TEST(TexturePrep, ResampleMatchesTheBoxSumsForHalvingsAndOtherRatios)
+{
+    // Halvings (the mip chain's case, which has a path of its own) at even,
+    // odd and one-pixel results, and other ratios through the general path.
+    struct Case { int sw, sh, w, h; } cases[] = {
+        {2, 2, 1, 1}, {4, 2, 2, 1}, {16, 16, 8, 8}, {6, 10, 3, 5}, {2, 16, 1, 8}, {64, 32, 32, 16},
+        {5, 7, 3, 2}, {16, 16, 16, 16}, {3, 3, 7, 5}, {9, 4, 2, 3},
+    };
+    std::uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> px(std::size_t(c.sw * c.sh));
+        for (auto& p : px) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed;
+        }
+        const RgbaImage src = image(c.sw, c.sh, px);
+        const RgbaImage out = resample(src, c.w, c.h);
+        EXPECT_EQ(out.pixels, boxReference(src, c.w, c.h)) << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h;
+    }
 }
 
 TEST(TexturePrep, LevelZeroIsBroughtToPowersOfTwo)

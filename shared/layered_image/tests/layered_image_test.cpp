@@ -83,6 +83,82 @@ TEST(PackBits, RowsDecodeByTheirTableEntries)
     }
 }
 
+TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
+{
+    // Rows wide enough for the decoder's fixed-size stores, packed with
+    // literals and runs of every length, -128 padding, rows that overrun
+    // their width and rows that end short or mid-literal; checked against
+    // a byte-at-a-time reading of the same rules.
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 40; ++trial) {
+        const std::size_t width = 16 + rng() % 400, rows = 1 + rng() % 6;
+        std::vector<std::vector<std::uint8_t>> packed(rows);
+        std::vector<std::uint8_t> expect(width * rows, 0);
+        bool complete = true;
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::vector<std::uint8_t>& row = packed[r];
+            // Aim at a little less, exactly, or more than the width.
+            const std::size_t target = width - 4 + rng() % 9;
+            std::size_t produced = 0;
+            while (produced < target) {
+                const unsigned kind = rng() % 8;
+                if (kind == 0) {
+                    row.push_back(0x80);
+                } else if (kind < 4) {
+                    const std::size_t n = 2 + rng() % (kind == 1 ? 100 : 6);  // a run of n
+                    const std::uint8_t v = std::uint8_t(rng());
+                    row.push_back(std::uint8_t(std::int8_t(1 - int(n))));
+                    row.push_back(v);
+                    for (std::size_t k = 0; k < n; ++k, ++produced)
+                        if (produced < width)
+                            expect[r * width + produced] = v;
+                } else {
+                    const std::size_t n = 1 + rng() % (kind == 4 ? 100 : 5);
+                    row.push_back(std::uint8_t(n - 1));
+                    for (std::size_t k = 0; k < n; ++k, ++produced) {
+                        row.push_back(std::uint8_t(rng()));
+                        if (produced < width)
+                            expect[r * width + produced] = row.back();
+                    }
+                }
+            }
+            if (rng() % 4 == 0 && row.size() > 3) {
+                // Cut the row's bytes: what the kept headers promise past
+                // them is not there, so the row ends where the bytes do.
+                const std::size_t keep = row.size() - 1 - rng() % 3;
+                row.resize(keep);
+                std::vector<std::uint8_t> redo(width, 0);
+                std::size_t i = 0, made = 0;
+                while (i < row.size() && made < width) {
+                    const int n = std::int8_t(row[i++]);
+                    if (n >= 0) {
+                        for (int k = 0; k <= n && i < row.size(); ++k, ++i)
+                            if (made < width)
+                                redo[made++] = row[i];
+                    } else if (n != -128 && i < row.size()) {
+                        for (int k = 0; k < 1 - n && made < width; ++k)
+                            redo[made++] = row[i];
+                        ++i;
+                    }
+                }
+                std::copy(redo.begin(), redo.end(), expect.begin() + std::ptrdiff_t(r * width));
+                produced = made;
+            }
+            complete = complete && produced >= width;
+        }
+        std::vector<std::uint8_t> data;
+        for (const auto& row : packed) {
+            data.push_back(std::uint8_t(row.size() >> 8));
+            data.push_back(std::uint8_t(row.size()));
+        }
+        for (const auto& row : packed)
+            data.insert(data.end(), row.begin(), row.end());
+        std::vector<std::uint8_t> out;
+        EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
+        EXPECT_EQ(out, expect) << trial;
+    }
+}
+
 TEST(PackBits, EncodesRunsOfAtMost128AndNoLiterals)
 {
     const std::vector<std::uint8_t> row(200, 0x5a);
@@ -228,6 +304,87 @@ TEST(LayeredImageBuild, BlendModesFollowTheirFormulas)
         EXPECT_EQ(int(p >> 24), 255) << c.key;
         (void)c.alphaGrows;
     }
+}
+
+// One blend step in doubles, as the composite was first written: channels
+// over 255, the result times 255 rounded down.
+std::uint32_t blendInDoubles(std::uint32_t dst, std::uint32_t src, const char* key, int opacity)
+{
+    double d[4], s[4];
+    for (int i = 0; i < 4; ++i) {
+        d[i] = double((dst >> (8 * i)) & 0xff) / 255.0;
+        s[i] = double((src >> (8 * i)) & 0xff) / 255.0;
+    }
+    const double a = s[3] * (opacity / 255.0);
+    const std::string mode(key, 4);
+    double out[4] = {0, 0, 0, d[3]};
+    for (int c = 0; c < 3; ++c) {
+        if (mode == "mul ") {
+            out[c] = d[c] * (s[c] * a + 1 - a);
+        } else if (mode == "scrn") {
+            out[c] = (1 - (1 - s[c]) * (1 - d[c])) * a + d[c] * (1 - a);
+        } else if (mode == "over") {
+            const double t = d[c] < 0.5 ? 2 * s[c] * d[c] : 1 - 2 * (1 - s[c]) * (1 - d[c]);
+            out[c] = d[c] * (1 - a) + t * a;
+        } else {
+            out[c] = d[c] * (1 - a) + s[c] * a;
+        }
+    }
+    if (mode != "mul " && mode != "scrn" && mode != "over")
+        out[3] = std::min(1.0, d[3] + a);
+    std::uint32_t p = 0;
+    for (int c = 0; c < 4; ++c)
+        p |= std::uint32_t(std::min(out[c], 1.0) * 255.0) << (8 * c);
+    return p;
+}
+
+TEST(LayeredImageBuild, WholeNumberBlendsMatchTheDoubleFormulasButForTheirRounding)
+{
+    // 65536 destination/source pairs per channel: the destination comes from
+    // a base and a half-transparent cover (so its alpha varies too), the top
+    // layer blends over it in each mode at opacities from 0 to 255. The
+    // composite with the top hidden is the destination of that one step.
+    constexpr int n = 256;
+    std::vector<std::uint32_t> base, cover, top;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            base.push_back(rgba(x, 255 - x, (x * 37 + y) & 255, 255));
+            cover.push_back(rgba((x * 11 + y * 5) & 255, (y * 3) & 255, x ^ y, (x * 7 + y * 13) & 255));
+            top.push_back(rgba(y, (y * 29 + x) & 255, 255 - y, (x * 3 + y * 17) & 255));
+        }
+    const char* keys[] = {"norm", "mul ", "scrn", "over", "diss"};  // "diss" is blended as normal
+    for (const char* key : keys)
+        for (int opacity : {0, 1, 77, 128, 254, 255}) {
+            LayeredImage doc(n, n);
+            int index[3];
+            for (int k = 0; k < 3; ++k) {
+                index[k] = doc.addLayer("l");
+                ASSERT_TRUE(doc.setLayerPixels(index[k], 0, 0, n, n, (k == 0 ? base : k == 1 ? cover : top).data()));
+            }
+            doc.layer(index[1]).opacity = 200;
+            vl2::LayerRecord& upper = doc.layer(index[2]);
+            std::memcpy(upper.blendKey.data(), key, 4);
+            upper.opacity = std::uint8_t(opacity);
+            upper.flags |= 2;
+            doc.updateComposite();
+            const std::vector<std::uint32_t> below = doc.composite();
+            upper.flags &= std::uint8_t(~2);
+            doc.updateComposite();
+            const std::vector<std::uint32_t>& got = doc.composite();
+            std::size_t differing = 0, otherwise = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const std::uint32_t want = blendInDoubles(below[i], top[i], key, opacity);
+                for (int c = 0; c < 4; ++c) {
+                    const int g = int((got[i] >> (8 * c)) & 0xff), w = int((want >> (8 * c)) & 0xff);
+                    differing += g != w;
+                    otherwise += g != w && g != w + 1;
+                }
+            }
+            // Doubles fall just short of some whole results (0.2 % of these
+            // at most); the whole numbers are exact, so they are one above.
+            EXPECT_EQ(otherwise, 0u) << key << " opacity " << opacity;
+            EXPECT_LT(differing, got.size() * 4 / 200) << key << " opacity " << opacity;
+        }
 }
 
 TEST(LayeredImageBuild, HiddenLayerIsLeftOutOfTheCompositeButReachable)

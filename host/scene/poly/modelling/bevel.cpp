@@ -1,14 +1,24 @@
 // Bevelling edges with one segment: each chosen edge becomes a face
 // between its two faces, which draw back from it; a vertex where three or
-// more chosen edges meet becomes a face of its own. Old vertices, edges and
-// faces keep their numbers (a vertex stays with the first of its pieces);
-// new vertices, edges and faces go last, the edges' faces first in edge
-// order, then the vertices' faces in vertex order.
+// more chosen edges meet becomes a face of its own.
+//
+// Every bevelled edge gets one width across its face: the faces draw back
+// from it by w / sin(half the angle between them), so the new face keeps
+// the width 2w whatever the angle. As a fraction, w is the largest for
+// which no corner slides further along any edge than the fraction of half
+// that edge (at 1 the bevels of an edge's two ends meet in its middle).
+//
+// Numbering, as the modelling application gives it: the ends of bevelled
+// edges come first, in the order the bevelled edges name them, each with
+// its pieces in the order its faces turn round it; vertices away from the
+// bevel follow in their order. Faces: the bevelled edges' faces (met
+// vertex by vertex in that same turn), then the old faces in their order,
+// then the faces of the vertices.
 #include "scene/poly/modelling/rebuild.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <numeric>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -18,11 +28,105 @@ using namespace modelling;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Below this sine an angle counts as folded flat, so widths stay finite.
+constexpr double kMinSine = 0.05;
 
-int rootOf(std::vector<int>& parent, int x) {
-    while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-    return x;
+// The corners round one vertex, turning from each face to the one across
+// its incoming edge, split into groups between bevelled edges.
+struct Fan {
+    std::vector<int> corners;  // face-vertex ids in turning order
+    std::vector<int> groupStart;  // index into corners where each group starts
+    bool closed = false;
+};
+
+struct BevelInput {
+    const Mesh& m;
+    const std::vector<char>& on;
+    const std::vector<Vec3>& P;
+    std::vector<int> cornerFace;  // face of each face-vertex
+    int inEdge(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceEdge(f, (i + c - 1) % c);
+    }
+    int outEdge(int fv) const {
+        int f = cornerFace[size_t(fv)];
+        return m.faceEdge(f, fv - m.faceOffset(f));
+    }
+    int vertexOf(int fv) const {
+        int f = cornerFace[size_t(fv)];
+        return m.faceVertex(f, fv - m.faceOffset(f));
+    }
+    int prevOf(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceVertex(f, (i + c - 1) % c);
+    }
+    int nextOf(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceVertex(f, (i + 1) % c);
+    }
+    bool bevelled(int e) const { return on[size_t(e)] != 0; }
+};
+
+// The turn of corners round v (false when v is not a simple fan).
+bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan) {
+    // Corners by outgoing edge, to find the face across an incoming edge.
+    std::vector<std::pair<int, int>> byOut;
+    byOut.reserve(cornersAtV.size());
+    for (int fv : cornersAtV) byOut.emplace_back(in.outEdge(fv), fv);
+    std::sort(byOut.begin(), byOut.end());
+    for (size_t k = 1; k < byOut.size(); ++k)
+        if (byOut[k].first == byOut[k - 1].first) return false;
+    auto across = [&](int e) {
+        auto it = std::lower_bound(byOut.begin(), byOut.end(), std::make_pair(e, -1));
+        return it != byOut.end() && it->first == e ? it->second : -1;
+    };
+    std::vector<char> isIn(byOut.size(), 0);
+    for (int fv : cornersAtV) {
+        int k = int(std::lower_bound(byOut.begin(), byOut.end(), std::make_pair(in.inEdge(fv), -1)) - byOut.begin());
+        if (k < int(byOut.size()) && byOut[size_t(k)].first == in.inEdge(fv)) isIn[size_t(k)] = 1;
+    }
+    // An open fan starts where its outgoing edge is a border; a closed one
+    // at the face after its highest-numbered bevelled edge.
+    int start = -1, opens = 0;
+    for (size_t k = 0; k < byOut.size(); ++k)
+        if (!isIn[k]) ++opens, start = byOut[k].second;
+    if (opens > 1) return false;
+    fan.closed = opens == 0;
+    if (fan.closed) {
+        int best = -1;
+        for (auto& [e, fv] : byOut)
+            if (in.bevelled(e) && e > best) best = e, start = fv;
+        if (start < 0) return false;
+    }
+    fan.corners.clear();
+    fan.groupStart.clear();
+    int fv = start;
+    do {
+        // A new group starts wherever the turn crosses a bevelled edge.
+        if (fan.corners.empty() || in.bevelled(in.outEdge(fv))) fan.groupStart.push_back(int(fan.corners.size()));
+        fan.corners.push_back(fv);
+        fv = across(in.inEdge(fv));
+    } while (fv >= 0 && fv != start && fan.corners.size() < cornersAtV.size());
+    return fan.corners.size() == cornersAtV.size();
 }
+
+Vec3 unitTo(const std::vector<Vec3>& P, int from, int to) { return (P[size_t(to)] - P[size_t(from)]).normal(); }
+
+// A new point: where it starts and how far it moves per unit of width;
+// or, between segments, a step along the profile from piece `from` to
+// piece `to` round the bevelled edge.
+struct NewPoint {
+    int vertex;  // the old vertex it comes from
+    Vec3 dir;
+    int corner;  // a source corner for its face-vertex data
+    int from = -1, to = -1, edge = -1;
+    double t = 0;
+};
+
+struct Slide {
+    int edge;
+    double perWidth;  // distance slid along the edge per unit width
+};
 
 bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const int F = m.numFaces(), E = m.numEdges(), V = m.numVertices();
@@ -31,15 +135,23 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             err = "bevelling faces with holes is not supported";
             return false;
         }
-    const int segments = std::max(1, int(num(n, "segments")));
-    if (segments > 1) {
-        err = "bevels of " + std::to_string(segments) + " segments are not supported (one segment is)";
+    const double segmentsAsked = num(n, "segments");
+    if (!(segmentsAsked >= 1 && segmentsAsked <= 1000)) {
+        err = "segments must be between 1 and 1000, not " + std::to_string(segmentsAsked);
         return false;
     }
+    const int segments = int(segmentsAsked);
     std::vector<char> on = chosen(n, "e", E);
     // Only edges between two faces bevel.
-    for (int e = 0; e < E; ++e)
+    long long bevelled = 0;
+    for (int e = 0; e < E; ++e) {
         if (on[size_t(e)] && m.edgeFaces(e).size() != 2) on[size_t(e)] = 0;
+        bevelled += on[size_t(e)];
+    }
+    if (bevelled * segments > 20000000) {
+        err = std::to_string(bevelled) + " edges in " + std::to_string(segments) + " segments would make too many faces";
+        return false;
+    }
     const bool asFraction = num(n, "offsetAsFraction") != 0;
     Plug fp = n.plug("fraction");
     const double fraction = std::max(0.0, std::min(1.0, fp.isNull() ? 0.5 : scene().getDouble(fp)));
@@ -47,205 +159,313 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const Matrix4 w = workSpace(n), wi = w.inverse();
     const std::vector<Vec3> P = pointsThrough(m, w);
 
-    // How far the pieces draw back: as a fraction, a share of half the
-    // shortest bevelled edge, the same everywhere so the bevel keeps one
-    // width; else the offset itself (kept short of each vertex's edges'
-    // middles so bevels do not cross).
-    double shortestChosen = 1e300;
-    for (int e = 0; e < E; ++e)
-        if (on[size_t(e)]) shortestChosen = std::min(shortestChosen, (P[size_t(m.edge(e).v0)] - P[size_t(m.edge(e).v1)]).length());
-    if (shortestChosen == 1e300) shortestChosen = 0;
-    std::vector<double> reach(static_cast<size_t>(V), 0);
-    std::vector<int> chosenAt(static_cast<size_t>(V), 0);
-    for (int v = 0; v < V; ++v) {
-        double shortest = 1e300;
-        for (int e : m.vertexEdges(v)) {
-            const MeshEdge& ed = m.edge(e);
-            shortest = std::min(shortest, (P[size_t(ed.v0)] - P[size_t(ed.v1)]).length());
-            chosenAt[size_t(v)] += on[size_t(e)];
-        }
-        if (shortest == 1e300) shortest = 0;
-        reach[size_t(v)] = asFraction ? fraction * 0.5 * shortestChosen : std::min(offset, 0.5 * shortest);
-    }
-
-    // Corners (face-vertices) around each vertex fall into pieces: two
-    // corners stay together across an edge that is not bevelled.
-    const int FV = m.numFaceVertices();
-    std::vector<int> parent(static_cast<size_t>(FV));
-    std::iota(parent.begin(), parent.end(), 0);
-    auto cornerAt = [&](int f, int v) { return m.findCorner(f, v); };
-    for (int e = 0; e < E; ++e) {
-        if (on[size_t(e)]) continue;
-        const auto& fs = m.edgeFaces(e);
-        for (int v : {m.edge(e).v0, m.edge(e).v1}) {
-            if (!chosenAt[size_t(v)]) continue;
-            for (size_t k = 1; k < fs.size(); ++k) {
-                int a = rootOf(parent, cornerAt(fs[0], v)), b = rootOf(parent, cornerAt(fs[k], v));
-                if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
-        }
-    }
-    auto cornerOf = [&](int f, int i) { return m.faceOffset(f) + i; };
-
-    Rebuild b;
-    b.startFrom(m);
-    // The new vertex of each piece. A vertex with one bevelled edge splits
-    // in two along the edges beside it; the faces between keep it.
-    std::vector<int> pieceVertex(static_cast<size_t>(FV), -1);  // by piece root
-    std::vector<int> cornerVertex(static_cast<size_t>(FV), -1);
-    std::vector<std::vector<int>> inserted(static_cast<size_t>(FV));  // corners that become two vertices
-    std::vector<char> usedOld(static_cast<size_t>(V), 0);
-    auto slide = [&](int v, int other) {
-        Vec3 d = P[size_t(other)] - P[size_t(v)];
-        double len = d.length();
-        return len > 0 ? P[size_t(v)] + d * (std::min(reach[size_t(v)], 0.5 * len) / len) : P[size_t(v)];
-    };
-    auto place = [&](int v, const Vec3& p) {
-        if (!usedOld[size_t(v)]) {
-            usedOld[size_t(v)] = 1;
-            b.points[size_t(v)] = Vec3f(apply(wi, p));
-            return v;
-        }
-        return b.addPoint(apply(wi, p));
-    };
-    for (int f = 0; f < F; ++f) {
-        const int c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
-            const int v = m.faceVertex(f, i), fv = cornerOf(f, i);
-            if (!chosenAt[size_t(v)]) {
-                cornerVertex[size_t(fv)] = v;
-                continue;
-            }
-            const int prev = m.faceVertex(f, (i + c - 1) % c), next = m.faceVertex(f, (i + 1) % c);
-            const bool inB = on[size_t(m.faceEdge(f, (i + c - 1) % c))] != 0, outB = on[size_t(m.faceEdge(f, i))] != 0;
-            if (chosenAt[size_t(v)] == 1) {
-                // Beside the one bevelled edge: slide along the face's other edge.
-                if (inB) cornerVertex[size_t(fv)] = -2 - next;
-                else if (outB) cornerVertex[size_t(fv)] = -2 - prev;
-                else cornerVertex[size_t(fv)] = v;
-                continue;
-            }
-            const int root = rootOf(parent, fv);
-            if (pieceVertex[size_t(root)] >= 0) {
-                cornerVertex[size_t(fv)] = pieceVertex[size_t(root)];
-                continue;
-            }
-            Vec3 p = P[size_t(v)];
-            if (inB && outB) {
-                // Inside the face, as far from both bevelled edges.
-                Vec3 u1 = (P[size_t(prev)] - p).normal(), u2 = (P[size_t(next)] - p).normal();
-                Vec3 mid = (u1 + u2).normal();
-                double s = std::sqrt(std::max(1e-12, (1 - u1.dot(u2)) * 0.5));
-                p = p + mid * std::min(reach[size_t(v)] / s, 4 * reach[size_t(v)]);
-            } else {
-                // Along the piece's edge that is not bevelled.
-                p = slide(v, inB ? next : prev);
-            }
-            pieceVertex[size_t(root)] = cornerVertex[size_t(fv)] = place(v, p);
-        }
-    }
-    // Vertices with one bevelled edge: one new vertex per edge beside it.
-    std::map<std::pair<int, int>, int> besideVertex;  // (vertex, neighbour along the edge slid on)
+    BevelInput in{m, on, P, std::vector<int>(size_t(m.numFaceVertices()))};
+    std::vector<std::vector<int>> cornersAt(static_cast<size_t>(V));
     for (int f = 0; f < F; ++f)
         for (int i = 0; i < m.faceCount(f); ++i) {
-            int fv = cornerOf(f, i), v = m.faceVertex(f, i);
-            if (cornerVertex[size_t(fv)] > -2) continue;
-            int other = -2 - cornerVertex[size_t(fv)];
-            auto [it, fresh] = besideVertex.emplace(std::make_pair(v, other), -1);
-            if (fresh) it->second = place(v, slide(v, other));
-            cornerVertex[size_t(fv)] = it->second;
+            in.cornerFace[size_t(m.faceOffset(f) + i)] = f;
+            cornersAt[size_t(m.faceVertex(f, i))].push_back(m.faceOffset(f) + i);
         }
-    // Faces: old ones in place with their pieces; where a vertex with one
-    // bevelled edge split, the faces on the edges it slid along take both.
+    // Vertices in the order the bevelled edges name them.
+    std::vector<int> order;
+    std::vector<char> touched(static_cast<size_t>(V), 0);
+    for (int e = 0; e < E; ++e)
+        if (on[size_t(e)])
+            for (int v : {m.edge(e).v0, m.edge(e).v1})
+                if (!touched[size_t(v)]) touched[size_t(v)] = 1, order.push_back(v);
+
+    // How far each face draws back from a bevelled edge, per unit width.
+    std::vector<double> across(static_cast<size_t>(E), 0);
+    std::vector<Vec3> faceN(static_cast<size_t>(F));
+    for (int f = 0; f < F; ++f) {
+        std::vector<int> vs(static_cast<size_t>(m.faceCount(f)));
+        for (int i = 0; i < m.faceCount(f); ++i) vs[size_t(i)] = m.faceVertex(f, i);
+        faceN[size_t(f)] = newell(P, vs).normal();
+    }
+    for (int e = 0; e < E; ++e) {
+        if (!on[size_t(e)]) continue;
+        const auto& fs = m.edgeFaces(e);
+        double c = std::max(-1.0, std::min(1.0, faceN[size_t(fs[0])].dot(faceN[size_t(fs[1])])));
+        // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
+        across[size_t(e)] = 1.0 / std::max(kMinSine, std::cos(std::acos(c) / 2));
+    }
+
+    // Pieces of every corner: the new points of its face there, and which
+    // of them touch its incoming and outgoing edges.
+    const int FV = m.numFaceVertices();
+    std::vector<std::vector<int>> cornerPts(static_cast<size_t>(FV));
+    std::vector<int> ptIn(static_cast<size_t>(FV), -1), ptOut(static_cast<size_t>(FV), -1);
+    std::vector<NewPoint> pts;
+    std::vector<Slide> slides;
+    std::vector<Fan> fans(static_cast<size_t>(V));
+    std::vector<int> keptAt(static_cast<size_t>(V), -1);
+    std::vector<std::vector<char>> holds(static_cast<size_t>(V));  // per vertex, per group: keeps the vertex
+    // Ends of bevelled edges by their two end pieces (either order).
+    std::unordered_map<uint64_t, std::vector<int>> ends;
+    auto endKey = [](int a, int z) { return (uint64_t(uint32_t(std::min(a, z))) << 32) | uint32_t(std::max(a, z)); };
+    // The end from piece a to piece z, in that order (empty when there is none).
+    auto endChain = [&](int a, int z) {
+        auto it = ends.find(endKey(a, z));
+        std::vector<int> chain = it == ends.end() ? std::vector<int>() : it->second;
+        if (!chain.empty() && chain.front() != a) std::reverse(chain.begin(), chain.end());
+        return chain;
+    };
+    auto sine = [&](int fv) {
+        Vec3 u1 = unitTo(P, in.vertexOf(fv), in.prevOf(fv)), u2 = unitTo(P, in.vertexOf(fv), in.nextOf(fv));
+        return std::max(kMinSine, u1.cross(u2).length());
+    };
+    auto addPt = [&](int v, const Vec3& dir, int fv) {
+        pts.push_back(NewPoint{v, dir, fv});
+        return int(pts.size()) - 1;
+    };
+    // A point on the corner's incoming (or outgoing) edge, at the width of
+    // the bevelled edge on its other side.
+    auto along = [&](int fv, bool onIncoming, double scale = 1) {
+        int v = in.vertexOf(fv);
+        int e = onIncoming ? in.outEdge(fv) : in.inEdge(fv);  // the bevelled edge it keeps clear of
+        double a = across[size_t(e)] / sine(fv) * scale;
+        int side = onIncoming ? in.inEdge(fv) : in.outEdge(fv);
+        slides.push_back(Slide{side, a});
+        return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
+    };
+    for (int v : order) {
+        Fan& fan = fans[size_t(v)];
+        if (!makeFan(in, cornersAt[size_t(v)], fan)) {
+            err = "vertex " + std::to_string(v) + " is not shared by one fan of faces, so it cannot be bevelled";
+            return false;
+        }
+        const size_t G = fan.groupStart.size();
+        for (size_t g = 0; g < G; ++g) {
+            const int s = fan.groupStart[g];
+            const int t = g + 1 < G ? fan.groupStart[g + 1] - 1 : int(fan.corners.size()) - 1;
+            const int k = t - s + 1;
+            const int Y = fan.corners[size_t(s)], X = fan.corners[size_t(t)];
+            const bool startBev = in.bevelled(in.outEdge(Y)), endBev = in.bevelled(in.inEdge(X));
+            if (k == 1) {
+                // Clear of both its edges, each at its own width.
+                double s1 = in.bevelled(in.inEdge(Y)) ? across[size_t(in.inEdge(Y))] : 0;
+                double s2 = in.bevelled(in.outEdge(Y)) ? across[size_t(in.outEdge(Y))] : 0;
+                double sn = sine(Y);
+                Vec3 u1 = unitTo(P, v, in.prevOf(Y)), u2 = unitTo(P, v, in.nextOf(Y));
+                if (s2 > 0) slides.push_back(Slide{in.inEdge(Y), s2 / sn});
+                if (s1 > 0) slides.push_back(Slide{in.outEdge(Y), s1 / sn});
+                int p = addPt(v, (u1 * s2 + u2 * s1) * (1 / sn), Y);
+                cornerPts[size_t(Y)] = {p};
+                ptIn[size_t(Y)] = ptOut[size_t(Y)] = p;
+                continue;
+            }
+            if (k == 2 && startBev && endBev) {
+                // Both faces slide one point along the edge they share.
+                double aY = across[size_t(in.outEdge(Y))] / sine(Y), aX = across[size_t(in.inEdge(X))] / sine(X);
+                int p = along(Y, true, 0.5 * (aY + aX) / aY);
+                for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
+                continue;
+            }
+            // Longer runs: the end faces slide along their inner edges; the
+            // faces between keep the vertex, which goes when only one
+            // face would be left holding it.
+            int pY = startBev ? along(Y, true) : -1;
+            int kept = -1;
+            int holders = 0;
+            for (int i = 0; i < k; ++i)
+                if (!((i == 0 && startBev) || (i == k - 1 && endBev))) ++holders;
+            const bool keep = holders >= 2 || !fan.closed;
+            if (keep && holders > 0)
+                kept = keptAt[size_t(v)] >= 0 ? keptAt[size_t(v)] : addPt(v, Vec3(0, 0, 0), fan.corners[size_t(s + (startBev ? 1 : 0))]);
+            int pX = endBev ? along(X, false) : -1;
+            if (kept >= 0) keptAt[size_t(v)] = kept;
+            for (int i = 0; i < k; ++i) {
+                int c = fan.corners[size_t(s + i)];
+                std::vector<int>& cp = cornerPts[size_t(c)];
+                if (i == 0 && startBev) cp = {pY};
+                else if (i == k - 1 && endBev) cp = {pX};
+                else {
+                    if (i == k - 2 && endBev) cp.push_back(pX);
+                    if (kept >= 0) cp.push_back(kept);
+                    if (i == 1 && startBev) cp.push_back(pY);
+                }
+                ptIn[size_t(c)] = cp.front();
+                ptOut[size_t(c)] = cp.back();
+            }
+        }
+        // At the border the face of the vertex keeps the vertex, so the
+        // border keeps its shape.
+        if (!fan.closed && G >= 3 && keptAt[size_t(v)] < 0) keptAt[size_t(v)] = addPt(v, Vec3(0, 0, 0), fan.corners.back());
+        if (segments > 1 && (G >= 3 || keptAt[size_t(v)] >= 0)) {
+            err = "bevels of " + std::to_string(segments) + " segments are supported along chains of edges, not at vertex " +
+                  std::to_string(v) + (G >= 3 ? " where three or more bevelled edges meet" : " where a bevel ends among faces it leaves whole");
+            return false;
+        }
+        // Which groups keep the vertex itself.
+        const size_t C = fan.corners.size();
+        std::vector<int> groupAt(C);
+        holds[size_t(v)].assign(G, 0);
+        for (size_t g = 0; g < G; ++g)
+            for (size_t j = size_t(fan.groupStart[g]); j < (g + 1 < G ? size_t(fan.groupStart[g + 1]) : C); ++j) {
+                groupAt[j] = int(g);
+                const std::vector<int>& cp = cornerPts[size_t(fan.corners[j])];
+                if (keptAt[size_t(v)] >= 0 && std::find(cp.begin(), cp.end(), keptAt[size_t(v)]) != cp.end()) holds[size_t(v)][g] = 1;
+            }
+        // The end of each bevelled edge here runs from the piece of the face
+        // it leaves to that of the face across; it passes the kept vertex
+        // when a group beside it holds it (and no vertex face takes it), or
+        // the points between segments, added here.
+        for (size_t j = 0; j < C; ++j) {
+            const int c = fan.corners[j];
+            if (!in.bevelled(in.outEdge(c))) continue;
+            const int a = ptOut[size_t(c)], z = ptIn[size_t(fan.corners[(j + C - 1) % C])];
+            if (ends.count(endKey(a, z))) continue;
+            std::vector<int> chain{a};
+            if (G <= 2 && (holds[size_t(v)][size_t(groupAt[j])] || holds[size_t(v)][size_t(groupAt[(j + C - 1) % C])]))
+                chain.push_back(keptAt[size_t(v)]);
+            for (int k = 1; k < segments; ++k) {
+                chain.push_back(addPt(v, Vec3(0, 0, 0), c));
+                NewPoint& np = pts.back();
+                np.from = a, np.to = z, np.edge = in.outEdge(c), np.t = double(k) / segments;
+            }
+            chain.push_back(z);
+            ends.emplace(endKey(a, z), std::move(chain));
+        }
+    }
+
+    // The width: as asked, or as a fraction held back by every slide.
+    double limit = 1e300, limitWhole = 1e300;
+    for (const Slide& sl : slides) {
+        if (sl.perWidth <= 0) continue;
+        const MeshEdge& ed = m.edge(sl.edge);
+        double len = (P[size_t(ed.v0)] - P[size_t(ed.v1)]).length();
+        limit = std::min(limit, fraction * 0.5 * len / sl.perWidth);
+        limitWhole = std::min(limitWhole, 0.5 * len / sl.perWidth);
+    }
+    if (limit == 1e300) limit = limitWhole = 0;
+    // An offset is how far the faces beside a right-angled edge draw back.
+    const double width = asFraction ? limit : std::min(offset * std::sqrt(0.5), limitWhole);
+
+    // Points between segments follow a quarter round from one piece to the
+    // other, bent towards the edge by depth (0 leaves them on the chord).
+    const double depth = num(n, "depth");
+    std::vector<Vec3> at(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i].from < 0) at[i] = P[size_t(pts[i].vertex)] + pts[i].dir * width;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const NewPoint& np = pts[i];
+        if (np.from < 0) continue;
+        const Vec3 A = at[size_t(np.from)], B = at[size_t(np.to)];
+        const Vec3 e0 = P[size_t(m.edge(np.edge).v0)], ed = P[size_t(m.edge(np.edge).v1)] - e0;
+        const Vec3 mid = (A + B) * 0.5;
+        const double len2 = ed.dot(ed);
+        const Vec3 O = len2 > 0 ? e0 + ed * ((mid - e0).dot(ed) / len2) : mid;
+        const double phi = 0.5 * kPi * np.t;
+        const Vec3 round = O + (A - O) * (1 - std::sin(phi)) + (B - O) * (1 - std::cos(phi));
+        const Vec3 chord = A + (B - A) * np.t;
+        at[i] = chord + (round - chord) * depth;
+    }
+    Rebuild b;
+    std::vector<int> vid(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
+    std::vector<int> oldId(static_cast<size_t>(V), -1);
+    for (int v = 0; v < V; ++v)
+        if (!touched[size_t(v)]) {
+            const Vec3f& q = m.points()[size_t(v)];
+            oldId[size_t(v)] = b.addPoint(Vec3(q.x, q.y, q.z));
+        }
+    auto idOf = [&](int p) { return vid[size_t(p)]; };
+
+    // The faces of the bevelled edges.
+    std::vector<char> done(static_cast<size_t>(E), 0);
+    for (int v : order)
+        for (int c : fans[size_t(v)].corners) {
+            int e = in.outEdge(c);
+            if (!on[size_t(e)] || done[size_t(e)]) continue;
+            done[size_t(e)] = 1;
+            int f = in.cornerFace[size_t(c)];
+            int other = m.edgeFaces(e)[0] == f ? m.edgeFaces(e)[1] : m.edgeFaces(e)[0];
+            int wv = in.nextOf(c);
+            int oc = m.findCorner(other, v);
+            int ow = m.findCorner(other, wv), cw = m.findCorner(f, wv);
+            const std::vector<int> atV = endChain(ptOut[size_t(c)], ptIn[size_t(oc)]);
+            const std::vector<int> atW = endChain(ptIn[size_t(cw)], ptOut[size_t(ow)]);
+            if (atV.size() != size_t(segments) + 1 || atW.size() != size_t(segments) + 1) {
+                if (segments > 1 || atV.empty() || atW.empty()) {
+                    err = "the faces round bevelled edge " + std::to_string(e) + " do not meet as a simple fan";
+                    return false;
+                }
+            }
+            // One face per segment, from this face's side to the other's.
+            for (int k = 0; k < segments; ++k) {
+                std::vector<int> vs, cs, v2, c2;
+                if (segments == 1) {
+                    for (size_t q = 0; q < atV.size(); ++q) vs.push_back(atV[q]), cs.push_back(q + 1 < atV.size() ? c : oc);
+                    for (size_t q = atW.size(); q-- > 0;) vs.push_back(atW[q]), cs.push_back(q + 1 < atW.size() ? cw : ow);
+                } else {
+                    vs = {atV[size_t(k)], atV[size_t(k + 1)], atW[size_t(k + 1)], atW[size_t(k)]};
+                    cs = {k == 0 ? c : oc, oc, ow, k == 0 ? cw : ow};
+                }
+                for (size_t q = 0; q < vs.size(); ++q)
+                    if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
+                if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
+                if (v2.size() >= 3) b.addFace(v2, c2);
+            }
+        }
+    const int edgeFaces = int(b.faces.size());
+    // The old faces, each corner on its pieces. One that starts on a
+    // bevelled vertex at the border starts a corner earlier.
+    std::vector<int> firstCorner(static_cast<size_t>(F), 0);
+    std::vector<int> lastOf(static_cast<size_t>(FV), 0);  // place of each corner's last point in its new face
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs, cs;
-        const int c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
-            int fv = cornerOf(f, i), v = m.faceVertex(f, i);
-            int nv = cornerVertex[size_t(fv)];
-            if (chosenAt[size_t(v)] == 1 && nv == v) {
-                // A face away from the bevelled edge: the pieces on its own edges.
-                int prev = m.faceVertex(f, (i + c - 1) % c), next = m.faceVertex(f, (i + 1) % c);
-                auto a = besideVertex.find({v, prev}), z = besideVertex.find({v, next});
-                if (a != besideVertex.end()) vs.push_back(a->second), cs.push_back(fv);
-                if (z != besideVertex.end()) vs.push_back(z->second), cs.push_back(fv);
-                if (a != besideVertex.end() || z != besideVertex.end()) continue;
+        const int c = m.faceCount(f), v0 = m.faceVertex(f, 0);
+        const int from = touched[size_t(v0)] && !fans[size_t(v0)].closed ? c - 1 : 0;
+        firstCorner[size_t(f)] = from;
+        for (int k = 0; k < c; ++k) {
+            const int i = (from + k) % c, fv = m.faceOffset(f) + i, v = m.faceVertex(f, i);
+            if (!touched[size_t(v)]) {
+                vs.push_back(oldId[size_t(v)]), cs.push_back(fv);
+                lastOf[size_t(fv)] = int(vs.size()) - 1;
+                continue;
             }
-            vs.push_back(nv);
-            cs.push_back(fv);
+            // Between two pieces of one corner the face follows the bevel's end.
+            const std::vector<int>& cp = cornerPts[size_t(fv)];
+            for (size_t q = 0; q < cp.size(); ++q) {
+                if (q > 0 && ends.count(endKey(cp[q - 1], cp[q]))) {
+                    const std::vector<int> chain = endChain(cp[q - 1], cp[q]);
+                    for (size_t r = 1; r + 1 < chain.size(); ++r) vs.push_back(idOf(chain[r])), cs.push_back(fv);
+                }
+                vs.push_back(idOf(cp[q])), cs.push_back(fv);
+            }
+            lastOf[size_t(fv)] = int(vs.size()) - 1;
         }
         b.addFace(vs, cs);
     }
-    // A bevelled edge keeps its number on its first face's side.
-    for (int e = 0; e < E; ++e) {
-        if (!on[size_t(e)]) continue;
-        const MeshEdge ed = m.edge(e);
-        int f = m.edgeFaces(e)[0];
-        int na = cornerVertex[size_t(m.findCorner(f, ed.v0))], nb = cornerVertex[size_t(m.findCorner(f, ed.v1))];
-        if (na != ed.v0) b.reattach(e, ed.v0, na);
-        if (nb != ed.v1) b.reattach(e, ed.v1, nb);
-    }
-    // Other old edges follow their ends to the pieces they now join.
-    for (int e = 0; e < E; ++e) {
-        if (on[size_t(e)]) continue;
-        const MeshEdge ed = m.edge(e);
-        auto end = [&](int v, int other) {
-            if (chosenAt[size_t(v)] == 1) {
-                auto it = besideVertex.find({v, other});
-                return it == besideVertex.end() ? v : it->second;
-            }
-            if (chosenAt[size_t(v)] >= 2 && !m.edgeFaces(e).empty())
-                return cornerVertex[size_t(m.findCorner(m.edgeFaces(e)[0], v))];
-            return v;
-        };
-        int na = end(ed.v0, ed.v1), nb = end(ed.v1, ed.v0);
-        if (na != ed.v0) b.reattach(e, ed.v0, na);
-        if (nb != ed.v1) b.reattach(e, ed.v1, nb);
-    }
-    // The faces of the bevelled edges, in edge order.
-    std::vector<std::vector<std::pair<int, int>>> around(static_cast<size_t>(V));  // directed edges of vertex faces
-    std::vector<std::vector<int>> aroundCorner(static_cast<size_t>(V));
-    for (int e = 0; e < E; ++e) {
-        if (!on[size_t(e)]) continue;
-        int L = m.edgeFaces(e)[0], R = m.edgeFaces(e)[1];
-        int a = m.edge(e).v0, z = m.edge(e).v1;
-        // L walks a -> z.
-        int ia = m.findCorner(L, a) - m.faceOffset(L);
-        if (m.faceVertex(L, (ia + 1) % m.faceCount(L)) != z) std::swap(a, z);
-        int la = cornerVertex[size_t(m.findCorner(L, a))], lz = cornerVertex[size_t(m.findCorner(L, z))];
-        int ra = cornerVertex[size_t(m.findCorner(R, a))], rz = cornerVertex[size_t(m.findCorner(R, z))];
-        std::vector<int> vs{la, ra, rz, lz}, cs{m.findCorner(L, a), m.findCorner(R, a), m.findCorner(R, z), m.findCorner(L, z)};
-        // Ends where the pieces meet (a vertex's only bevelled edge) close to triangles.
-        std::vector<int> v2, c2;
-        for (size_t k = 0; k < 4; ++k)
-            if (v2.empty() || v2.back() != vs[k]) v2.push_back(vs[k]), c2.push_back(cs[k]);
-        if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
-        if (v2.size() >= 3) b.addFace(v2, c2);
-        if (chosenAt[size_t(a)] >= 3) around[size_t(a)].push_back({ra, la}), aroundCorner[size_t(a)].push_back(m.findCorner(L, a));
-        if (chosenAt[size_t(z)] >= 3) around[size_t(z)].push_back({lz, rz}), aroundCorner[size_t(z)].push_back(m.findCorner(L, z));
-    }
     // The faces of vertices where three or more bevelled edges meet.
-    for (int v = 0; v < V; ++v) {
-        auto& es = around[size_t(v)];
-        if (es.size() < 3) continue;
-        std::map<int, int> next;
-        for (auto& [x, y] : es) next[x] = y;
-        std::vector<int> loop{es[0].first}, cs{aroundCorner[size_t(v)][0]};
-        while (loop.size() <= es.size()) {
-            auto it = next.find(loop.back());
-            if (it == next.end() || it->second == loop.front()) break;
-            loop.push_back(it->second);
-            cs.push_back(aroundCorner[size_t(v)][0]);
+    for (int v : order) {
+        const Fan& fan = fans[size_t(v)];
+        if (fan.groupStart.size() < 3) continue;
+        std::vector<int> vs, cs;
+        for (size_t g = 0; g < fan.groupStart.size(); ++g) {
+            const int s = fan.groupStart[g];
+            const int t = g + 1 < fan.groupStart.size() ? fan.groupStart[g + 1] - 1 : int(fan.corners.size()) - 1;
+            const int first = fan.corners[size_t(s)], last = fan.corners[size_t(t)];
+            std::vector<std::pair<int, int>> run{{ptOut[size_t(first)], first}};
+            if (holds[size_t(v)][g]) run.emplace_back(keptAt[size_t(v)], first);
+            run.emplace_back(ptIn[size_t(last)], last);
+            for (auto [p, c] : run) {
+                int id = idOf(p);
+                if (vs.empty() || (vs.back() != id && vs.front() != id)) vs.push_back(id), cs.push_back(c);
+            }
         }
-        if (loop.size() != es.size()) {
-            err = "the bevelled edges around vertex " + std::to_string(v) + " do not close a fan";
-            return false;
-        }
-        b.addFace(loop, cs);
+        if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
+            vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
+        if (vs.size() >= 3) b.addFace(vs, cs);
     }
-    const int firstNew = m.numEdges();
     if (!b.finish(m, out, err)) return false;
-    smoothByAngle(out, firstNew, num(n, "smoothingAngle"));
+    smoothByAngle(out, 0, num(n, "smoothingAngle"));
+    // Edges the bevel left alone keep their smoothing.
+    for (int f = 0; f < F; ++f)
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            const int e = m.faceEdge(f, i), of = edgeFaces + f;
+            if (!on[size_t(e)]) out.setEdgeSmooth(out.faceEdge(of, lastOf[size_t(m.faceOffset(f) + i)]), m.edge(e).smooth);
+        }
     return true;
 }
 

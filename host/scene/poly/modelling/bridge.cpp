@@ -182,6 +182,17 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
     const int rows = int(rowsLong);
     const int curve = int(number(n, "curveType", 0));
     const double twist = number(n, "twist", 0), taper = number(n, "taper", 1);
+    if (taper != 1) {
+        // The taper's own curve along the bridge is not built; one that is
+        // not flat at 1 (the stored default) is named.
+        Plug tc = n.plug("taperCurve");
+        Attribute* value = n.type->attribute("taperCurve_FloatValue");
+        bool flat = true;
+        if (!tc.isNull() && value)
+            for (unsigned i : scene().logicalIndices(tc)) flat = flat && scene().getDouble(tc.element(i).child(value)) == 1;
+        if (!flat)
+            warnOnce(n, n.name + " (polyBridgeEdge): the taper curve is not applied; the taper is strongest half way");
+    }
     const Vec3 ca = centre(m, va), cb = centre(m, vb);
     const Vec3 axis = (cb - ca).normal();
 

@@ -282,21 +282,32 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
         }
     }
-    // Edges inside a group that end on its border now end on the top copy.
-    for (int e = 0; e < m.numEdges(); ++e) {
-        const auto& fs = m.edgeFaces(e);
-        if (fs.empty() || !on[size_t(fs[0])]) continue;
-        bool inner = fs.size() >= 2 && !slab[size_t(fs[0])];
-        for (int f : fs) inner = inner && group[size_t(f)] == group[size_t(fs[0])];
-        if (!inner) continue;
-        const int g = group[size_t(fs[0])];
-        for (int v : {m.edge(e).v0, m.edge(e).v1}) {
-            int top = copyOf(g, v, div);
-            if (top != v) b.reattach(e, v, top);
+    // New edges, walking the chosen faces in order and each face's edges in
+    // its order: a border edge gives its wall's rising edge at the walk's
+    // start (once), at its end, then its top, which runs the way the old
+    // edge does; an edge inside the group is made again between the top
+    // copies (once). The old inner edges then have no face left and go,
+    // unless the faces stay behind as a slab's underside.
+    const int firstNewEdge = int(b.edges.size());
+    for (int f = 0; f < F; ++f) {
+        if (!on[size_t(f)]) continue;
+        const int g = group[size_t(f)], c = m.faceCount(f);
+        for (int i = 0; i < c; ++i) {
+            const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            if (!border(f, i)) {
+                b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
+                continue;
+            }
+            const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
+            for (int l = 1; l <= div; ++l) {
+                b.edge(copyOf(g, a, l - 1), copyOf(g, a, l));
+                b.edge(copyOf(g, bv, l - 1), copyOf(g, bv, l));
+                b.edge(copyOf(g, ed.v0, l), copyOf(g, ed.v1, l));
+            }
         }
     }
     // Faces: every old face in place (chosen ones on their top copies),
-    // then the walls.
+    // a slab's faces left behind turned over, then the walls.
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs, cs;
         for (int i = 0; i < m.faceCount(f); ++i) {
@@ -307,18 +318,13 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         b.faces.push_back(vs);
         b.corners.push_back(cs);
     }
-    // Slabs: the moved faces' edges, then the faces left behind turned over.
-    const int firstNewEdge = int(b.edges.size());
-    for (int f = 0; f < F; ++f)
-        if (slab[size_t(f)])
-            for (size_t i = 0; i < b.faces[size_t(f)].size(); ++i)
-                b.edge(b.faces[size_t(f)][i], b.faces[size_t(f)][(i + 1) % b.faces[size_t(f)].size()]);
+    // Turned over edge by edge: the first edge stays first, walked back.
     for (int f = 0; f < F; ++f) {
         if (!slab[size_t(f)]) continue;
         std::vector<int> vs, cs;
         const int c = m.faceCount(f);
         for (int k = 0; k < c; ++k) {
-            int i = (c - k) % c;
+            int i = (c + 1 - k) % c;
             vs.push_back(m.faceVertex(f, i));
             cs.push_back(m.faceOffset(f) + i);
         }
@@ -331,22 +337,20 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             if (!border(f, i)) continue;
             int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;
-            const bool along = m.edge(m.faceEdge(f, i)).v0 == a;
-            for (int l = 1; l <= div; ++l) {
-                int a0 = copyOf(g, a, l - 1), b0 = copyOf(g, bv, l - 1), a1 = copyOf(g, a, l), b1 = copyOf(g, bv, l);
-                // The host numbers a wall's new edges side by side: the
-                // rising edge at its start (once), at its end, then its top,
-                // which runs the way the old edge does.
-                b.edge(a0, a1);
-                b.edge(b0, b1);
-                if (along) b.edge(a1, b1);
-                else b.edge(b1, a1);
-                b.addFace({a0, b0, b1, a1}, {ca, cb, cb, ca});
-            }
+            for (int l = 1; l <= div; ++l)
+                b.addFace({copyOf(g, a, l - 1), copyOf(g, bv, l - 1), copyOf(g, bv, l), copyOf(g, a, l)}, {ca, cb, cb, ca});
         }
     }
+    std::vector<char> used(b.edges.size(), 0), drop(b.edges.size(), 0);
+    for (const auto& vs : b.faces)
+        for (size_t i = 0; i < vs.size(); ++i) {
+            int e = b.findEdge(vs[i], vs[(i + 1) % vs.size()]);
+            if (e >= 0) used[size_t(e)] = 1;
+        }
+    for (int e = 0; e < m.numEdges(); ++e) drop[size_t(e)] = !used[size_t(e)] && !m.edgeFaces(e).empty();
+    const int dropped = b.dropEdges(drop);
     if (!b.finish(m, out, err)) return false;
-    smoothByAngle(out, firstNewEdge, num(n, "smoothingAngle"));
+    smoothByAngle(out, firstNewEdge - dropped, num(n, "smoothingAngle"));
     return true;
 }
 

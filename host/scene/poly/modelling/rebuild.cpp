@@ -37,6 +37,18 @@ void Rebuild::reattach(int e, int from, int to) {
     index_[key(ed.v0, ed.v1)] = e;
 }
 
+int Rebuild::dropEdges(const std::vector<char>& drop) {
+    std::vector<MeshEdge> kept;
+    kept.reserve(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e)
+        if (e >= drop.size() || !drop[e]) kept.push_back(edges[e]);
+    const int gone = int(edges.size() - kept.size());
+    edges = std::move(kept);
+    index_.clear();
+    for (size_t e = 0; e < edges.size(); ++e) index_.emplace(key(edges[e].v0, edges[e].v1), int(e));
+    return gone;
+}
+
 bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
     out = Mesh();
     out.setNormalMethod(m.normalMethod());

@@ -32,6 +32,9 @@ struct Rebuild {
     int findEdge(int a, int b) const;
     // Moves an edge's end from vertex `from` to `to` (keeps its number).
     void reattach(int e, int from, int to);
+    // Removes the edges flagged in `drop` (those past its end stay); the
+    // rest close up in their order. Returns how many went.
+    int dropEdges(const std::vector<char>& drop);
     void addFace(std::vector<int> verts, std::vector<int> srcCorners) {
         faces.push_back(std::move(verts));
         corners.push_back(std::move(srcCorners));

@@ -4,7 +4,8 @@
 // fan from its first corner) and comes out as triangles.
 // How many stay: termination 0 removes `percentage` of the vertices, 1
 // keeps `vertexCount`, 2 keeps about `triangleCount` triangles. keepBorder
-// keeps vertices on the mesh's border where they are. A collapse that
+// keeps vertices on the mesh's border where they are; keepOriginalVertices
+// moves no vertex (a collapse keeps one end's place). A collapse that
 // would fold a triangle over or pinch the surface is skipped. Vertices
 // keep their order among those that stay; each triangle keeps the UVs of
 // its corners (current UV set). The vertices the host keeps and where it
@@ -70,6 +71,7 @@ struct Reducer {
     std::vector<Quadric> q;
     std::vector<char> locked, dead;
     std::vector<int> stamp;
+    bool keepOriginal = false;  // a collapse goes to one of its ends, never a new point
 
     struct Candidate {
         double cost;
@@ -91,6 +93,7 @@ struct Reducer {
         Vec3 at;
         if (locked[size_t(a)]) at = pts[size_t(a)];
         else if (locked[size_t(b)]) at = pts[size_t(b)];
+        else if (keepOriginal) at = errorAt(s, pts[size_t(a)]) <= errorAt(s, pts[size_t(b)]) ? pts[size_t(a)] : pts[size_t(b)];
         else if (!bestPoint(s, at)) {
             Vec3 mid = (pts[size_t(a)] + pts[size_t(b)]) * 0.5;
             at = mid;
@@ -166,6 +169,11 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     r.locked.assign(nv, 0);
     r.dead.assign(nv, 0);
     r.stamp.assign(nv, 0);
+    r.keepOriginal = num(n, "keepOriginalVertices") != 0;
+    if (num(n, "useVirtualSymmetry") != 0)
+        warnOnce(n, n.name + " (polyReduce): virtual symmetry is not followed; each side is reduced on its own");
+    if (num(n, "triangulate") == 0)
+        warnOnce(n, n.name + " (polyReduce): the result is triangles even with triangulate off");
     for (int f = 0; f < m.numFaces(); ++f) {
         if (m.faceHasHoles(f)) {
             err = "face " + std::to_string(f) + " has holes";

@@ -32,6 +32,8 @@ struct Split {
     double continuity = 0;  // 0: points on the input's surface, 1: Catmull-Clark
     bool keepBorder = true;
     bool triangles = false;
+    bool keepHard = false;     // vertices on hard edges stay, points on hard edges at their middles
+    bool propagateHard = true;  // split hard edges stay hard; else the smoothed faces' edges go soft
 };
 
 bool splitOnce(const Mesh& m, const std::vector<char>& on, const Split& how, Mesh& out, std::string& err) {
@@ -44,12 +46,14 @@ bool splitOnce(const Mesh& m, const std::vector<char>& on, const Split& how, Mes
     std::vector<int> edgePoint(size_t(ne), -1), facePoint(size_t(nf), -1);
     std::vector<Vec3> fc(static_cast<size_t>(nf));
     for (int f = 0; f < nf; ++f) fc[size_t(f)] = m.faceCenter(f);
+    // Edges the smoothing treats as sharp: the border, and hard edges when kept.
+    auto sharp = [&](int e) { return m.edgeFaces(e).size() != 2 || (how.keepHard && !m.edge(e).smooth); };
     for (int e = 0; e < ne; ++e)
         if (edgeOn[size_t(e)]) {
             Vec3 a = m.points()[size_t(m.edge(e).v0)].d(), b = m.points()[size_t(m.edge(e).v1)].d();
             Vec3 mid = (a + b) * 0.5, smooth = mid;
             const std::vector<int>& fs = m.edgeFaces(e);
-            if (fs.size() == 2 && on[size_t(fs[0])] && on[size_t(fs[1])])
+            if (fs.size() == 2 && on[size_t(fs[0])] && on[size_t(fs[1])] && !sharp(e))
                 smooth = (a + b + fc[size_t(fs[0])] + fc[size_t(fs[1])]) * 0.25;
             edgePoint[size_t(e)] = int(pts.size());
             pts.push_back(Vec3f(mid + (smooth - mid) * how.continuity));
@@ -62,9 +66,13 @@ bool splitOnce(const Mesh& m, const std::vector<char>& on, const Split& how, Mes
             const std::vector<int>& es = m.vertexEdges(v);
             bool all = !fs.empty();
             for (int f : fs) all = all && on[size_t(f)];
-            bool border = false;
-            for (int e : es) border = border || m.edgeFaces(e).size() != 2;
-            if (!all || (border && how.keepBorder)) continue;
+            bool border = false, hard = false;
+            for (int e : es) {
+                border = border || m.edgeFaces(e).size() != 2;
+                hard = hard || (m.edgeFaces(e).size() == 2 && sharp(e));
+            }
+            // Vertices on the border (keepBorder) or on a hard edge (keepHardEdge) stay.
+            if (!all || (border && how.keepBorder) || hard) continue;
             Vec3 p = m.points()[size_t(v)].d(), target;
             if (border) {  // along the border curve
                 Vec3 sum;
@@ -93,11 +101,18 @@ bool splitOnce(const Mesh& m, const std::vector<char>& on, const Split& how, Mes
     out.setNormalMethod(m.normalMethod());
     out.setPointList(pts);
     std::vector<MeshEdge> edges = m.edges();
+    // Without propagation the edges inside the smoothed faces come out soft.
+    if (!how.propagateHard)
+        for (int e = 0; e < ne; ++e) {
+            bool inside = edgeOn[size_t(e)];
+            for (int f : m.edgeFaces(e)) inside = inside && on[size_t(f)];
+            if (inside) edges[size_t(e)].smooth = true;
+        }
     // Split edges keep their number for the half at their first vertex.
     for (int e = 0; e < ne; ++e)
         if (edgePoint[size_t(e)] >= 0) edges[size_t(e)].v1 = edgePoint[size_t(e)];
     for (int e = 0; e < ne; ++e)
-        if (edgePoint[size_t(e)] >= 0) edges.push_back(MeshEdge{edgePoint[size_t(e)], m.edge(e).v1, m.edge(e).smooth});
+        if (edgePoint[size_t(e)] >= 0) edges.push_back(MeshEdge{edgePoint[size_t(e)], m.edge(e).v1, edges[size_t(e)].smooth});
     if (!out.setEdgeList(edges, &err)) return false;
 
     // UVs: per set, the input's, then one per (split edge, UV pair), then per face.
@@ -206,6 +221,8 @@ bool subdivide(Node& n, const Mesh& m, Mesh& r, std::string& err, bool smooth) {
     Split how;
     how.continuity = smooth ? std::clamp(num(n, "continuity"), 0.0, 1.0) : 0.0;
     how.keepBorder = smooth ? num(n, "keepBorder") != 0 : true;
+    how.keepHard = smooth && num(n, "keepHardEdge") != 0;
+    how.propagateHard = !smooth || num(n, "propagateEdgeHardness") != 0;
     how.triangles = !smooth && int(num(n, "mode")) == 1;
     r = m;
     std::vector<int> picks = modelling::picked(n, "f", m.numFaces());

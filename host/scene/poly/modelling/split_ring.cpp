@@ -78,7 +78,25 @@ struct Settings {
     int rootEdge = -1;
     double smoothing = kPi;
     Matrix4 world;
+    double edgeFlow = 0;  // 0: new points on their edges; 1: on the curve through the loop around
 };
+
+// The vertex that carries edge e's line on past its end `a`: the far end of
+// the one edge at `a` that shares no face with e (the opposite edge of a
+// regular vertex, the border's next edge), or -1 when there is not just one.
+int beyond(const EditMesh& em, int e, int a) {
+    int found = -1;
+    for (int g : em.vertexEdges(a)) {
+        if (g == e) continue;
+        bool shares = false;
+        for (const topo::EdgeUse& ug : em.uses(g))
+            for (const topo::EdgeUse& ue : em.uses(e)) shares = shares || ug.face == ue.face;
+        if (shares) continue;
+        if (found >= 0) return -1;
+        found = em.edges[size_t(g)].other(a);
+    }
+    return found;
+}
 
 double worldLength(const EditMesh& em, int e, const Matrix4& w) {
     const auto& E = em.edges[size_t(e)];
@@ -155,6 +173,17 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
         fracs.push_back(std::min(1.0, std::max(0.0, st.weight)));
     }
     const double rootLen = worldLength(em, order[0], st.world);
+    // With edge flow a new point follows the Catmull-Rom curve through the
+    // edge's ends and the points carrying its line on either side (the
+    // line itself continued where there is none), blended by edgeFlow.
+    std::map<int, std::pair<Vec3, Vec3>> outer;  // ring edge -> points past its v0, its v1
+    if (st.edgeFlow != 0)
+        for (int e : list) {
+            const topo::Edge ed = em.edges[size_t(e)];
+            const Vec3 &a = em.points[size_t(ed.v0)], &b = em.points[size_t(ed.v1)];
+            int pa = beyond(em, e, ed.v0), pb = beyond(em, e, ed.v1);
+            outer[e] = {pa >= 0 ? em.points[size_t(pa)] : a * 2.0 - b, pb >= 0 ? em.points[size_t(pb)] : b * 2.0 - a};
+        }
     std::map<int, std::vector<int>> points;  // edge -> new vertices from its start side
     auto splitAt = [&](int e) {
         std::vector<double> at = fracs;
@@ -171,11 +200,20 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
         std::vector<int> made;
         int piece = e;
         double done = 0;
+        const topo::Edge ed = em.edges[size_t(e)];
+        const Vec3 p1 = em.points[size_t(ed.v0)], p2 = em.points[size_t(ed.v1)];
         for (double x : t) {
             x = std::min(1 - 1e-9, std::max(1e-9, x));
             made.push_back(em.splitEdge(piece, (x - done) / (1 - done)));
             piece = em.numEdges() - 1;
             done = x;
+            if (st.edgeFlow == 0) continue;
+            const Vec3 &p0 = outer[e].first, &p3 = outer[e].second;
+            const Vec3 lin = p1 + (p2 - p1) * x;
+            const Vec3 curve = (p1 * 2.0 + (p2 - p0) * x + (p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3) * (x * x) +
+                                (p1 * 3.0 - p0 - p2 * 3.0 + p3) * (x * x * x)) *
+                               0.5;
+            em.points[size_t(made.back())] = lin + (curve - lin) * st.edgeFlow;
         }
         if (!fromV0) std::reverse(made.begin(), made.end());
         points[e] = made;
@@ -253,10 +291,25 @@ MStatus compute(Node& n, const Plug& p) {
         st.rootEdge = int(num(n, "rootEdge"));
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
-        // Edge flow bends the new loop to the surface's curvature; here the
-        // new vertices stay on their edges, and the user is told.
-        if (num(n, "insertWithEdgeFlow") != 0)
-            warnOnce(n, n.name + " (polySplitRing): insertWithEdgeFlow is not applied; the new vertices lie on their edges");
+        // A profile lifts the loops of a multiple split off the surface; it
+        // is not built, and a profile that would move them is named.
+        if (st.splitType == 2 && num(n, "enableProfileCurve") != 0) {
+            Plug pc = n.plug("profileCurve");
+            Attribute* value = n.type->attribute("profileCurve_FloatValue");
+            bool flat = true;
+            if (!pc.isNull() && value)
+                for (unsigned i : scene().logicalIndices(pc)) flat = flat && scene().getDouble(pc.element(i).child(value)) == 0;
+            if (!flat)
+                warnOnce(n, n.name + " (polySplitRing): the profile curve is not applied; the new loops lie on their edges");
+        }
+        // Edge flow bends the new loop to the surface's curvature.
+        if (num(n, "insertWithEdgeFlow") != 0) {
+            st.edgeFlow = num(n, "adjustEdgeFlow");
+            if (!std::isfinite(st.edgeFlow)) {
+                err = "adjustEdgeFlow is not a finite number";
+                return false;
+            }
+        }
         return splitRing(n, em, st, err);
     });
 }

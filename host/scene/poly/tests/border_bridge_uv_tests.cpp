@@ -145,6 +145,32 @@ TEST_F(Modelling, BridgeShapesItsRows) {
     expectNear(m.points()[10], 0, -0.5 * s, 0.5 * s, "twisted row");
 }
 
+// A taper's curve is not built: the stored flat curve passes quietly, a
+// shaped one is named when there is a taper to shape.
+TEST_F(Modelling, BridgeNamesATaperCurveItDoesNotApply) {
+    struct Case {
+        const char* set;
+        bool named;
+    };
+    const Case cases[] = {
+        {"setAttr br.tp 0.5; setAttr br.c[0] 0 1 1;", false},
+        {"setAttr br.tp 0.5; setAttr br.c[0] 0 1 1; setAttr br.c[1] 1 0.2 1;", true},
+        {"setAttr br.c[0] 0 1 1; setAttr br.c[1] 1 0.2 1;", false},
+    };
+    for (const Case& cs : cases) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok(kGap);
+        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;" +
+           std::string(cs.set));
+        chain("gap.outputGeometry", "br", "pShape");
+        EXPECT_EQ(mesh("pShape").numVertices(), 10) << cs.set;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find("br (polyBridgeEdge): the taper curve") != std::string::npos;
+        EXPECT_EQ(named, cs.named) << cs.set;
+    }
+}
+
 TEST_F(Modelling, BridgeRefusesUnevenChains) {
     ok(kGap);
     ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 3 \"e[3]\" \"e[4]\" \"e[1]\";");
@@ -295,6 +321,53 @@ TEST_F(Modelling, SmoothAndSubdivideNumbering) {
         ASSERT_EQ(d.numFaces(), 20);
         for (int f = 0; f < d.numFaces(); ++f) EXPECT_LT(d.faceNormal(f).z, 0.9) << c.node << " face " << f;
         EXPECT_TRUE(warnings.empty()) << c.node;
+    }
+}
+
+// A four-sided cylinder (a square prism whose cap rims are hard and sides
+// soft) smoothed once. With hard edges kept, the rim corner at (1, 1, 0)
+// stays where it is and the points on the rim edges at their middles,
+// instead of the Catmull-Clark (F + 2R) / 3 = (5/9, 5/9, 0).
+// Propagated hardness keeps the 8 rim edges' 16 halves hard; without it
+// every edge of the smoothed faces comes out soft.
+TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
+    struct Case {
+        int keepHard, propagate;
+        Vec3 rimCorner;
+        int hardEdges;
+    };
+    const double k = 5.0 / 9.0;
+    const Case cases[] = {
+        {0, 0, {k, k, 0}, 0},
+        {1, 0, {1, 1, 0}, 0},
+        {0, 1, {k, k, 0}, 16},
+        {1, 1, {1, 1, 0}, 16},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "keepHardEdge " + std::to_string(c.keepHard) + " propagateEdgeHardness " + std::to_string(c.propagate);
+        host::scene::scene().newScene();
+        ok("polyCylinder -sx 4 -sy 1 -sz 0 -r 1 -h 2 -n c; createNode polySmoothFace -n sm; setAttr sm.khe " +
+           std::to_string(c.keepHard) + "; setAttr sm.peh " + std::to_string(c.propagate) + ";");
+        chain("polyCylinder1.output", "sm", "cShape");
+        const Mesh& m = mesh("cShape");
+        ASSERT_EQ(m.numFaces(), 24) << what;
+        // The input's vertices keep their numbers: find the one that was at (1, 1, 0).
+        host::scene::Mesh before;
+        std::string err;
+        ASSERT_TRUE(host::scene::primitives::makeCylinder({1, 2, 4, 1, 0}, Vec3(0, 1, 0), true, before, &err)) << err;
+        int corner = -1;
+        for (int v = 0; v < before.numVertices(); ++v)
+            if ((before.points()[size_t(v)].d() - Vec3(1, 1, 0)).length() < 1e-6) corner = v;
+        ASSERT_GE(corner, 0) << "the prism has no corner at (1, 1, 0)";
+        expectNear(m.points()[size_t(corner)], c.rimCorner.x, c.rimCorner.y, c.rimCorner.z, what);
+        int hard = 0;
+        for (int e = 0; e < m.numEdges(); ++e) hard += m.edge(e).smooth ? 0 : 1;
+        EXPECT_EQ(hard, c.hardEdges) << what;
+        // Kept hard edges stay on the rims' planes.
+        if (c.hardEdges && c.keepHard)
+            for (int e = 0; e < m.numEdges(); ++e)
+                if (!m.edge(e).smooth)
+                    EXPECT_NEAR(std::fabs(m.points()[size_t(m.edge(e).v0)].y), 1, 1e-6) << what << " edge " << e << " is hard off the rims";
     }
 }
 

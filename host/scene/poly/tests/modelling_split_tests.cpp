@@ -103,6 +103,62 @@ TEST_F(Modelling, SplitRingWeightTypes) {
     }
 }
 
+// Edge flow on a bump: a 3x1 plane (columns at x -1.5 -0.5 0.5 1.5) with
+// its middle columns raised to y 1, its middle face split half way across
+// edges 1 (1-2) and 8 (5-6). Edge 1's line carries on to vertices 0 and 3
+// (y 0), so the Catmull-Rom curve through y 0 1 1 0 gives 1.125 at the
+// middle, blended with the straight edge by adjustEdgeFlow. On the cube the
+// ring edges end at corners where no edge carries their line on, and the
+// points stay on their edges.
+TEST_F(Modelling, SplitRingEdgeFlowFollowsTheCurve) {
+    struct Case {
+        const char* settings;
+        double y;
+    };
+    const Case cases[] = {
+        {"", 1.0},
+        {"setAttr ring1.ief 1;", 1.125},
+        {"setAttr ring1.ief 1; setAttr ring1.aef 0.5;", 1.0625},
+        {"setAttr ring1.ief 1; setAttr ring1.aef 0;", 1.0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ok(std::string("polyPlane -sx 3 -sy 1 -w 3 -h 1 -n p; createNode polyTweak -n tw;"
+                       "setAttr tw.tk[1] -type float3 0 1 0; setAttr tw.tk[2] -type float3 0 1 0;"
+                       "setAttr tw.tk[5] -type float3 0 1 0; setAttr tw.tk[6] -type float3 0 1 0;"
+                       "connectAttr polyPlane1.output tw.inputPolymesh; createNode polySplitRing -n ring1;"
+                       "connectAttr tw.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 2 \"e[1]\" \"e[8]\";"
+                       "setAttr ring1.ws 0;") +
+           c.settings + "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr ring1.output outShape.inMesh;");
+        const Mesh& m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 10) << c.settings;
+        ASSERT_EQ(m.numFaces(), 4) << c.settings;
+        expectNear(m.points()[8], 0, c.y, 0.5, c.settings);
+        expectNear(m.points()[9], 0, c.y, -0.5, c.settings);
+    }
+    SetUp();
+    chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.re 2; setAttr ring1.ief 1;");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 12);
+    expectNear(m.points()[8], 0, 0.5, -0.5, "cube ring with edge flow");
+}
+
+// A multiple split's profile curve is not built: a flat one (the stored
+// default) passes quietly, one that would lift the loops is named.
+TEST_F(Modelling, SplitRingNamesAProfileItDoesNotApply) {
+    for (const char* value : {"0", "0.5"}) {
+        SetUp();
+        warnings.clear();
+        chain("polySplitRing", "ring1",
+              std::string("setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 2;"
+                          "setAttr ring1.p[0] 0 ") + value + " 1;");
+        EXPECT_EQ(mesh("outShape").numVertices(), 16) << value;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find("ring1 (polySplitRing): the profile curve") != std::string::npos;
+        EXPECT_EQ(named, std::string(value) != "0") << value;
+    }
+}
+
 TEST_F(Modelling, SplitRingWarnsOfEdgesPastTheMesh) {
     chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 2 \"e[0:3]\" \"e[40]\"; setAttr ring1.re 2;");
     EXPECT_EQ(mesh("outShape").numVertices(), 12);

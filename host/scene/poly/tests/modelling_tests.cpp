@@ -4,6 +4,8 @@
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <array>
+
 namespace {
 
 using modelling_test::expectMatchesObj;
@@ -11,6 +13,8 @@ using modelling_test::expectMatchesObj;
 const std::string kPairs = std::string(VL2_SAMPLES_DIR) + "/pairs/";
 
 class Modelling : public Poly {};
+
+constexpr double kPiTest = 3.14159265358979323846;
 
 // ------------------------------------------------------------ extrude
 
@@ -104,6 +108,68 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     EXPECT_TRUE(named);
 }
 
+// How new edges are numbered, worked out by hand on two small planes. The
+// chosen faces are walked in order, each along its own edges: a border
+// edge adds its wall's rising edge at the walk's start (once), at its end
+// (once), then its top, running the way the old edge does; an edge inside
+// the group is made again between the top copies. An old inner edge left
+// with no face goes and the numbers above close up; on a slab (the whole
+// open shell extruded) it stays on the faces left behind, turned over with
+// their first edge kept first. Deleting the new inner edge downstream must
+// merge the two top faces.
+TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
+    struct Case {
+        const char* what;
+        const char* mel;
+        int verts, faces;
+        std::vector<std::array<int, 3>> edges;  // id, v0, v1
+        std::vector<std::vector<int>> faceList;  // {face, vertices...}
+        int innerCopy;                           // the top's new inner edge
+    };
+    const Case cases[] = {
+        // Slab: 0 1 2 / 3 4 5 at y 0 (z 0.5 / -0.5); copies 6 7 8 9 of 0 1 4 3,
+        // 10 11 of 2 5. Old edge 3 (1-4) stays under the turned faces 2 and 3.
+        {"slab", "polyPlane -sx 2 -sy 1 -w 2 -h 1 -n p; createNode polyExtrudeFace -n mod;"
+                 "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         12, 10,
+         {{3, 1, 4}, {7, 0, 6}, {8, 1, 7}, {9, 6, 7}, {10, 7, 8}, {11, 4, 8}, {12, 3, 9}, {13, 9, 8}, {14, 6, 9},
+          {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
+         {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
+         10},
+        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
+        // 9 10 11 12 13 14; old edge 3 (1-4) goes, so edges 4-11 become 3-10.
+        {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
+                          "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
+         15, 10,
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 12}, {15, 4, 12}, {16, 3, 11}, {17, 11, 12},
+          {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 12, 14}},
+         14},
+    };
+    for (const Case& c : cases) {
+        run("file -f -new;");
+        ok(std::string(c.mel) + "setAttr mod.lt 0 0 1; connectAttr polyPlane1.out mod.ip;"
+                                "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.what;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.what;
+        ASSERT_EQ(m.numEdges(), int(c.edges.back()[0]) + 1) << c.what;
+        for (const auto& [id, a, b] : c.edges)
+            EXPECT_TRUE(m.edge(id).v0 == a && m.edge(id).v1 == b)
+                << c.what << ": edge " << id << " runs " << m.edge(id).v0 << " " << m.edge(id).v1 << ", not " << a << " " << b;
+        for (const auto& fl : c.faceList)
+            EXPECT_EQ(faceVerts(m, fl[0]), std::vector<int>(fl.begin() + 1, fl.end())) << c.what << ": face " << fl[0];
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.points()[size_t(m.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+        expectNear(m.points()[9], -1, 1, c.verts == 12 ? -0.5 : 1, std::string(c.what) + ": copy at the walk's fourth or first corner");
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"e[" + std::to_string(c.innerCopy) +
+           "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
+        Mesh d = mesh("outShape");
+        EXPECT_EQ(d.numFaces(), c.faces - 1) << c.what;
+        EXPECT_EQ(d.faceCount(0), 6) << c.what;
+        for (int i = 0; i < d.faceCount(0); ++i) EXPECT_NEAR(d.points()[size_t(d.faceVertex(0, i))].y, 1, 1e-6) << c.what;
+    }
+}
+
 // A border edge of a one-face plane pulled out along the plane: the new
 // face runs the edge the other way round and its far vertices are new.
 TEST_F(Modelling, ExtrudeEdgeAddsAFaceOnTheBorder) {
@@ -144,22 +210,75 @@ TEST_F(Modelling, ExtrudeEdgeNumbersByTheEdgeNotTheFaceWalk) {
 
 // ------------------------------------------------------------ bevel
 
-// As a fraction the bevel keeps one width, half the fraction of the
-// shortest bevelled edge, however short the edges beside it: edge 0 of a
-// 2 x 4 x 1 box (2 long) at 0.5 draws back 0.5 up the front and along
-// the bottom, though vertex 0's depth edge is only 1 long.
-TEST_F(Modelling, BevelFractionIsOfTheShortestBevelledEdge) {
-    ok("polyCube -w 2 -h 4 -d 1 -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
-       "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
-       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
-    Mesh m = mesh("outShape");
-    ASSERT_EQ(m.numVertices(), 10);
-    expectNear(m.points()[0], -1, -1.5, 0.5, "vertex 0 up the front");
-    expectNear(m.points()[9], -1, -2, 0, "vertex 0's piece on the bottom");
+// As a fraction, one width holds for the whole bevel: the largest that
+// slides no corner further along any edge than the fraction of half that
+// edge. On a 2 x 4 x 1 box with right angles everywhere every corner slides
+// as far as the faces draw back, so the 1-long depth edges set it at
+// 0.5 * 1 / 2 = 0.25, for one bevelled edge as for all of them.
+TEST_F(Modelling, BevelFractionIsHeldByTheEdgesCornersSlideAlong) {
+    struct Case {
+        const char* edges;
+        int verts;
+        int piece;  // a piece of vertex 0 (at -1 -2 0.5)
+        double x, y, z;
+    };
+    const Case cases[] = {
+        // e[0] runs along x at the bottom front: its pieces go up the front and back along the bottom.
+        {"e[0]", 10, 0, -1, -1.75, 0.5},
+        {"e[0]", 10, 1, -1, -2, 0.25},
+        // Every edge: vertex 0's three pieces, one in each of its faces,
+        // turning from the face after its highest-numbered edge (10, down
+        // the back-left): the bottom, the front, the left side.
+        {"e[*]", 24, 0, -0.75, -2, 0.25},
+        {"e[*]", 24, 1, -0.75, -1.75, 0.5},
+        {"e[*]", 24, 2, -1, -1.75, 0.25},
+    };
+    for (const Case& c : cases) {
+        ok("file -f -new; polyCube -w 2 -h 4 -d 1 -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" +
+           std::string(c.edges) +
+           "\"; setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.edges;
+        expectNear(m.points()[size_t(c.piece)], c.x, c.y, c.z, std::string(c.edges) + " piece " + std::to_string(c.piece));
+    }
 }
 
-// One cube edge bevelled by 0.1: its two ends split along the edges beside
-// it, the two side faces become pentagons and the bevel is face 6.
+// The faces draw back from a bevelled edge by the width over the sine of
+// half the angle between them, so each new face has one width across. A
+// 2 x 2 plane of unit quads in x-z, every inner edge bevelled at fraction
+// 1: flat, every corner slides 0.5; with its far row lifted to stand
+// upright along the middle line, the edges along that fold draw back
+// sqrt(2) times as far as the flat ones, and the fold's slides (0.5) hold
+// the width, so the flat edges draw back only 0.5 * sqrt(0.5).
+TEST_F(Modelling, BevelWidthFollowsTheAngleBetweenTheFaces) {
+    struct Case {
+        const char* lift;  // move of the far row (vertices 6-8, at z = -1)
+        Vec3 piece;        // the middle vertex's piece in the near left face
+    };
+    const double s = 0.5 * std::sqrt(0.5);
+    const Case cases[] = {{"0 0 0", Vec3(-0.5, 0, 0.5)}, {"0 1 1", Vec3(-s, 0, 0.5)}};
+    for (const Case& c : cases) {
+        std::string tweak;
+        for (int v = 6; v <= 8; ++v) tweak += "setAttr tw.tk[" + std::to_string(v) + "] -type float3 " + c.lift + ";";
+        ok("file -f -new; polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p; createNode polyTweak -n tw;" + tweak +
+           "connectAttr polyPlane1.output tw.ip; createNode polyBevel3 -n mod; setAttr mod.oaf 1; setAttr mod.f 1;"
+           "connectAttr tw.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        // Four edge faces, the four quads, the middle vertex's face.
+        ASSERT_EQ(m.numFaces(), 9) << c.lift;
+        double best = 1e9;
+        for (const Vec3f& q : m.points()) best = std::min(best, (Vec3(q.x, q.y, q.z) - c.piece).length());
+        EXPECT_LT(best, 1e-5) << "lift " << c.lift << ": no piece at " << c.piece.x << " " << c.piece.y << " " << c.piece.z;
+    }
+}
+
+// One cube edge bevelled by 0.1: the ends of the bevelled edge come first,
+// each as two pieces that slide along the edges beside it (vertex 0 up the
+// front, then back along the bottom); the other six vertices follow in
+// their order. The bevel's face comes first, then the old faces: the two
+// side faces become pentagons and the mesh stays closed.
 TEST_F(Modelling, BevelOneEdgeOfACube) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
        "setAttr mod.o 0.1; connectAttr polyCube1.out mod.ip;"
@@ -169,20 +288,182 @@ TEST_F(Modelling, BevelOneEdgeOfACube) {
     ASSERT_EQ(m.numEdges(), 15);
     ASSERT_EQ(m.numFaces(), 7);
     expectNear(m.points()[0], -0.5, -0.4, 0.5, "vertex 0 up the front");
-    // New pieces in the order the faces meet them: the bottom face runs 6 7 1 0.
-    expectNear(m.points()[8], 0.5, -0.5, 0.4, "vertex 1's piece on the bottom");
-    expectNear(m.points()[9], -0.5, -0.5, 0.4, "vertex 0's piece on the bottom");
-    EXPECT_EQ(faceVerts(m, 6), (std::vector<int>{0, 9, 8, 1}));
-    EXPECT_EQ(m.faceCount(4), 5);
+    expectNear(m.points()[1], -0.5, -0.5, 0.4, "vertex 0 back along the bottom");
+    expectNear(m.points()[2], 0.5, -0.5, 0.4, "vertex 1 back along the bottom");
+    expectNear(m.points()[3], 0.5, -0.4, 0.5, "vertex 1 up the front");
+    expectNear(m.points()[4], -0.5, 0.5, 0.5, "old vertex 2 after the pieces");
+    expectNear(m.points()[9], 0.5, -0.5, -0.5, "old vertex 7 last");
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{0, 3, 5, 4}));  // the front, drawn back from the edge
     EXPECT_EQ(m.faceCount(5), 5);
-    Vec3 n = m.faceNormal(6);
+    EXPECT_EQ(m.faceCount(6), 5);
+    Vec3 n = m.faceNormal(0);
     EXPECT_NEAR(n.y, -std::sqrt(0.5), 1e-6);
     EXPECT_NEAR(n.z, std::sqrt(0.5), 1e-6);
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "cube with one bevelled edge");
 }
 
-// Every edge of a cube as a fraction: 8 corner triangles, 12 edge faces,
-// 6 shrunk faces, closed; more segments than one are refused by name.
+// One cube edge bevelled by 0.1 in 2 and 3 segments: vertex 0's two
+// pieces, then the points between segments round its end, then vertex 1's
+// the same way, then the untouched vertices. The bevel is faces 0..n-1,
+// one per segment from the front to the bottom; the side faces take the
+// round between their two pieces. Depth 1 bends the points onto the
+// quarter circle about (y, z) = (-0.4, 0.4), depth 0 leaves them on the
+// chord. Deleting f[0:n-1] takes exactly the bevel away.
+TEST_F(Modelling, BevelCubeEdgeInSegments) {
+    struct Case {
+        int segments;
+        double depth;
+        std::vector<std::array<double, 3>> between;  // points 2.. at vertex 0
+    };
+    const double c30 = 0.1 * (1 - std::cos(kPiTest / 6)), h = 0.1 * (1 - std::sqrt(0.5));
+    const Case cases[] = {
+        {2, 1, {{-0.5, -0.5 + h, 0.5 - h}}},
+        {2, 0, {{-0.5, -0.45, 0.45}}},
+        {3, 1, {{-0.5, -0.45, 0.5 - c30}, {-0.5, -0.5 + c30, 0.45}}},
+    };
+    for (const Case& c : cases) {
+        const int n = c.segments;
+        const std::string what = std::to_string(n) + " segments, depth " + std::to_string(c.depth);
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+           "setAttr mod.o 0.1; setAttr mod.sg " + std::to_string(n) + "; setAttr mod.d " + std::to_string(c.depth) +
+           "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 6 + 2 * (n + 1)) << what;
+        ASSERT_EQ(m.numFaces(), 6 + n) << what;
+        expectNear(m.points()[0], -0.5, -0.4, 0.5, what + ": vertex 0 up the front");
+        expectNear(m.points()[1], -0.5, -0.5, 0.4, what + ": vertex 0 back along the bottom");
+        for (size_t k = 0; k < c.between.size(); ++k)
+            expectNear(m.points()[2 + k], c.between[k][0], c.between[k][1], c.between[k][2], what + ": between " + std::to_string(k));
+        expectNear(m.points()[size_t(n + 1)], 0.5, -0.5, 0.4, what + ": vertex 1 back along the bottom");
+        expectNear(m.points()[size_t(2 * n + 2)], -0.5, 0.5, 0.5, what + ": old vertex 2 after the pieces");
+        // The first segment leaves the front at vertex 0's piece; vertex 1's
+        // round runs from the bottom to the front, so its last point is next.
+        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 2, 2 * n + 1, n + 2})) << what;
+        EXPECT_EQ(faceVerts(m, n), (std::vector<int>{0, n + 2, 2 * n + 3, 2 * n + 2})) << what;  // the front
+        EXPECT_EQ(m.faceCount(n + 5), 4 + n) << what;  // the left side
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+        expectOutward(m, what);
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[0:" + std::to_string(n - 1) +
+           "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
+        Mesh d = mesh("outShape");
+        EXPECT_EQ(d.numFaces(), 6) << what;
+        int open = 0;
+        for (int e = 0; e < d.numEdges(); ++e) open += d.edgeFaces(e).size() == 1;
+        EXPECT_EQ(open, 2 * n + 2) << what;
+    }
+}
+
+// Two cube edges meeting at vertex 0 (e[0] and e[4]) in 2 segments: both
+// bevels end on the same round there (one point between the segments
+// shared by both), so the mesh stays closed: vertex 0 gives two pieces and
+// one point between, as do vertices 1 and 2; the five others follow.
+TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
+    ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 2 \"e[0]\" \"e[4]\";"
+       "setAttr mod.o 0.1; setAttr mod.sg 2; connectAttr polyCube1.out mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 14);
+    ASSERT_EQ(m.numFaces(), 10);
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    expectOutward(m, "two bevelled edges in 2 segments");
+    // Vertex 0's pieces, turning from the face after its highest bevelled
+    // edge (4, into the left side): the left side and bottom share one back
+    // along their common edge; the front's lies clear of both edges.
+    expectNear(m.points()[0], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
+    expectNear(m.points()[1], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
+}
+
+// On a flat mesh a bevel moves area from the faces it draws back to its
+// own faces and leaves no gap: the total area and the border's length
+// stay (here both borders are 8 long, and straight wherever the bevel
+// reaches them but at the missing face's corner, which the bevel keeps). The middle vertex of a
+// 2 x 2 plane of unit quads where only edge 1-4 is bevelled keeps its
+// place between the two faces away from it, and the bevel ends on it;
+// with the plane's face 3 gone that vertex is on the border, with one
+// face on one side of the bevel and two on the other.
+TEST_F(Modelling, BevelOfAFlatMeshKeepsItsArea) {
+    struct Case {
+        const char* cut;   // faces deleted first
+        bool everyEdge;    // every edge, or only 1-4
+        double area;
+    };
+    const Case cases[] = {{"", false, 4}, {"", true, 4}, {"f[3]", false, 3}, {"f[3]", true, 3}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.cut) + (c.everyEdge ? " every edge" : " edge 1-4");
+        std::string src = "polyPlane1.output";
+        ok("file -f -new; polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p;");
+        if (*c.cut) {
+            ok(std::string("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"") + c.cut +
+               "\"; connectAttr polyPlane1.output del.ig;");
+            src = "del.og";
+        }
+        ok("createNode transform -n i; createNode mesh -n inShape -p i; connectAttr " + src + " inShape.inMesh;");
+        Mesh in = mesh("inShape");
+        int edge = -1;
+        for (int e = 0; e < in.numEdges(); ++e)
+            if (std::min(in.edge(e).v0, in.edge(e).v1) == 1 && std::max(in.edge(e).v0, in.edge(e).v1) == 4) edge = e;
+        ASSERT_GE(edge, 0) << what;
+        const std::string edges = c.everyEdge ? "e[*]" : "e[" + std::to_string(edge) + "]";
+        ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"" + edges + "\"; setAttr mod.o 0.2;"
+           "connectAttr " + src + " mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_GT(m.numFaces(), in.numFaces()) << what;
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            area += m.faceArea(f);
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << what << ": face " << f;
+        }
+        EXPECT_NEAR(area, c.area, 1e-5) << what;
+        double border = 0;
+        for (int e = 0; e < m.numEdges(); ++e) {
+            EXPECT_LE(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+            if (m.edgeFaces(e).size() == 1) border += (m.points()[size_t(m.edge(e).v0)].d() - m.points()[size_t(m.edge(e).v1)].d()).length();
+        }
+        EXPECT_NEAR(border, 8, 1e-5) << what;
+    }
+}
+
+// A cube whose vertex 1 sits on vertex 0 (edge 0 has no length): every
+// slide along that edge is held to nothing, so the bevel keeps no width,
+// but it still hands on a closed mesh of finite points, for a fraction as
+// for an offset.
+TEST_F(Modelling, BevelOverAnEdgeOfNoLengthStaysFinite) {
+    for (const char* width : {"setAttr mod.oaf 1; setAttr mod.f 0.5;", "setAttr mod.o 0.1;"}) {
+        ok(std::string("file -f -new; polyCube -n c; createNode polyTweak -n tw; setAttr tw.tk[1] -type float3 -1 0 0;"
+                       "connectAttr polyCube1.output tw.ip; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";") +
+           width + "connectAttr tw.out mod.ip;"
+                   "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        ok("createNode transform -n i; createNode mesh -n inShape -p i; connectAttr tw.out inShape.inMesh;");
+        expectNear(mesh("inShape").points()[1], -0.5, -0.5, 0.5, "vertex 1 on vertex 0");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 26) << width;
+        for (const Vec3f& q : m.points()) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << width;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << width << ": edge " << e;
+    }
+}
+
+// Settings no bevel can take: the node hands on nothing and says why.
+TEST_F(Modelling, BevelRefusesBadSegments) {
+    for (const char* sg : {"0", "-2", "5000"}) {
+        warnings.clear();
+        ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
+           "setAttr mod.sg " + std::string(sg) + "; connectAttr polyCube1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << sg;
+        bool named = false;
+        for (const auto& w : warnings) named = named || (w.find("mod") != std::string::npos && w.find("segments") != std::string::npos);
+        EXPECT_TRUE(named) << sg;
+    }
+}
+
+// Every edge of a cube as a fraction: the 12 edge faces first, met vertex
+// by vertex, then the 6 shrunk faces (12-17), then 8 corner triangles;
+// closed and facing out. A shading assignment of f[12:17] lands on the
+// shrunk faces. More segments than one are refused by name.
 TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[*]\";"
        "setAttr mod.oaf 1; setAttr mod.f 0.5; connectAttr polyCube1.out mod.ip;"
@@ -191,16 +472,71 @@ TEST_F(Modelling, BevelAllEdgesAndRefusals) {
     EXPECT_EQ(m.numVertices(), 24);
     EXPECT_EQ(m.numFaces(), 26);
     EXPECT_EQ(m.numEdges(), 48);
-    for (int f = 0; f < 6; ++f) EXPECT_NEAR(m.faceArea(f), 0.25, 1e-6) << "face " << f;
+    for (int f = 0; f < 12; ++f) EXPECT_NEAR(m.faceArea(f), 0.5 * std::sqrt(0.125), 1e-6) << "edge face " << f;
+    for (int f = 12; f < 18; ++f) EXPECT_NEAR(m.faceArea(f), 0.25, 1e-6) << "face " << f;
     for (int f = 18; f < 26; ++f) EXPECT_EQ(m.faceCount(f), 3) << "corner face " << f;
+    // Vertex 0 (-0.5 -0.5 0.5) gives 0-2, vertex 1 gives 3-5; vertex 0's
+    // turn starts in the bottom face.
+    auto near = [&](int v, double x, double y, double z) {
+        const Vec3f& q = m.points()[size_t(v)];
+        return (Vec3(q.x, q.y, q.z) - Vec3(x, y, z)).length() < 0.36;
+    };
+    for (int v = 0; v < 3; ++v) EXPECT_TRUE(near(v, -0.5, -0.5, 0.5)) << v;
+    for (int v = 3; v < 6; ++v) EXPECT_TRUE(near(v, 0.5, -0.5, 0.5)) << v;
+    expectNear(m.points()[0], -0.25, -0.5, 0.25, "vertex 0's piece in the bottom face");
+    expectNear(m.points()[1], -0.25, -0.25, 0.5, "vertex 0's piece in the front face");
+    EXPECT_EQ(faceVerts(m, 18), (std::vector<int>{0, 1, 2}));
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
     expectOutward(m, "bevelled cube");
+    ok("sets -e -fe initialShadingGroup o.f[12:17];");
     ok("setAttr mod.sg 3;");
     host::scene::Node* n = host::scene::scene().find("outShape");
     EXPECT_EQ(host::scene::shapeGeometry(n), nullptr);
     bool named = false;
     for (const auto& w : warnings) named = named || (w.find("mod") != std::string::npos && w.find("segments") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+// The numbering of a real bevel of every edge (the pine tree's trunk and
+// crown, open at the border) against the OBJ the modelling application
+// exported, which lists vertices and faces in the mesh's order: each face
+// on the same vertices in the same order, each vertex at its own place
+// (10 on twisted quads or at the border still land up to 0.011 off, see
+// the sample pairs).
+TEST_F(Modelling, BevelNumberingMatchesTheApplication) {
+    ok("file -f -o \"" + kPairs + "mj_PineTree.ma\";");
+    Mesh m = mesh("Tree1Shape");
+    std::ifstream in(kPairs + "mj_PineTree.obj");
+    ASSERT_TRUE(in.good());
+    std::vector<Vec3> pts;
+    std::vector<std::vector<int>> faces;
+    int base = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string tag;
+        ls >> tag;
+        if (tag == "v") {
+            Vec3 p;
+            ls >> p.x >> p.y >> p.z;
+            pts.push_back(p);
+        } else if (tag == "g" && line.find("Tree1") != std::string::npos) {
+            base = int(pts.size()) - m.numVertices();
+        } else if (tag == "f") {
+            faces.emplace_back();
+            for (std::string c; ls >> c;) faces.back().push_back(std::stoi(c) - 1 - base);
+        }
+    }
+    ASSERT_EQ(int(pts.size()) - base, m.numVertices());
+    ASSERT_EQ(int(faces.size()), m.numFaces());
+    for (int f = 0; f < m.numFaces(); ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
+    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("Tree1"));
+    int close = 0;
+    for (int v = 0; v < m.numVertices(); ++v) {
+        double d = (host::scene::histeval::apply(w, m.points()[size_t(v)].d()) - pts[size_t(base + v)]).length();
+        EXPECT_LT(d, 0.02) << "vertex " << v;
+        close += d < 2e-3;
+    }
+    EXPECT_GE(close, m.numVertices() - 10);
 }
 
 // ------------------------------------------------------------ chip-off, mirror
@@ -246,6 +582,91 @@ TEST_F(Modelling, MirrorJoinsOnThePlaneOrKeepsApart) {
     }
     ok("setAttr mod.a 5;");
     EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+}
+
+// Cutting at the plane first: a 2x1 plane straddling x = 0 loses the half
+// on the side the copy goes to (axisDirection), its crossing edges split
+// at the plane, and the copy fills that side. A plane through existing
+// vertices (two faces) cuts no edge. Face 0 is always the kept half and
+// face 1 its copy, so a deletion of f[1] downstream leaves the cut half.
+TEST_F(Modelling, MirrorCutsAtThePlaneFirst) {
+    struct Case {
+        const char* plane;  // polyPlane flags
+        int direction, merge;
+        int verts, edges;  // after the mirror
+        double keptX;      // centre x of face 0 (the kept half); the copy is at -keptX
+    };
+    const Case cases[] = {
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 0, 1, 6, 7, 0.5},
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 0, 8, 8, -0.5},
+        // Bridging: the cut border lies on the plane, so it joins as in mode 1.
+        {"-sx 1 -sy 1 -w 2 -h 1", 1, 2, 6, 7, -0.5},
+        {"-sx 2 -sy 1 -w 2 -h 1", 1, 1, 6, 7, -0.5},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.plane) + " direction " + std::to_string(c.direction) + " merge " + std::to_string(c.merge);
+        run("file -f -new;");
+        ok(std::string("polyPlane ") + c.plane + " -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0;"
+           "setAttr mod.ma 1; setAttr mod.cm 1; setAttr mod.ad " + std::to_string(c.direction) + "; setAttr mod.mm " +
+           std::to_string(c.merge) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numFaces(), 2) << what;
+        EXPECT_EQ(m.numVertices(), c.verts) << what;
+        EXPECT_EQ(m.numEdges(), c.edges) << what;
+        EXPECT_NEAR(m.faceCenter(0).x, c.keptX, 1e-6) << what;
+        EXPECT_NEAR(m.faceCenter(1).x, -c.keptX, 1e-6) << what;
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << what << " face " << f;
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                const auto& p = m.points()[size_t(m.faceVertex(f, i))];
+                EXPECT_LE(std::fabs(p.x), 1 + 1e-6) << what;
+                // Each face holds one half: none of its corners on the far side.
+                EXPECT_LE(p.x * (c.keptX > 0 ? -1 : 1) * (f == 0 ? 1 : -1), 1e-6) << what << " face " << f;
+            }
+        }
+        // UVs follow the cut: the new corners on the plane sit half way.
+        if (std::string(c.plane).find("-sx 1") != std::string::npos) {
+            bool found = false;
+            for (int i = 0; i < m.faceCount(0); ++i)
+                if (std::fabs(m.points()[size_t(m.faceVertex(0, i))].x) < 1e-6) {
+                    const int id = m.uvId(0, m.faceOffset(0) + i);
+                    ASSERT_GE(id, 0) << what;
+                    EXPECT_NEAR(m.uvSet(0).u[size_t(id)], 0.5, 1e-6) << what;
+                    found = true;
+                }
+            EXPECT_TRUE(found) << what;
+        }
+    }
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[1]\"; connectAttr -f mod.out del.ig;"
+       "connectAttr -f del.og outShape.inMesh;");
+    Mesh d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 1);
+    EXPECT_NEAR(d.faceCenter(0).x, -0.5, 1e-6);
+}
+
+// Merge mode 2 across a gap: the unit plane (x -0.5 to 0.5) mirrored about
+// x = 1 keeps its copy apart (x 1.5 to 2.5); its border nearest the plane
+// (the edge at x 0.5) is bridged to its copy by face 2, facing up like the
+// halves. Nothing else of the border is bridged.
+TEST_F(Modelling, MirrorBridgesTheBorderAcrossAGap) {
+    for (int mode : {2, 0}) {
+        run("file -f -new;");
+        ok("polyPlane -sx 1 -sy 1 -n p; createNode polyMirror -n mod; setAttr mod.ws 0; setAttr mod.a 0; setAttr mod.ma 1;"
+           "setAttr mod.p 1 0 0; setAttr mod.mm " + std::to_string(mode) + "; connectAttr polyPlane1.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        ASSERT_EQ(m.numVertices(), 8) << mode;
+        ASSERT_EQ(m.numFaces(), mode == 2 ? 3 : 2) << mode;
+        EXPECT_EQ(m.numEdges(), mode == 2 ? 10 : 8) << mode;
+        EXPECT_NEAR(m.faceCenter(1).x, 2.0, 1e-6) << mode;
+        if (mode != 2) continue;
+        EXPECT_NEAR(m.faceCenter(2).x, 1.0, 1e-6);
+        EXPECT_NEAR(m.faceCenter(2).z, 0.0, 1e-6);
+        for (int f = 0; f < 3; ++f) EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+        for (int e = 0; e < m.numEdges(); ++e) EXPECT_LE(m.edgeFaces(e).size(), 2u) << "edge " << e;
+    }
 }
 
 // ------------------------------------------------------------ real scenes

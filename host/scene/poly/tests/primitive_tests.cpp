@@ -161,6 +161,57 @@ TEST_F(Poly, CreationCommandsAndHistory) {
     EXPECT_EQ(mesh("metricShape").numVertices(), 8);
 }
 
+// Discs worked out by hand: `sides` rim segments per quarter turn, rings of
+// `subdivisions` from the middle out, ring vertices from one step past +X
+// towards -Z (the first of a four-vertex ring at -Z, the last at +X). The
+// quads grid is drawn onto the disc so that its corner (1, -1) lands at
+// (0.7071, -0.7071) times its radius. A deletion of the middle faces
+// downstream leaves the outer ring.
+TEST_F(Poly, DiscLayouts) {
+    const double h = std::sqrt(0.5);
+    struct Point {
+        int id;
+        double x, z;
+    };
+    struct Case {
+        const char* flags;
+        int verts, edges, faces;
+        std::vector<Point> points;
+        const char* middle;  // faces of the middle, deleted downstream
+        int ringFaces;       // what is left
+    };
+    const Case cases[] = {
+        {"-sm 2 -s 1 -sd 2 -r 2", 9, 16, 8, {{0, 0, 0}, {1, 0, -1}, {4, 1, 0}, {5, 0, -2}, {8, 2, 0}}, "f[0:3]", 4},
+        {"-sm 1 -s 1 -sd 2 -r 2", 9, 20, 12, {{2, -1, 0}, {6, -2, 0}}, "f[0:3]", 8},
+        {"-sm 4 -s 1 -sd 1 -r 1", 4, 4, 1, {{0, 0, -1}, {3, 1, 0}}, "", 1},
+        {"-sm 3 -s 2 -sd 1 -r 1", 8, 13, 6, {{0, h, -h}, {7, 1, 0}}, "", 6},
+        {"-sm 0 -s 2 -sd 1 -r 1", 9, 12, 4, {{0, -h, h}, {4, 0, 0}, {5, 1, 0}, {8, h, -h}}, "", 4},
+        {"-sm 0 -s 1 -sd 2 -r 1", 8, 12, 5, {{3, h / 2, -h / 2}, {4, h, -h}, {7, h, h}}, "f[0]", 4},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok(std::string("polyDisc ") + c.flags + " -n d;");
+        const Mesh& m = mesh("dShape");
+        ASSERT_EQ(m.numVertices(), c.verts) << c.flags;
+        EXPECT_EQ(m.numEdges(), c.edges) << c.flags;
+        ASSERT_EQ(m.numFaces(), c.faces) << c.flags;
+        for (const Point& p : c.points) expectNear(m.points()[size_t(p.id)], p.x, 0, p.z, std::string(c.flags) + " vertex " + std::to_string(p.id));
+        for (int f = 0; f < m.numFaces(); ++f) EXPECT_GT(m.faceNormal(f).y, 0.99) << c.flags << " face " << f;
+        if (!*c.middle) continue;
+        const double rim = m.points()[size_t(c.verts - 1)].d().length();
+        ok(std::string("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"") + c.middle +
+           "\"; connectAttr -f polyDisc1.output del.ig; connectAttr -f del.og dShape.inMesh;");
+        const Mesh& d = mesh("dShape");
+        ASSERT_EQ(d.numFaces(), c.ringFaces) << c.flags;
+        // Every face left reaches the rim.
+        for (int f = 0; f < d.numFaces(); ++f) {
+            double far = 0;
+            for (int i = 0; i < d.faceCount(f); ++i) far = std::max(far, d.points()[size_t(d.faceVertex(f, i))].d().length());
+            EXPECT_NEAR(far, rim, 1e-5) << c.flags << " face " << f;
+        }
+    }
+}
+
 TEST_F(Poly, CreationCommandErrorsLeaveNothingBehind) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"polyCube -sx 0", "subdivisionsX"},
@@ -169,6 +220,9 @@ TEST_F(Poly, CreationCommandErrorsLeaveNothingBehind) {
         {"polyCube -sx 100000 -sy 100000", "too many faces"},
         {"polyCube -q -w", "give the polyCube node"},
         {"polyCube -foo", "Invalid flag"},
+        {"polyDisc -s 0", "sides"},
+        {"polyDisc -sm 7", "subdivisionMode"},
+        {"polyDisc -sd 0", "subdivisions"},
     };
     for (const auto& [mel, msg] : cases) {
         host::scene::scene().newScene();

@@ -67,4 +67,43 @@ TEST_F(Poly, ReduceCountsAndBorders) {
     }
 }
 
+// On a sphere the cheapest place for a collapse is mostly a new point;
+// keepOriginalVertices keeps every vertex where it was. Settings this host
+// does not follow are named.
+TEST_F(Poly, ReduceKeepsOriginalVerticesAndNamesWhatItIgnores) {
+    struct Case {
+        const char* settings;
+        bool allOriginal;
+        const char* named;  // a warning to find, "" for none beyond the usual one
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"setAttr red.keepOriginalVertices 1;", true, ""},
+        {"setAttr red.useVirtualSymmetry 1;", false, "virtual symmetry is not followed"},
+        {"setAttr red.triangulate 0;", false, "the result is triangles"},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok(std::string("polySphere -n s -sx 12 -sy 8 -ch 0; createNode polyReduce -n red; setAttr red.percentage 50;") + c.settings +
+           "connectAttr sShape.outMesh red.inputPolymesh; createNode transform -n r; createNode mesh -n rShape -p r;"
+           "connectAttr red.output rShape.inMesh;");
+        const Mesh in = mesh("sShape");
+        const Mesh& m = mesh("rShape");
+        ASSERT_GT(m.numVertices(), 0) << c.settings;
+        EXPECT_LT(m.numVertices(), in.numVertices()) << c.settings;
+        int moved = 0;
+        for (const Vec3f& p : m.points()) {
+            bool found = false;
+            for (const Vec3f& q : in.points()) found = found || p == q;
+            moved += found ? 0 : 1;
+        }
+        if (c.allOriginal) EXPECT_EQ(moved, 0) << c.settings;
+        else EXPECT_GT(moved, 0) << c.settings;
+        bool named = !*c.named;
+        for (const auto& w : warnings) named = named || w.find(c.named) != std::string::npos;
+        EXPECT_TRUE(named) << c.settings;
+    }
+}
+
 }  // namespace

@@ -124,12 +124,14 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the numbering of new edges when extruded faces make a whole open shell (a slab) is not the application's: "
-     "the bevel downstream takes other edges and the split after it finds no common face"},
+     "the bevel takes the right edges now (the back edges of the lane top), but its output is not the application's: "
+     "the nodes after it show 323 vertices, at least 649 edges, and the legs' edges numbered 23 lower than before it "
+     "(ours: 321 vertices, 635 edges, numbers kept), likely its faces beside the edges collapsing at fraction 1 and "
+     "merging (mergeVertices); the split after it finds no common face"},
     {"mj_PineTree", "Tree1",
-     "a bevel of every edge: counts match, but its corner points land 0.003 to 0.1 off; the application's "
-     "offset is not one width for every edge (it varies per edge, likely through its mitering), a rule not yet "
-     "worked out"},
+     "a bevel of every edge: vertex and face numbering match, but 7 of 763 points, on twisted quads or at the "
+     "border, land 0.002 to 0.011 off: there the application's width does not follow the angle between the "
+     "faces' mean planes, a rule not yet worked out"},
 };
 
 const Open* openFor(const std::string& scene, const std::string& object) {
