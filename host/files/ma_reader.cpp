@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -419,7 +420,12 @@ bool flagValueAt(std::string_view src, std::size_t b, std::string_view& name) {
 // made a plain stand-in it would take the name from the DAG node it shares
 // it with and everything naming that node would fail.
 // 'p' is rare in value data where '-' is everywhere, so the scan keys on it.
-void collectDagParents(std::string_view src, std::set<std::string, std::less<>>& out) {
+void collectDagParents(std::string_view src, std::map<std::string, bool, std::less<>>& out) {
+    // true: the name holds children; false: only known to be a DAG node.
+    auto note = [&out](std::string_view name, bool holds) {
+        auto [it, fresh] = out.emplace(std::string(name), holds);
+        if (!fresh && holds) it->second = true;
+    };
     const std::size_t n = src.size();
     std::size_t scanned = 0, stmtStart = 0, lastStmt = std::string_view::npos;
     for (std::size_t at = src.find('p'); at != std::string_view::npos; at = src.find('p', at + 1)) {
@@ -428,7 +434,7 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         if (!flagValueAt(src, at + 1, name)) continue;
         std::size_t cut = name.find_last_of("|>");
         if (cut != std::string_view::npos) name = name.substr(cut + 1);
-        if (!name.empty()) out.emplace(name);
+        if (!name.empty()) note(name, true);
         // The node this statement creates below that parent ("createNode
         // mesh -n "m" -p "t";"): its -n, read once per statement.
         for (; scanned < at; ++scanned)
@@ -441,7 +447,7 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         for (std::size_t f = stmt.find("-n"); f != std::string_view::npos; f = stmt.find("-n", f + 2)) {
             if (f == 0 || !space(stmt[f - 1]) || f + 2 >= stmt.size() || !space(stmt[f + 2])) continue;
             std::string_view own;
-            if (flagValueAt(stmt, f + 2, own) && !own.empty()) out.emplace(own);
+            if (flagValueAt(stmt, f + 2, own) && !own.empty()) note(own, false);
             break;
         }
     }
@@ -468,7 +474,7 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
         std::string_view name = src.substr(b, e - b);
         std::size_t cut = name.find_last_of("|>");
         if (cut != std::string_view::npos) name = name.substr(cut + 1);
-        if (!name.empty() && name[0] != '-') out.emplace(name);
+        if (!name.empty() && name[0] != '-') note(name, true);
     }
     // Names the file addresses by a DAG path ("|grp|node"), among them a
     // node at the top ("|node"), which a node of a missing type saved
@@ -481,7 +487,7 @@ void collectDagParents(std::string_view src, std::set<std::string, std::less<>>&
             std::size_t bar = path.find('|', b + 1);
             const bool last = bar == std::string_view::npos;
             std::string_view part = path.substr(b + 1, last ? std::string_view::npos : bar - b - 1);
-            if (!part.empty()) out.emplace(part);
+            if (!part.empty()) note(part, !last);
             if (last) break;
             b = bar;
         }
@@ -619,26 +625,28 @@ MaReadResult Reader::run() {
         std::function<void(const std::string&)> sink;
         bool lenient;
         host::mel::RunLimits limits;
-        std::function<bool(std::string_view)> parents;
+        std::function<host::scene::records::DagNameKind(std::string_view)> dagNames;
         ~Restore() {
             interp.setWarningSink(sink);
             host::scene::setCreateUnknownNodes(lenient);
             host::mel::setRunLimits(limits);
-            host::scene::records::dagParentQuery() = std::move(parents);
+            host::scene::records::dagNameQuery() = std::move(dagNames);
         }
-    } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagParentQuery()};
+    } restore{interp, outer, wasLenient, outerLimits, host::scene::records::dagNameQuery()};
     host::scene::records::UnknownSummary summary;
     struct SummaryScope {
         host::scene::records::UnknownSummary* outer;
         ~SummaryScope() { host::scene::records::unknownSummary() = outer; }
     } summaryScope{host::scene::records::unknownSummary()};
     host::scene::records::unknownSummary() = &summary;
-    std::set<std::string, std::less<>> parentNames;
+    std::map<std::string, bool, std::less<>> dagNames;
     bool scanned = false;
-    host::scene::records::dagParentQuery() = [&](std::string_view name) {
-        if (!scanned) collectDagParents(src_, parentNames);
+    host::scene::records::dagNameQuery() = [&](std::string_view name) {
+        if (!scanned) collectDagParents(src_, dagNames);
         scanned = true;
-        return parentNames.count(name) > 0;
+        auto it = dagNames.find(name);
+        using K = host::scene::records::DagNameKind;
+        return it == dagNames.end() ? K::None : it->second ? K::Parent : K::Node;
     };
 
     std::string name;

@@ -463,4 +463,26 @@ TEST_F(MaRealScenes, MissingTypeSharingANameWithADagNodeReadsAgain) {
     EXPECT_EQ(query("size(`ls -dag net`)"), "0");
 }
 
+// A missing-type node made below a parent, holding no children, is a leaf of
+// the hierarchy: its attributes are its own, so ".s" is whatever the file
+// says it is, not a transform's scale (the image plane under a camera of real
+// camera-tracking scenes). One that holds children can take them.
+TEST_F(MaRealScenes, MissingTypeBelowAParentKeepsItsOwnAttributes) {
+    const Opened o = open(
+        "createNode transform -n \"cam\";\n"
+        "createNode transform -n \"plane\" -p \"cam\";\n"
+        "createNode planeOfImages -n \"planeShape\" -p \"plane\";\n"
+        "\tsetAttr \".s\" -type \"double2\" 1.5 2.5;\n"
+        "createNode rigRoot -n \"rig\" -p \"cam\";\n"
+        "createNode transform -n \"ctl\" -p \"rig\";\n"
+        "select -ne \"|cam|plane|planeShape\";\n");
+    ASSERT_TRUE(o.result.ok) << o.result.error;
+    EXPECT_TRUE(o.errors.empty()) << o.errors.front();
+    EXPECT_EQ(query("nodeType \"planeShape\""), "planeOfImages");
+    EXPECT_EQ(query("getAttr \"planeShape.s\""), "1.5 2.5");
+    EXPECT_EQ(query("objExists \"|cam|rig|ctl\""), "1");
+    expectRoundTrip("leaf.ma");
+    EXPECT_EQ(query("getAttr \"planeShape.s\""), "1.5 2.5");
+}
+
 }  // namespace

@@ -566,14 +566,14 @@ bool& unloadedReferences() {
     return on;
 }
 
-std::function<bool(std::string_view)>& dagParentQuery() {
-    static std::function<bool(std::string_view)> q;
+std::function<DagNameKind(std::string_view)>& dagNameQuery() {
+    static std::function<DagNameKind(std::string_view)> q;
     return q;
 }
 
-bool isDagParentName(std::string_view name) {
-    const auto& q = dagParentQuery();
-    return q && q(name);
+DagNameKind dagNameKind(std::string_view name) {
+    const auto& q = dagNameQuery();
+    return q ? q(name) : DagNameKind::None;
 }
 
 namespace {

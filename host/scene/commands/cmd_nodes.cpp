@@ -183,9 +183,15 @@ MelValue createNodeCmd(CommandContext& ctx) {
     Node* n = nullptr;
     if (unknown) {
         // A type from a missing plug-in: a DAG stand-in when the file places
-        // it in the hierarchy (below a parent, or holding children), as the
-        // host keeps such nodes; else a plain dependency node.
-        const char* standIn = records::isDagParentName(name) ? "unknownTransform" : parent ? "unknownDag" : "unknown";
+        // it in the hierarchy, as the host keeps such nodes (one that holds
+        // children, or sits at the top sharing a DAG node's name, can hold
+        // them; one below a parent is a shape-like leaf whose attributes are
+        // its own, not a transform's); else a plain dependency node.
+        const records::DagNameKind kind = records::dagNameKind(name);
+        const char* standIn = kind == records::DagNameKind::Parent ? "unknownTransform"
+                              : parent                             ? "unknownDag"
+                              : kind == records::DagNameKind::Node ? "unknownTransform"
+                                                                   : "unknown";
         n = S().createNode(standIn, name.empty() ? type + "#" : name, parent, &err);
         if (n) n->unknownType = type;
     } else {

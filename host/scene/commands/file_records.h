@@ -44,13 +44,15 @@ void setAttrFileFlags(const AttrPtr& a, AttrFileFlags flags);
 // Null when the attribute has none.
 const AttrFileFlags* attrFileFlags(const Attribute* a);
 
-// Does the scene file being read give this name as a DAG parent (-p, or a
-// parent statement)? A node of a missing plug-in type with such a name
-// becomes a stand-in that can hold children. The reader sets the question
-// for the length of one read and looks only when first asked, so files
-// without such nodes pay nothing.
-std::function<bool(std::string_view)>& dagParentQuery();
-bool isDagParentName(std::string_view name);
+// How the scene file being read uses a name in the hierarchy: as a DAG
+// parent (-p, a parent statement, inside a path), or only as a DAG node (made
+// below a parent, the end of a path). A node of a missing plug-in type with
+// such a name becomes a DAG stand-in; only a parent one holds children. The
+// reader sets the question for the length of one read and looks only when
+// first asked, so files without such nodes pay nothing.
+enum class DagNameKind { None, Node, Parent };
+std::function<DagNameKind(std::string_view)>& dagNameQuery();
+DagNameKind dagNameKind(std::string_view name);
 
 // Top-level statements of commands this host does not know, kept word for
 // word (strings quoted) and written back at the end of a saved scene.
