@@ -160,6 +160,11 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
     };
     const std::string node = "createNode transform -n a;\naddAttr -ln p -at double3 -m;\naddAttr -ln px -at double -p p;\n"
                              "addAttr -ln py -at double -p p;\naddAttr -ln pz -at double -p p;\n";  // 5 lines
+    auto repeated = [](const std::string& w, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += w;
+        return r;
+    };
     const std::vector<Case> cases = {
         {"createNode transform -n a", 1, "Unexpected end of file"},
         {"createNode transform -n a;\ncreateNode transform -n \"b;\n", 2, "Unterminated string"},
@@ -193,6 +198,12 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         {"createNode transform -n a;\nproc f() { f(); f(); } f();\n", 2, "depth exceeded"},  // stack or call depth
         {"createNode transform -n a;\nif (1) { string $s = \"ab\"; while (1) $s += $s; }\n", 2, "String too long"},
         {"createNode transform -n a;\n{ int $a[]; $a[67000000] = 1; }\n", 2, "Array index out of bounds"},
+        // A node of a missing type has the reader look through the whole file
+        // for DAG names; a statement crowded with the words it looks for is
+        // still read through once, not once per word.
+        {"createNode fancyNode -n f;\n" + repeated("parent ", 150000) + "\n", 2, "no ';'"},
+        {"createNode fancyNode -n f;\n" + repeated("parent ", 150000) + "\"\n", 2, "Unterminated string"},
+        {"createNode fancyNode -n f;\ncreateNode fancyNode" + repeated(" -p \"g\" -n", 150000) + "\n", 2, "no ';'"},
     };
     for (const Case& c : cases) {
         mel("file -f -new;");

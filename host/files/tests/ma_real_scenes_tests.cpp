@@ -403,4 +403,64 @@ TEST_F(MaRealScenes, ChildlessDagNodeOfAMissingTypeReadsAgain) {
     EXPECT_EQ(query("ls -sl"), "quad");
 }
 
+// Found by fuzzing: a node of a missing type sharing its name with a DAG
+// node elsewhere in the hierarchy. Dependency nodes are unique among all
+// nodes, so the stand-in is a DAG node too; saved at the top without
+// children, it must come back as one, or the other node loses the name and
+// the file's paths to it fail.
+TEST_F(MaRealScenes, MissingTypeSharingANameWithADagNodeReadsAgain) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* standIn;  // full path of the missing-type node
+        const char* other;    // full path of the node sharing its name
+    };
+    const Case cases[] = {
+        {"first, then a mesh named by a path",
+         "createNode fooNode -n \"m\";\n"
+         "createNode transform -n \"t\";\n"
+         "createNode mesh -n \"m\" -p \"t\";\n"
+         "createNode barNode -n \"z\";\n"
+         "\taddAttr -ci true -sn \"y\" -ln \"yy\" -at \"message\";\n"
+         "connectAttr \"|t|m.msg\" \"z.yy\";\n"
+         "select -ne \"|m\";\n"
+         "select -ne \"t\";\n",
+         "|m", "|t|m"},
+        {"first, then a mesh named nowhere else",
+         "createNode fooNode -n \"m\";\n"
+         "createNode transform -n \"t\";\n"
+         "createNode mesh -n \"m\" -p \"t\";\n"
+         "select -ne \"|m\";\n"
+         "select -ne \"t\";\n",
+         "|m", "|t|m"},
+        {"after a transform that holds a mesh",
+         "createNode transform -n \"g\";\n"
+         "createNode transform -n \"a\" -p \"g\";\n"
+         "createNode mesh -n \"aShape\" -p \"a\";\n"
+         "createNode fooNode -n \"a\";\n",
+         "|a", "|g|a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(mel("file -f -new;").ok);
+        const Opened o = open(c.scene);
+        ASSERT_TRUE(o.result.ok) << o.result.error;
+        ASSERT_EQ(query("objExists \"" + std::string(c.standIn) + "\""), "1");
+        ASSERT_EQ(query("objExists \"" + std::string(c.other) + "\""), "1");
+        expectRoundTrip("shared_name.ma");
+        EXPECT_EQ(query("nodeType \"" + std::string(c.standIn) + "\""), "fooNode");
+        EXPECT_EQ(query("objExists \"" + std::string(c.other) + "\""), "1");
+    }
+    // A node of a missing type whose name no DAG node has stays a plain
+    // dependency stand-in.
+    ASSERT_TRUE(mel("file -f -new;").ok);
+    ASSERT_TRUE(open("createNode transform -n \"t\";\n"
+                     "createNode mesh -n \"m\" -p \"t\";\n"
+                     "createNode fooNode -n \"net\";\n")
+                    .result.ok);
+    EXPECT_EQ(query("size(`ls -dag net`)"), "0");
+    expectRoundTrip("plain.ma");
+    EXPECT_EQ(query("size(`ls -dag net`)"), "0");
+}
+
 }  // namespace

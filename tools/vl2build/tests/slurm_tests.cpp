@@ -69,6 +69,17 @@ protected:
         }
         return "";
     }
+    // Waits until the cluster no longer lists job `id`: a cancelled job's
+    // processes are only surely gone then (scancel returns before they are).
+    bool gone(const std::string& id) {
+        for (int i = 0; i < 300; ++i) {
+            if (output("squeue -h -o %i -j " + shellQuote(id) + " 2>/dev/null").find_first_not_of(" \n") ==
+                std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     std::string config, srunEnv;
 };
 
@@ -148,6 +159,9 @@ TEST_F(Cluster, CancelledExportIsRetriedOnceWithTheReason) {
             ASSERT_FALSE(id.empty()) << "the held export never ran on the cluster:\n"
                                      << slurp(root + "/.vl2build/logs/ships_small_ship.ma@ships.log");
             EXPECT_EQ(std::system(("scancel " + id).c_str()), 0);
+            // Letting the hold go before the cancelled job is gone would let it
+            // finish the export itself and the retry find its output unchanged.
+            EXPECT_TRUE(gone(id)) << "cancelled job " << id << " still listed";
         }
         fs::remove(base + "/hold");  // a held retry goes on
         build.t.join();
