@@ -43,6 +43,8 @@ std::size_t floatChars(float v, char* buf) {
         return 1;
     }
     if (!std::isfinite(v) || std::fabs(v) < std::numeric_limits<float>::min()) return searchedFloatChars(v, buf, 6);
+    // Whole numbers below a million: "%g" prints their digits and nothing else.
+    if (std::fabs(v) < 1e6f && v == float(int(v))) return std::size_t(std::to_chars(buf, buf + 32, int(v)).ptr - buf);
     char sci[32];
     const char* const se = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
     const char* e = se - 1;  // the exponent is the last few characters
@@ -152,12 +154,18 @@ public:
     }
 
 private:
+    // A countdown rather than a division per value.
     void sep() {
-        if (n_++ % perLine_ == 0) s_.put("\n\t\t", 3);
-        else s_.put(' ');
+        if (left_ == 0) {
+            s_.put("\n\t\t", 3);
+            left_ = perLine_;
+        } else {
+            s_.put(' ');
+        }
+        --left_;
     }
     TextBuffer s_;
-    std::size_t perLine_, n_ = 0;
+    std::size_t perLine_, left_ = 0;
 };
 
 std::string range(std::size_t n) { return "[0:" + std::to_string(n - 1) + "]"; }
@@ -235,13 +243,14 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         ValueStatement st("setAttr -s " + std::to_string(m.numFaceVertices()) + " \".n" +
                               range(std::size_t(m.numFaceVertices())) + "\" -type \"float3\"",
                           9, 3 * std::size_t(m.numFaceVertices()));
+        const std::vector<Vec3f>& normals = m.normals();
         for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
             if (!m.isNormalLocked(fv)) {
                 for (int k = 0; k < 3; ++k) st.add("1e+20");
                 continue;
             }
-            Vec3 n = m.faceVertexNormal(fv);
-            for (double x : {n.x, n.y, n.z}) st.add(float(x));
+            const Vec3f& n = normals[std::size_t(m.normalId(fv))];
+            for (float x : {n.x, n.y, n.z}) st.add(x);
         }
         lines.push_back(st.done());
     }
@@ -252,11 +261,12 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
         TextBuffer s(head.size() + std::size_t(m.numFaces()) * 16 +
                      std::size_t(m.numFaceVertices()) * 8 * std::size_t(1 + m.numUVSets()));
         s.put(head);
+        const bool holes = !m.holeStarts().empty();
         for (int f = 0; f < m.numFaces(); ++f) {
             const int n = m.faceCount(f), off = m.faceOffset(f);
             // The outline, then each hole (the corner data below covers them all).
-            for (int l = 0; l < m.faceLoopCount(f); ++l) {
-                const int ln = m.faceLoopSize(f, l), start = m.faceLoopStart(f, l);
+            for (int l = 0, loops = holes ? m.faceLoopCount(f) : 1; l < loops; ++l) {
+                const int ln = holes ? m.faceLoopSize(f, l) : n, start = holes ? m.faceLoopStart(f, l) : 0;
                 s.put(l == 0 ? "\n\t\tf " : "\n\t\th ", 5);
                 s.putInt(ln);
                 for (int i = 0; i < ln; ++i) {
@@ -265,7 +275,9 @@ std::vector<std::string> meshSetAttrStatements(const Mesh& m) {
                 }
             }
             for (int set = 0; set < m.numUVSets(); ++set) {
-                if (!m.faceHasUVs(set, f)) continue;
+                bool all = true;  // the faceHasUVs test, without a call per face
+                for (int i = 0; i < n && all; ++i) all = m.uvId(set, off + i) >= 0;
+                if (!all) continue;
                 s.put("\n\t\tmu ", 6);
                 s.putInt(set);
                 s.put(' ');
