@@ -9,10 +9,11 @@
 // which no corner slides further along any edge than the fraction of half
 // that edge (at 1 the bevels of an edge's two ends meet in its middle).
 //
-// Numbering, as the modelling application gives it: the ends of bevelled
-// edges come first, in the order the bevelled edges name them, each with
-// its pieces in the order its faces turn round it; vertices away from the
-// bevel follow in their order. Faces: the bevelled edges' faces (met
+// Numbering, as the modelling application gives it: vertices away from
+// the bevel keep their order, then come the ends of bevelled edges, in the
+// order the bevelled edges name them, each with its pieces in the order
+// its faces turn round it. Edges between kept vertices keep their order;
+// all others follow, in the order the new faces meet them. Faces: the bevelled edges' faces (met
 // vertex by vertex in that same turn), then the old faces in their order,
 // then the faces of the vertices. With more segments each vertex's points
 // between segments follow its pieces, then the inside of its patch.
@@ -501,15 +502,22 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const Vec3 round = out.length() > 1e-12 ? centre[q] + out * (radius[q] / out.length()) : flat;
         at[i] = flat + (round - flat) * (depth * bend[q]);
     }
+    // Vertices away from the bevel keep their order (the bevelled ones
+    // close up); the new points follow. Their edges keep their order too,
+    // ahead of every edge the bevel makes or moves.
     Rebuild b;
-    std::vector<int> vid(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
     std::vector<int> oldId(static_cast<size_t>(V), -1);
     for (int v = 0; v < V; ++v)
         if (!touched[size_t(v)]) {
             const Vec3f& q = m.points()[size_t(v)];
             oldId[size_t(v)] = b.addPoint(Vec3(q.x, q.y, q.z));
         }
+    std::vector<int> vid(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
+    for (int e = 0; e < E; ++e) {
+        const MeshEdge& ed = m.edge(e);
+        if (!touched[size_t(ed.v0)] && !touched[size_t(ed.v1)]) b.edge(oldId[size_t(ed.v0)], oldId[size_t(ed.v1)]);
+    }
     auto idOf = [&](int p) { return vid[size_t(p)]; };
 
     // The faces of the bevelled edges.
@@ -621,7 +629,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         for (int id : vid) fresh[size_t(id)] = 1;
         Mesh merged;
         if (!mergeCloseVertices(out, fresh, std::max(0.0, num(n, "mergeVertexTolerance")), false, merged, err)) return false;
-        out = std::move(merged);
+        // The merge renumbers edges by face; when nothing met, keep ours.
+        if (merged.numVertices() != out.numVertices()) out = std::move(merged);
     }
     return true;
 }

@@ -219,13 +219,14 @@ TEST_F(Modelling, BevelFractionIsHeldByTheEdgesCornersSlideAlong) {
     struct Case {
         const char* edges;
         int verts;
-        int piece;  // a piece of vertex 0 (at -1 -2 0.5)
+        int piece;  // a piece of vertex 0 (at -1 -2 0.5), after the vertices the bevel leaves
         double x, y, z;
     };
     const Case cases[] = {
-        // e[0] runs along x at the bottom front: its pieces go up the front and back along the bottom.
-        {"e[0]", 10, 0, -1, -1.75, 0.5},
-        {"e[0]", 10, 1, -1, -2, 0.25},
+        // e[0] runs along x at the bottom front: its pieces go up the front
+        // and back along the bottom, after the six vertices it leaves.
+        {"e[0]", 10, 6, -1, -1.75, 0.5},
+        {"e[0]", 10, 7, -1, -2, 0.25},
         // Every edge: vertex 0's three pieces, one in each of its faces,
         // turning from the face after its highest-numbered edge (10, down
         // the back-left): the bottom, the front, the left side.
@@ -287,14 +288,22 @@ TEST_F(Modelling, BevelOneEdgeOfACube) {
     ASSERT_EQ(m.numVertices(), 10);
     ASSERT_EQ(m.numEdges(), 15);
     ASSERT_EQ(m.numFaces(), 7);
-    expectNear(m.points()[0], -0.5, -0.4, 0.5, "vertex 0 up the front");
-    expectNear(m.points()[1], -0.5, -0.5, 0.4, "vertex 0 back along the bottom");
-    expectNear(m.points()[2], 0.5, -0.5, 0.4, "vertex 1 back along the bottom");
-    expectNear(m.points()[3], 0.5, -0.4, 0.5, "vertex 1 up the front");
-    expectNear(m.points()[4], -0.5, 0.5, 0.5, "old vertex 2 after the pieces");
-    expectNear(m.points()[9], 0.5, -0.5, -0.5, "old vertex 7 last");
-    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{0, 3, 5, 4}));  // the front, drawn back from the edge
+    // Old vertices 2..7 keep their order from 0; the pieces follow.
+    expectNear(m.points()[0], -0.5, 0.5, 0.5, "old vertex 2 first");
+    expectNear(m.points()[5], 0.5, -0.5, -0.5, "old vertex 7 before the pieces");
+    expectNear(m.points()[6], -0.5, -0.4, 0.5, "vertex 0 up the front");
+    expectNear(m.points()[7], -0.5, -0.5, 0.4, "vertex 0 back along the bottom");
+    expectNear(m.points()[8], 0.5, -0.5, 0.4, "vertex 1 back along the bottom");
+    expectNear(m.points()[9], 0.5, -0.4, 0.5, "vertex 1 up the front");
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{6, 7, 8, 9}));
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{6, 9, 1, 0}));  // the front, drawn back from the edge
+    // Edges between the vertices the bevel leaves keep their order (cube
+    // edges 1..3 and 6..9, here 0..6); those it makes or moves follow.
+    const int keptEdges[][2] = {{0, 1}, {2, 3}, {4, 5}, {0, 2}, {1, 3}, {2, 4}, {3, 5}};
+    for (int e = 0; e < 7; ++e) {
+        EXPECT_EQ(std::min(m.edge(e).v0, m.edge(e).v1), std::min(keptEdges[e][0], keptEdges[e][1])) << "edge " << e;
+        EXPECT_EQ(std::max(m.edge(e).v0, m.edge(e).v1), std::max(keptEdges[e][0], keptEdges[e][1])) << "edge " << e;
+    }
     EXPECT_EQ(m.faceCount(5), 5);
     EXPECT_EQ(m.faceCount(6), 5);
     Vec3 n = m.faceNormal(0);
@@ -304,9 +313,9 @@ TEST_F(Modelling, BevelOneEdgeOfACube) {
     expectOutward(m, "cube with one bevelled edge");
 }
 
-// One cube edge bevelled by 0.1 in 2 and 3 segments: vertex 0's two
-// pieces, then the points between segments round its end, then vertex 1's
-// the same way, then the untouched vertices. The bevel is faces 0..n-1,
+// One cube edge bevelled by 0.1 in 2 and 3 segments: the untouched
+// vertices keep their order from 0, then come vertex 0's two pieces and
+// the points between segments round its end, then vertex 1's the same way. The bevel is faces 0..n-1,
 // one per segment from the front to the bottom; the side faces take the
 // round between their two pieces. Depth 1 bends the points onto the
 // quarter circle about (y, z) = (-0.4, 0.4), depth 0 leaves them on the
@@ -333,16 +342,16 @@ TEST_F(Modelling, BevelCubeEdgeInSegments) {
         Mesh m = mesh("outShape");
         ASSERT_EQ(m.numVertices(), 6 + 2 * (n + 1)) << what;
         ASSERT_EQ(m.numFaces(), 6 + n) << what;
-        expectNear(m.points()[0], -0.5, -0.4, 0.5, what + ": vertex 0 up the front");
-        expectNear(m.points()[1], -0.5, -0.5, 0.4, what + ": vertex 0 back along the bottom");
+        expectNear(m.points()[0], -0.5, 0.5, 0.5, what + ": old vertex 2 first");
+        expectNear(m.points()[6], -0.5, -0.4, 0.5, what + ": vertex 0 up the front");
+        expectNear(m.points()[7], -0.5, -0.5, 0.4, what + ": vertex 0 back along the bottom");
         for (size_t k = 0; k < c.between.size(); ++k)
-            expectNear(m.points()[2 + k], c.between[k][0], c.between[k][1], c.between[k][2], what + ": between " + std::to_string(k));
-        expectNear(m.points()[size_t(n + 1)], 0.5, -0.5, 0.4, what + ": vertex 1 back along the bottom");
-        expectNear(m.points()[size_t(2 * n + 2)], -0.5, 0.5, 0.5, what + ": old vertex 2 after the pieces");
+            expectNear(m.points()[8 + k], c.between[k][0], c.between[k][1], c.between[k][2], what + ": between " + std::to_string(k));
+        expectNear(m.points()[size_t(n + 7)], 0.5, -0.5, 0.4, what + ": vertex 1 back along the bottom");
         // The first segment leaves the front at vertex 0's piece; vertex 1's
         // round runs from the bottom to the front, so its last point is next.
-        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 2, 2 * n + 1, n + 2})) << what;
-        EXPECT_EQ(faceVerts(m, n), (std::vector<int>{0, n + 2, 2 * n + 3, 2 * n + 2})) << what;  // the front
+        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{6, 8, 2 * n + 7, n + 8})) << what;
+        EXPECT_EQ(faceVerts(m, n), (std::vector<int>{6, n + 8, 1, 0})) << what;  // the front
         EXPECT_EQ(m.faceCount(n + 5), 4 + n) << what;  // the left side
         for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
         expectOutward(m, what);
@@ -358,8 +367,9 @@ TEST_F(Modelling, BevelCubeEdgeInSegments) {
 
 // Two cube edges meeting at vertex 0 (e[0] and e[4]) in 2 segments: both
 // bevels end on the same round there (one point between the segments
-// shared by both), so the mesh stays closed: vertex 0 gives two pieces and
-// one point between, as do vertices 1 and 2; the five others follow.
+// shared by both), so the mesh stays closed: the five other vertices come
+// first, then vertex 0 gives two pieces and one point between, as do
+// vertices 1 and 2.
 TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 2 \"e[0]\" \"e[4]\";"
        "setAttr mod.o 0.1; setAttr mod.sg 2; connectAttr polyCube1.out mod.ip;"
@@ -372,8 +382,8 @@ TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     // Vertex 0's pieces, turning from the face after its highest bevelled
     // edge (4, into the left side): the left side and bottom share one back
     // along their common edge; the front's lies clear of both edges.
-    expectNear(m.points()[0], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
-    expectNear(m.points()[1], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
+    expectNear(m.points()[5], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
+    expectNear(m.points()[6], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
 }
 
 // On a flat mesh a bevel moves area from the faces it draws back to its
@@ -561,11 +571,12 @@ TEST_F(Modelling, BevelWithoutChamferKeepsTheShape) {
         for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
     }
     // Edge 0 (front bottom, vertex 0 to 1) in 2 segments: the point
-    // between them at vertex 0 sits where vertex 0 was.
+    // between them at vertex 0 (after the six vertices left and its two
+    // pieces) sits where vertex 0 was.
     ok("file -f -new; polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
        "setAttr mod.o 0.1; setAttr mod.c 0; setAttr mod.sg 2; connectAttr polyCube1.out mod.ip;"
        "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
-    expectNear(mesh("outShape").points()[2], -0.5, -0.5, 0.5, "the middle of the round at vertex 0");
+    expectNear(mesh("outShape").points()[8], -0.5, -0.5, 0.5, "the middle of the round at vertex 0");
 }
 
 // Three of the six spokes of a cylinder's top cap bevelled in 2 segments
