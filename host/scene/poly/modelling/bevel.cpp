@@ -12,8 +12,9 @@
 // Numbering, as the modelling application gives it: vertices away from
 // the bevel keep their order, then come the ends of bevelled edges, in the
 // order the bevelled edges name them, each with its pieces in the order
-// its faces turn round it. Edges between kept vertices keep their order;
-// all others follow, in the order the new faces meet them. Faces: the bevelled edges' faces (met
+// its faces turn round it. Old edges keep their order but for the
+// bevelled ones and those at a vertex where a bevel ends; new edges
+// follow, in the order the new faces meet them. Faces: the bevelled edges' faces (met
 // vertex by vertex in that same turn), then the old faces in their order,
 // then the faces of the vertices. With more segments each vertex's points
 // between segments follow its pieces, then the inside of its patch.
@@ -503,8 +504,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         at[i] = flat + (round - flat) * (depth * bend[q]);
     }
     // Vertices away from the bevel keep their order (the bevelled ones
-    // close up); the new points follow. Their edges keep their order too,
-    // ahead of every edge the bevel makes or moves.
+    // close up); the new points follow.
     Rebuild b;
     std::vector<int> oldId(static_cast<size_t>(V), -1);
     for (int v = 0; v < V; ++v)
@@ -514,10 +514,6 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
     std::vector<int> vid(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
-    for (int e = 0; e < E; ++e) {
-        const MeshEdge& ed = m.edge(e);
-        if (!touched[size_t(ed.v0)] && !touched[size_t(ed.v1)]) b.edge(oldId[size_t(ed.v0)], oldId[size_t(ed.v1)]);
-    }
     auto idOf = [&](int p) { return vid[size_t(p)]; };
 
     // The faces of the bevelled edges.
@@ -586,6 +582,25 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             lastOf[size_t(fv)] = int(vs.size()) - 1;
         }
         b.addFace(vs, cs);
+    }
+    // Old edges keep their order ahead of every new one, on the new points
+    // of their ends; those round a vertex where a bevel ends go with it
+    // (the faces there are remade), as do the bevelled edges.
+    for (int e = 0; e < E; ++e) {
+        const MeshEdge& ed = m.edge(e);
+        if (on[size_t(e)]) continue;
+        bool ending = false;
+        for (int v : {ed.v0, ed.v1}) ending = ending || (touched[size_t(v)] && fans[size_t(v)].groupStart.size() < 2);
+        if (ending || m.edgeFaces(e).empty()) continue;
+        const int f = m.edgeFaces(e)[0];
+        int i = 0;
+        while (i < m.faceCount(f) && m.faceEdge(f, i) != e) ++i;
+        if (i == m.faceCount(f)) continue;
+        const std::vector<int>& nf = b.faces[size_t(edgeFaces + f)];
+        const int at = lastOf[size_t(m.faceOffset(f) + i)];
+        int a = nf[size_t(at)], z = nf[(size_t(at) + 1) % nf.size()];
+        if (m.faceVertex(f, i) != ed.v0) std::swap(a, z);
+        if (a != z) b.edge(a, z);
     }
     // The faces of vertices where three or more bevelled edges meet.
     for (const PatchFace& pf : patchFaces) {

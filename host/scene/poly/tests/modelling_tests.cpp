@@ -384,6 +384,14 @@ TEST_F(Modelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     // along their common edge; the front's lies clear of both edges.
     expectNear(m.points()[5], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
     expectNear(m.points()[6], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
+    // Old edges keep their order first, but for the bevelled ones and those
+    // at vertices 1 and 2, where the bevels end: cube edges 2, 3 and 7..10,
+    // the last moved from vertex 0 onto its piece behind.
+    const int keptEdges[][2] = {{1, 2}, {3, 4}, {0, 2}, {1, 3}, {2, 4}, {3, 5}};
+    for (int e = 0; e < 6; ++e) {
+        EXPECT_EQ(m.edge(e).v0, keptEdges[e][0]) << "edge " << e;
+        EXPECT_EQ(m.edge(e).v1, keptEdges[e][1]) << "edge " << e;
+    }
 }
 
 // On a flat mesh a bevel moves area from the faces it draws back to its
