@@ -189,7 +189,9 @@ public:
     void setFaceVertexNormal(int fv, const Vec3& n);  // locks it
     void unlockFaceVertexNormal(int fv);
     bool isNormalLocked(int fv) const { return locked_[fv] != 0; }
-    // Scene files store every face-vertex normal; components of 1e20 or more mean "not set".
+    // Scene files store every face-vertex normal; a component at or above
+    // this (or not finite) means "not set" (files write 1e20).
+    static constexpr double kUnsetNormal = 1e19;
     bool setStoredNormals(const std::vector<Vec3>& perFaceVertex, std::string* err = nullptr);
     // The same at the precision the mesh keeps: half the memory for big files.
     bool setStoredNormals(const std::vector<Vec3f>& perFaceVertex, std::string* err = nullptr);

@@ -18,9 +18,6 @@ bool fail(std::string* err, const std::string& msg) {
     return false;
 }
 
-// Sets stored normals above this mean "not set", as scene files write them.
-constexpr double kUnsetNormal = 1e19;
-
 }  // namespace
 
 // --- Face geometry ------------------------------------------------------------
@@ -325,8 +322,8 @@ bool Mesh::storeNormals(const std::vector<V>& n, std::string* err) {
         return fail(err, "normal data holds " + std::to_string(n.size()) + " entries for " +
                              std::to_string(numFaceVertices()) + " face-vertices");
     for (size_t i = 0; i < n.size(); ++i) {
-        bool unset = std::fabs(n[i].x) >= kUnsetNormal || std::fabs(n[i].y) >= kUnsetNormal ||
-                     std::fabs(n[i].z) >= kUnsetNormal || !std::isfinite(n[i].x) || !std::isfinite(n[i].y) ||
+        bool unset = std::fabs(n[i].x) >= Mesh::kUnsetNormal || std::fabs(n[i].y) >= Mesh::kUnsetNormal ||
+                     std::fabs(n[i].z) >= Mesh::kUnsetNormal || !std::isfinite(n[i].x) || !std::isfinite(n[i].y) ||
                      !std::isfinite(n[i].z);
         locked_[i] = unset ? 0 : 1;
         lockedNormals_[i] = unset ? Vec3f() : Vec3f(float(n[i].x), float(n[i].y), float(n[i].z));

@@ -29,8 +29,7 @@ bool fail(std::string* err, const std::string& msg) {
     return false;
 }
 
-// Stored normal components at or above this (or not finite) mean "not set".
-constexpr double kUnsetNormal = 1e19;
+// What a normal not set is stored as, at the mesh's precision.
 constexpr float kUnsetNormalF = 1e20f;
 
 }  // namespace
@@ -271,7 +270,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             seen[i] = 1;
             top = std::max(top, std::size_t(i) + 1);
             // "Not set" is judged on the value as stored, before it is narrowed.
-            const bool unset = !(std::fabs(v[0]) < kUnsetNormal && std::fabs(v[1]) < kUnsetNormal && std::fabs(v[2]) < kUnsetNormal);
+            const bool unset = !(std::fabs(v[0]) < Mesh::kUnsetNormal && std::fabs(v[1]) < Mesh::kUnsetNormal && std::fabs(v[2]) < Mesh::kUnsetNormal);
             normals[i] = unset ? Vec3f(kUnsetNormalF, kUnsetNormalF, kUnsetNormalF) : Vec3f(float(v[0]), float(v[1]), float(v[2]));
         });
         if (!outside && held == verts && top == verts && verts != want) {
