@@ -340,7 +340,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // end straight across between the two beside the bevel while the
     // points close the hole with a face of their own. With one edge
     // between those two its point stays on the vertex; with more, all of
-    // them slide along their edges, as far as their far ends at most. The
+    // them slide along their edges, as far as their far ends at most (or
+    // to the middle, where the far end is bevelled too). The
     // points are numbered round the turn from the one on the
     // highest-numbered edge.
     const bool subdivide = num(n, "subdivideNgons") != 0;
@@ -359,7 +360,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             else if (i + 2 == k) q[i] = along(fan.corners[k - 1], false);
             else if (k == 4) q[i] = addPt(v, Vec3(0, 0, 0), c);
             else {
-                slides.push_back(Slide{in.inEdge(c), kEndSlide, true});
+                // Its far end may take it all, unless a bevel moves that end too.
+                slides.push_back(Slide{in.inEdge(c), kEndSlide, !touched[size_t(in.prevOf(c))]});
                 q[i] = addPt(v, unitTo(P, v, in.prevOf(c)) * kEndSlide, c);
             }
         }

@@ -648,4 +648,33 @@ TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
                                               << want.x << " " << want.y << " " << want.z;
     }
 }
+
+// Two flat fans of five triangles round vertices 0 and 1, joined by edge
+// 0-1, each with one spoke bevelled away from the other (e4 and e10) at
+// fraction 1: the points both ends slide along 0-1 may each take only half
+// of it, so they meet in its middle and merge there, and no face folds
+// over or shrinks to nothing.
+TEST_F(Bevelling, BevelEndPointsFromBothEndsOfAnEdgeMeetInItsMiddle) {
+    ok("createNode transform -n fans; createNode mesh -n fansShape -p fans;"
+       "setAttr -s 8 \".vt[0:7]\" 0 0 0 1 0 0 0.5 1 0 0.5 -1 0 -1 0 0 -0.7 -0.8 0 2 0 0 1.7 -0.8 0;"
+       "setAttr -s 15 \".ed[0:14]\" 0 1 0 1 2 0 2 0 0 2 4 0 4 0 0 4 5 0 5 0 0 5 3 0 3 0 0 3 1 0 1 6 0 6 2 0 1 7 0 7 6 0 3 7 0;"
+       "setAttr -s 8 -ch 24 \".fc[0:7]\" -type \"polyFaces\" f 3 0 1 2 f 3 -3 3 4 f 3 -5 5 6 f 3 -7 7 8 f 3 -9 9 -1"
+       " f 3 10 11 -2 f 3 12 13 -11 f 3 -10 14 -13;");
+    ASSERT_EQ(mesh("fansShape").numFaces(), 8);
+    ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 2 \"e[4]\" \"e[10]\"; setAttr mod.oaf 1; setAttr mod.f 1;"
+       "setAttr mod.sn 1; setAttr mod.mv 1; setAttr mod.mvt 0.0001; connectAttr fansShape.outMesh mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    int middle = 0;
+    for (const Vec3f& q : m.points()) middle += (q.d() - Vec3(0.5, 0, 0)).length() < 1e-6;
+    EXPECT_EQ(middle, 1) << "one point in the middle of edge 0-1";
+    // Two fans' points less the one merged, the border's four pieces and
+    // the four vertices the bevel leaves.
+    EXPECT_EQ(m.numVertices(), 15);
+    for (int f = 0; f < m.numFaces(); ++f) {
+        EXPECT_GT(m.faceNormal(f).z, 0.99) << "face " << f;
+        EXPECT_GT(m.faceArea(f), 0.1) << "face " << f;
+    }
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_LE(m.edgeFaces(e).size(), 2u) << "edge " << e;
+}
 }  // namespace
