@@ -597,6 +597,22 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
             }
         EXPECT_EQ(open, 4);
     }
+    // In more segments the bevel's round closes the middle's face on its
+    // way back; the mesh stays closed, facing out, its top whole.
+    for (const char* sg : {"2", "3"}) {
+        ok(std::string("file -f -new; polyCylinder -sx 5 -sy 1 -sc 1 -n cyl; createNode polyBevel3 -n mod;"
+                       "setAttr mod.ics -type componentList 1 \"e[22]\"; setAttr mod.o 0.2; setAttr mod.sn 1; setAttr mod.c 0; setAttr mod.sg ") +
+           sg + "; connectAttr polyCylinder1.output mod.ip;"
+                "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh b = mesh("outShape");
+        ASSERT_GT(b.numFaces(), 16) << sg;
+        for (int e = 0; e < b.numEdges(); ++e) EXPECT_EQ(b.edgeFaces(e).size(), 2u) << sg << " segments: edge " << e;
+        expectOutward(b, std::string(sg) + " segments");
+        double cap = 0;
+        for (int f = 0; f < b.numFaces(); ++f)
+            if (b.faceCenter(f).y > 0.999) cap += b.faceArea(f);
+        EXPECT_NEAR(cap, 2.5 * s72, 1e-6) << sg << " segments";
+    }
 }
 
 // The lane's bevel in the ski-ball scene: a straight chain of 8 edges whose
