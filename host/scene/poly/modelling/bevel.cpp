@@ -28,6 +28,50 @@ using namespace bevelling;
 
 namespace {
 
+// Options this host does not follow, named in one warning, each only
+// where its value would change this bevel: the mitering settings where
+// bevelled edges meet (angleTolerance below a half turn), roundness when it is not fitted and there are
+// segments to round, fillNgons where the bevel leaves faces of more than
+// four sides, uvAssignment on a mesh with UVs.
+void warnUnfollowed(Node& n, const Mesh& m, const std::vector<char>& on, const Rebuild& b, int edgeFaces, int segments) {
+    const int E = m.numEdges();
+    std::vector<int> met(static_cast<size_t>(m.numVertices()), 0);
+    bool any = false, corner = false;
+    for (int e = 0; e < E; ++e)
+        if (on[size_t(e)]) {
+            any = true;
+            for (int v : {m.edge(e).v0, m.edge(e).v1}) corner = ++met[size_t(v)] >= 2 || corner;
+        }
+    if (!any) return;
+    bool ngon = false;
+    for (size_t f = 0; f < b.faces.size(); ++f) {
+        const bool isNew = int(f) < edgeFaces || int(f) >= edgeFaces + m.numFaces();
+        ngon = ngon || (isNew && b.faces[f].size() > 4);
+    }
+    bool uvs = false;
+    for (int s = 0; s < m.numUVSets(); ++s) uvs = uvs || !m.uvSet(s).u.empty();
+    std::vector<std::string> names;
+    auto name = [&](bool when, const char* what) {
+        if (when) names.push_back(what);
+    };
+    name(corner && num(n, "mitering") != 0, "mitering");
+    name(corner && num(n, "miterAlong") != 0, "miterAlong");
+    // No corner is wider than a half turn, the default.
+    name(corner && num(n, "miteringAngle") < kPi - 1e-9, "miteringAngle");
+    // Corners are made as the application makes them with a half-turn
+    // tolerance (which is what its files set); below it, it may add faces.
+    name(corner && num(n, "angleTolerance") < kPi - 1e-9, "angleTolerance");
+    name(segments > 1 && num(n, "autoFit") == 0, "roundness (autoFit off)");
+    name(ngon && num(n, "fillNgons") != 0, "fillNgons");
+    name(uvs && num(n, "uvAssignment") != 0, "uvAssignment");
+    name(num(n, "maxEdgeLength") > 0 || num(n, "segmentsPerEdge") > 1, "maxEdgeLength/segmentsPerEdge");
+    if (names.empty()) return;
+    std::string list;
+    for (const std::string& s : names) list += (list.empty() ? "" : ", ") + s;
+    warnOnce(n, n.name + " (" + n.typeName() + "): " + list + (names.size() > 1 ? " are" : " is") +
+                    " not followed; the bevel is made as with the defaults");
+}
+
 bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const int F = m.numFaces(), E = m.numEdges(), V = m.numVertices();
     for (int f = 0; f < F; ++f)
@@ -494,6 +538,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 if (e >= 0) b.edges[size_t(e)].v0 = idOf(q.back()), b.edges[size_t(e)].v1 = idOf(q.front());
             }
     }
+    warnUnfollowed(n, m, on, b, edgeFaces, segments);
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.
