@@ -45,31 +45,9 @@ constexpr std::array<Op, 256> kOps = makeOps();
 template <bool kWrite>
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
-    constexpr std::size_t kShort = 16, kPairs = 8;
+    constexpr std::size_t kShort = 16;
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
-        // Eight two-byte ops (literals of one, runs) at once: their places
-        // in the input are known, so only the output position is a chain.
-        if (size - i >= 2 * kPairs && (!kWrite || width - produced >= kPairs * kShort)) {
-            bool pairs = true;
-            std::size_t total = 0;
-            for (std::size_t k = 0; k < kPairs; ++k) {
-                const Op op = kOps[in[i + 2 * k]];
-                pairs &= (op.step == 2) & (!kWrite | (op.count <= kShort));
-                total += op.count;
-            }
-            if (pairs) {
-                if (kWrite)
-                    for (std::size_t k = 0; k < kPairs; ++k) {
-                        std::memset(out + produced, in[i + 2 * k + 1], kShort);
-                        produced += kOps[in[i + 2 * k]].count;
-                    }
-                else
-                    produced += total;
-                i += 2 * kPairs;
-                continue;
-            }
-        }
         const Op op = kOps[in[i]];
         const bool whole = op.step <= size - i;
         if (!kWrite && whole) {
@@ -128,22 +106,42 @@ std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
     return other ? kNotPairs : total;
 }
 
-// Decodes a row that pairRowYield found to be two-byte ops only: no table
-// and no checks per op, and runs of up to 16 as one fixed store while the row
-// has room for it (the bytes past the run are rewritten by the next op).
-// Returns the bytes the row yields, capped at `width`.
+// Eight bytes as one number, the first in the low byte, whatever the
+// machine's byte order.
+void store64(std::uint8_t* p, std::uint64_t v)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    std::memcpy(p, &v, 8);
+}
+
+// Decodes a row that pairRowYield found to be two-byte ops only. Where
+// each op is known to sit needs no walk, so only the output position is a
+// chain: while the row has 16 bytes of room every op is one 8-byte store of
+// its value (a second for runs of 9 to 16, a fill for longer ones), and the
+// bytes past its count are rewritten by the next. Returns the bytes the row
+// yields, capped at `width`.
 std::size_t unpackPairRow(const std::uint8_t* in, std::size_t pairs, std::uint8_t* out, std::size_t width)
 {
-    constexpr std::size_t kShort = 16;
-    std::size_t produced = 0;
-    for (std::size_t k = 0; k < pairs && produced < width; ++k) {
+    constexpr std::size_t kRoom = 16;
+    std::size_t produced = 0, k = 0;
+    for (; k < pairs && produced + kRoom <= width; ++k) {
         const std::uint32_t h = in[2 * k];
-        const std::uint8_t value = in[2 * k + 1];
         const std::size_t count = h == 0 ? 1u : 257u - h;
-        if (count <= kShort && width - produced >= kShort)
-            std::memset(out + produced, value, kShort);
-        else
-            std::memset(out + produced, value, std::min(count, width - produced));
+        const std::uint64_t value = std::uint64_t(in[2 * k + 1]) * 0x0101010101010101ull;
+        store64(out + produced, value);
+        if (count > 8) {
+            store64(out + produced + 8, value);
+            if (count > kRoom)
+                std::memset(out + produced, in[2 * k + 1], std::min(count, width - produced));
+        }
+        produced += count;
+    }
+    for (; k < pairs && produced < width; ++k) {
+        const std::uint32_t h = in[2 * k];
+        const std::size_t count = h == 0 ? 1u : 257u - h;
+        std::memset(out + produced, in[2 * k + 1], std::min(count, width - produced));
         produced += count;
     }
     return std::min(produced, width);

@@ -132,7 +132,8 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
 TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
 {
     // Rows of runs and one-byte literals only, of many lengths, checked
-    // against widths just under, at and just over what they yield.
+    // against widths well under, just under, at and just over what they
+    // yield.
     std::mt19937 rng(5);
     for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
         std::vector<std::uint8_t> row, bytes;
@@ -145,7 +146,7 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
             bytes.insert(bytes.end(), n, row.back());
             yield += n;
         }
-        for (std::size_t width : {yield - 1, yield, yield + 1}) {
+        for (std::size_t width : {yield / 2 + 1, yield - 1, yield, yield + 1}) {
             std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
             data.insert(data.end(), row.begin(), row.end());
             const bool whole = width <= yield;
