@@ -36,26 +36,56 @@ constexpr std::array<Op, 256> makeOps()
 
 constexpr std::array<Op, 256> kOps = makeOps();
 
+void store64(std::uint8_t* p, std::uint64_t v)
+{
+    std::memcpy(p, &v, 8);  // eight equal bytes: the byte order does not matter
+}
+
 // Decodes one packed row into at most `width` bytes of `out` (null: only
 // counts). Returns the bytes the row yields, capped at `width`. Header -128
 // is skipped; a run or literal that reaches past the row's bytes ends it.
-// Writers often store one run or literal per few bytes, so short ones are
-// written as one fixed 16-byte store while the row has room for it: bytes
-// past the count are rewritten by what follows or zeroed for a short row.
-template <bool kWrite>
+//
+// Runs and one-byte literals (all that run-only writers give, and most of a
+// noisy image) take two bytes each, so while they last where the next op sits
+// is known and only the output position is a chain: each is one 8-byte store
+// of its value while the row has 16 bytes of room (more for longer runs), the
+// bytes past its count rewritten by the next. Other ops go one at a time; short ones as one fixed 16-byte store,
+// literal or run chosen without a branch, as writers alternate them
+// unpredictably in noisy images.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
     constexpr std::size_t kShort = 16;
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
+        if (out) {
+            for (; size - i >= 2 && produced + kShort <= width; i += 2) {
+                const std::uint32_t h = in[i];
+                if (h - 1u < 128u)
+                    break;  // a literal of two or more, or -128
+                const std::size_t count = kOps[h].count;  // by table: literals and runs alternate in noise
+                const std::uint64_t value = std::uint64_t(in[i + 1]) * 0x0101010101010101ull;
+                store64(out + produced, value);
+                if (count > 8) {
+                    // Whole stores up to the run's end (or the row's), the
+                    // last one ending there; a call would cost more.
+                    const std::size_t n = std::min(count, width - produced);
+                    for (std::size_t k = 8; k + 8 < n; k += 8)
+                        store64(out + produced + k, value);
+                    store64(out + produced + n - 8, value);
+                }
+                produced += count;
+            }
+            if (i >= size || produced >= width)
+                break;
+        }
         const Op op = kOps[in[i]];
         const bool whole = op.step <= size - i;
-        if (!kWrite && whole) {
+        if (!out && whole) {
             produced += op.count;  // capped on return
             i += op.step;
             continue;
         }
-        if (kWrite && whole && op.count <= kShort && width - produced >= kShort && size - i > kShort) {
+        if (out && whole && op.count <= kShort && width - produced >= kShort && size - i > kShort) {
             std::uint8_t fill[kShort];
             std::memset(fill, in[i + 1], kShort);
             std::memcpy(out + produced, in[i] < 128 ? in + i + 1 : fill, kShort);
@@ -70,7 +100,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             const std::size_t left = size - i;
             count = count < left ? count : left;
             count = count < room ? count : room;
-            if (kWrite)
+            if (out)
                 std::memcpy(out + produced, in + i, count);
             produced += count;
             i += std::size_t(n) + 1;
@@ -78,7 +108,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             if (i >= size)
                 break;
             const std::size_t count = std::size_t(1 - n) < room ? std::size_t(1 - n) : room;
-            if (kWrite)
+            if (out)
                 std::memset(out + produced, in[i], count);
             ++i;
             produced += count;
@@ -106,47 +136,6 @@ std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
     return other ? kNotPairs : total;
 }
 
-// Eight bytes as one number, the first in the low byte, whatever the
-// machine's byte order.
-void store64(std::uint8_t* p, std::uint64_t v)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap64(v);
-#endif
-    std::memcpy(p, &v, 8);
-}
-
-// Decodes a row that pairRowYield found to be two-byte ops only. Where
-// each op is known to sit needs no walk, so only the output position is a
-// chain: while the row has 16 bytes of room every op is one 8-byte store of
-// its value (a second for runs of 9 to 16, a fill for longer ones), and the
-// bytes past its count are rewritten by the next. Returns the bytes the row
-// yields, capped at `width`.
-std::size_t unpackPairRow(const std::uint8_t* in, std::size_t pairs, std::uint8_t* out, std::size_t width)
-{
-    constexpr std::size_t kRoom = 16;
-    std::size_t produced = 0, k = 0;
-    for (; k < pairs && produced + kRoom <= width; ++k) {
-        const std::uint32_t h = in[2 * k];
-        const std::size_t count = h == 0 ? 1u : 257u - h;
-        const std::uint64_t value = std::uint64_t(in[2 * k + 1]) * 0x0101010101010101ull;
-        store64(out + produced, value);
-        if (count > 8) {
-            store64(out + produced + 8, value);
-            if (count > kRoom)
-                std::memset(out + produced, in[2 * k + 1], std::min(count, width - produced));
-        }
-        produced += count;
-    }
-    for (; k < pairs && produced < width; ++k) {
-        const std::uint32_t h = in[2 * k];
-        const std::size_t count = h == 0 ? 1u : 257u - h;
-        std::memset(out + produced, in[2 * k + 1], std::min(count, width - produced));
-        produced += count;
-    }
-    return std::min(produced, width);
-}
-
 }  // namespace
 
 bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
@@ -166,15 +155,9 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t packed = tableEntry(data, r);
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
-        const std::size_t yield = packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
-        if (!row && yield != kNotPairs) {
-            complete &= yield >= rowLength;
-            at += packed;
-            continue;
-        }
-        const std::size_t produced = !row                ? unpackRow<false>(at, packed, nullptr, rowLength)
-                                     : yield != kNotPairs ? unpackPairRow(at, packed / 2, row, rowLength)
-                                                          : unpackRow<true>(at, packed, row, rowLength);
+        // Checking only: rows of two-byte ops are summed whole.
+        const std::size_t yield = !row && packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
+        const std::size_t produced = yield != kNotPairs ? std::min(yield, rowLength) : unpackRow(at, packed, row, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)
