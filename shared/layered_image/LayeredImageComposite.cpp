@@ -23,8 +23,8 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// A layer's colour channels and transparency, decoded once, row by row at the
-// layer's size. A missing channel reads as a stand-in row (0 for colour, 255
+// A layer's colour channels and transparency, decoded once (raw 8-bit data
+// is read where it lies), row by row at the layer's size. A missing channel reads as a stand-in row (0 for colour, 255
 // for transparency) with a stride of 0; greyscale reads red for all three.
 // One set serves every layer of a composite in turn, keeping its buffers.
 struct LayerPlanes {
@@ -47,13 +47,18 @@ struct LayerPlanes {
         bool have[4] = {false, false, false, false};
         for (int slot = 0; slot < 4; ++slot)
             base[slot] = nullptr;
+        const std::size_t first = image.firstChannel(layer);
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
             if (id < -1 || id > 2 || have[id + 1])
                 continue;
             const int slot = id + 1;
             have[slot] = true;
-            const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
+            const ChannelData& ch = image.channelData()[first + c];
+            if (image.depth() == 8 && ch.compression == 0 && ch.data.size() >= w * h) {
+                base[slot] = ch.data.data();  // raw data is the plane: read where it lies
+                continue;
+            }
             if (ch.compression == 1 && image.depth() == 8) {
                 if (packedSize[slot] < w * h) {
                     packed[slot].reset(new std::uint8_t[w * h]);
