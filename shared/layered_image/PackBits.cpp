@@ -36,6 +36,36 @@ constexpr std::array<Op, 256> makeOps()
 
 constexpr std::array<Op, 256> kOps = makeOps();
 
+// Eight bytes as one number, the first in the low byte, and back, whatever
+// the machine's byte order (compilers make each a single load or store).
+std::uint64_t load64(const std::uint8_t* p)
+{
+    return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 | std::uint64_t(p[3]) << 24 |
+           std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 | std::uint64_t(p[6]) << 48 |
+           std::uint64_t(p[7]) << 56;
+}
+
+void store64le(std::uint8_t* p, std::uint64_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+    p[3] = std::uint8_t(v >> 24);
+    p[4] = std::uint8_t(v >> 32);
+    p[5] = std::uint8_t(v >> 40);
+    p[6] = std::uint8_t(v >> 48);
+    p[7] = std::uint8_t(v >> 56);
+}
+
+constexpr std::uint64_t kEvenBytes = 0x00ff00ff00ff00ffull;
+
+std::uint64_t oddBytes(std::uint64_t v)
+{
+    v = (v >> 8) & kEvenBytes;
+    v = (v | v >> 8) & 0x0000ffff0000ffffull;
+    return (v | v >> 16) & 0xffffffffull;
+}
+
 void store64(std::uint8_t* p, std::uint64_t v)
 {
     std::memcpy(p, &v, 8);  // eight equal bytes: the byte order does not matter
@@ -59,6 +89,15 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
     while (i < size && produced < width) {
         if (out) {
             for (; size - i >= 2 && produced + kShort <= width; i += 2) {
+                if (size - i >= 16) {
+                    const std::uint64_t lo = load64(in + i), hi = load64(in + i + 8);
+                    if (((lo | hi) & kEvenBytes) == 0) {
+                        store64le(out + produced, oddBytes(lo) | oddBytes(hi) << 32);
+                        produced += 8;
+                        i += 14;
+                        continue;
+                    }
+                }
                 const std::uint32_t h = in[i];
                 if (h - 1u < 128u)
                     break;  // a literal of two or more, or -128
