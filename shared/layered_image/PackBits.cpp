@@ -59,6 +59,8 @@ void store64le(std::uint8_t* p, std::uint64_t v)
 
 constexpr std::uint64_t kEvenBytes = 0x00ff00ff00ff00ffull;
 
+// The four odd-numbered bytes of `v` (as load64 numbers them) packed into
+// its low half, in order.
 std::uint64_t oddBytes(std::uint64_t v)
 {
     v = (v >> 8) & kEvenBytes;
@@ -66,9 +68,11 @@ std::uint64_t oddBytes(std::uint64_t v)
     return (v | v >> 16) & 0xffffffffull;
 }
 
+// Eight equal bytes: the byte order does not matter, and a plain copy
+// becomes one store where the byte-wise form above may not.
 void store64(std::uint8_t* p, std::uint64_t v)
 {
-    std::memcpy(p, &v, 8);  // eight equal bytes: the byte order does not matter
+    std::memcpy(p, &v, 8);
 }
 
 // Decodes one packed row into at most `width` bytes of `out` (null: only
@@ -79,9 +83,10 @@ void store64(std::uint8_t* p, std::uint64_t v)
 // noisy image) take two bytes each, so while they last where the next op sits
 // is known and only the output position is a chain: each is one 8-byte store
 // of its value while the row has 16 bytes of room (more for longer runs), the
-// bytes past its count rewritten by the next. Other ops go one at a time; short ones as one fixed 16-byte store,
-// literal or run chosen without a branch, as writers alternate them
-// unpredictably in noisy images.
+// bytes past its count rewritten by the next, and eight one-byte literals in
+// a row are one store of the odd bytes of their 16. Other ops go one at a
+// time; short ones as one fixed 16-byte store, literal or run chosen without
+// a branch, as writers alternate them unpredictably in noisy images.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
     constexpr std::size_t kShort = 16;
