@@ -24,13 +24,14 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
 // A layer's colour channels and transparency, decoded once (raw 8-bit data
-// is read where it lies), row by row at the layer's size. A missing channel reads as a stand-in row (0 for colour, 255
-// for transparency) with a stride of 0; greyscale reads red for all three.
-// One set serves every layer of a composite in turn, keeping its buffers.
+// is read where it lies), row by row at the layer's size. A missing channel
+// reads as a stand-in row (0 for colour, 255 for transparency) with a stride
+// of 0; greyscale reads red for all three. One set serves every layer of a
+// composite in turn, keeping its buffers.
 struct LayerPlanes {
     std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
-    // 8-bit run-length channels, the usual kind, are decoded straight into
-    // memory that is not zeroed first: every byte is written by the decoder.
+    // 8-bit run-length and ZIP channels are decoded straight into memory
+    // that is not zeroed first: every byte is written by the decoder.
     std::unique_ptr<std::uint8_t[]> packed[4];
     std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
@@ -59,17 +60,24 @@ struct LayerPlanes {
                 base[slot] = ch.data.data();  // raw data is the plane: read where it lies
                 continue;
             }
-            if (ch.compression == 1 && image.depth() == 8) {
+            if (image.depth() == 8 && ch.compression >= 1 && ch.compression <= 3) {
                 if (packedSize[slot] < w * h) {
                     packed[slot].reset(new std::uint8_t[w * h]);
                     packedSize[slot] = w * h;
                 }
                 base[slot] = packed[slot].get();
             }
-            // Data that does not decode whole (possible only after the record
-            // was edited) may leave the buffer partly unwritten; the zeroing
-            // path gives it the defined reading.
-            if (!base[slot] || !packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())) {
+            // Run-length data that does not decode whole (possible only after
+            // the record was edited) may leave the buffer partly unwritten;
+            // the zeroing path gives it the defined reading. A ZIP stream
+            // writes every byte, zero on failure.
+            const bool whole =
+                base[slot] && (ch.compression == 1
+                                   ? packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())
+                                   : (zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h,
+                                              packed[slot].get()),
+                                      true));
+            if (!whole) {
                 plane[slot] = image.decodeChannel(layer, int(c));
                 base[slot] = plane[slot].data();
             }
