@@ -112,6 +112,20 @@ struct Covered {
     }
 };
 
+// Pixels [x, x + count) of row y of the layer as RGBA, the transparency in
+// the top byte kept by `alphaMask` (0 for the base layer, which has none).
+void interleaveRow(std::uint32_t* to, const LayerPlanes& src, std::size_t y, std::size_t x, int count,
+                   std::uint32_t alphaMask)
+{
+    const std::uint8_t* a = src.at(0, y, x);
+    const std::uint8_t* r = src.at(1, y, x);
+    const std::uint8_t* g = src.at(2, y, x);
+    const std::uint8_t* b = src.at(3, y, x);
+    for (int i = 0; i < count; ++i)
+        to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 |
+                (std::uint32_t(a[i]) << 24 & alphaMask);
+}
+
 // Blending in whole numbers. With d, s the 8-bit values over 255 and a the
 // source alpha times the opacity (A = alpha x opacity, over 255 x 255), every
 // mode is d (1 - a) + t a for a per-mode t: s (normal), s d (multiply),
@@ -259,18 +273,14 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
     const LayerPlanes planes(*this, index);
+    // Zeroing first is cheaper than building the vector by appending: it is
+    // where the new memory is first touched, and the pixels then overwrite
+    // it in cache-friendly rows.
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
     const Covered area(rec, width_, height_);
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
-        const std::uint8_t* a = planes.at(0, ly, lx);
-        const std::uint8_t* r = planes.at(1, ly, lx);
-        const std::uint8_t* g = planes.at(2, ly, lx);
-        const std::uint8_t* b = planes.at(3, ly, lx);
-        std::uint32_t* to = out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
-        for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
-            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | std::uint32_t(a[i]) << 24;
-    }
+    for (int y = area.y0; y < area.y1; ++y)
+        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0xffffffffu);
     return out;
 }
 
@@ -324,15 +334,9 @@ void LayeredImage::computeComposite() const
         const LayerRecord& rec = layers_[0];
         planes.load(*this, 0);
         const Covered area(rec, width_, height_);
-        for (int y = area.y0; y < area.y1; ++y) {
-            const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
-            const std::uint8_t* r = planes.at(1, ly, lx);
-            const std::uint8_t* g = planes.at(2, ly, lx);
-            const std::uint8_t* b = planes.at(3, ly, lx);
-            std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
-            for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
-                to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16;
-        }
+        for (int y = area.y0; y < area.y1; ++y)
+            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+                          std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0x00ffffffu);
     }
     for (int k = 1; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
