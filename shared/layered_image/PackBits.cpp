@@ -83,8 +83,8 @@ void store64(std::uint8_t* p, std::uint64_t v)
 // noisy image) take two bytes each, so while they last where the next op sits
 // is known and only the output position is a chain: each is one 8-byte store
 // of its value while the row has 16 bytes of room (more for longer runs), the
-// bytes past its count rewritten by the next, and eight one-byte literals in
-// a row are one store of the odd bytes of their 16. Other ops go one at a
+// bytes past its count rewritten by the next, and after a one-byte literal
+// the ones that follow it go up to eight at a time. Other ops go one at a
 // time; short ones as one fixed 16-byte store, literal or run chosen without
 // a branch, as writers alternate them unpredictably in noisy images.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
@@ -93,16 +93,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
         if (out) {
-            for (; size - i >= 2 && produced + kShort <= width; i += 2) {
-                if (size - i >= 16) {
-                    const std::uint64_t lo = load64(in + i), hi = load64(in + i + 8);
-                    if (((lo | hi) & kEvenBytes) == 0) {
-                        store64le(out + produced, oddBytes(lo) | oddBytes(hi) << 32);
-                        produced += 8;
-                        i += 14;
-                        continue;
-                    }
-                }
+            while (size - i >= 2 && produced + kShort <= width) {
                 const std::uint32_t h = in[i];
                 if (h - 1u < 128u)
                     break;  // a literal of two or more, or -128
@@ -118,6 +109,23 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
                     store64(out + produced + n - 8, value);
                 }
                 produced += count;
+                i += 2;
+                if (h == 0 && size - i >= 16 && produced + kShort <= width) {
+                    // More one-byte literals likely follow: up to eight at
+                    // once, as many as lead the next 16 bytes (the store's
+                    // bytes past them are rewritten by what follows).
+                    const std::uint64_t lo = load64(in + i), hi = load64(in + i + 8);
+                    // Per op a 16-bit lane, the header in its low byte: adding
+                    // 255 carries into the lane's bit 8 when the header is not 0.
+                    constexpr std::uint64_t kLaneCarry = 0x0100010001000100ull;
+                    const std::uint64_t setLo = ((lo & kEvenBytes) + kEvenBytes) & kLaneCarry;
+                    const std::uint64_t setHi = ((hi & kEvenBytes) + kEvenBytes) & kLaneCarry;
+                    const std::size_t ones = setLo ? std::size_t(__builtin_ctzll(setLo)) >> 4
+                                                   : 4 + (setHi ? std::size_t(__builtin_ctzll(setHi)) >> 4 : 4);
+                    store64le(out + produced, oddBytes(lo) | oddBytes(hi) << 32);
+                    produced += ones;
+                    i += 2 * ones;
+                }
             }
             if (i >= size || produced >= width)
                 break;
