@@ -1,5 +1,6 @@
 // Layered image documents: access to layers and the flattened composite.
 #include "layered_image/LayeredImage.h"
+#include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,28 +157,28 @@ void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t
         // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
         for (int i = 0; i < count; ++i) {
             const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
-            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + a / 255) << 24;
+            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + divide255(a)) << 24;
+            const float over = float(std::int32_t(a)), under = float(std::int32_t(65025 - a));
             for (int c = 0; c < 3; ++c) {
-                const std::uint32_t d = (p >> (8 * c)) & 0xff;
-                out |= (colour[c][i] * a + d * (65025 - a)) / 65025 << (8 * c);
+                const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff;
+                out |= divide65025(float(std::int32_t(colour[c][i])) * over + float(d) * under) << (8 * c);
             }
             dst[i] = out;
         }
         return;
     }
+    // In doubles, whole numbers all (the numerator stays below 2^32), so
+    // the loop vectorises; a = 0 gives the destination back exactly.
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity;
-        if (a == 0)
-            continue;  // every mode leaves the destination as it is
-        const std::uint32_t p = dst[i];
-        std::uint32_t out = 0;
+        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
+        const double over = double(std::int32_t(a)), under = double(std::int32_t(65025 - a));
+        std::uint32_t out = p & 0xff000000u;  // only normal adds to the alpha
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t d = (p >> (8 * c)) & 0xff;
-            const std::uint64_t n =
-                std::uint64_t(blendTerm<M>(d, colour[c][i])) * a + std::uint64_t(255 * d) * (65025 - a);
-            out |= std::uint32_t(n / 16581375u) << (8 * c);
+            const std::uint32_t term = blendTerm<M>(d, colour[c][i]);
+            out |= divide16581375(double(std::int32_t(term)) * over + double(std::int32_t(255 * d)) * under) << (8 * c);
         }
-        dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
+        dst[i] = out;
     }
 }
 
