@@ -177,13 +177,20 @@ constexpr std::size_t kNotPairs = ~std::size_t(0);
 
 std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
 {
-    // 32 bits hold a row's yield: at most 128 bytes from each of fewer than
-    // 32768 pairs (the table entry is 16 bits).
-    std::uint32_t other = 0, total = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::uint32_t h = in[2 * k];
-        other |= std::uint32_t(h - 1u < 128u);
-        total += h == 0 ? 1u : 257u - h;
+    // What a two-byte op yields is 1 - header in 8 bits (1 for a literal of
+    // one, 257 - header for a run), so blocks of 256 ops sum in 16 bits
+    // (at most 128 each), many at a time; 32 bits hold the row's total.
+    std::uint32_t total = 0;
+    std::uint8_t other = 0;
+    for (std::size_t k = 0; k < pairs;) {
+        const std::size_t end = std::min(pairs, k + 256);
+        std::uint16_t block = 0;
+        for (; k < end; ++k) {
+            const std::uint8_t h = in[2 * k];
+            other |= std::uint8_t(std::uint8_t(h - 1u) < 128u);
+            block = std::uint16_t(block + std::uint8_t(1u - h));
+        }
+        total += block;
     }
     return other ? kNotPairs : total;
 }

@@ -126,6 +126,7 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
         std::vector<std::uint8_t> out;
         EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
         EXPECT_EQ(out, expect) << trial;
+        EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), rows, width, rows, nullptr), complete) << trial;
     }
 }
 
@@ -135,7 +136,7 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
     // against widths well under, just under, at and just over what they
     // yield.
     std::mt19937 rng(5);
-    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
+    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u, 257u, 600u}) {
         std::vector<std::uint8_t> row, bytes;
         std::size_t yield = 0;
         for (std::size_t k = 0; k < pairs; ++k) {
