@@ -216,7 +216,8 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
         // Checking only: rows of two-byte ops are summed whole.
         const std::size_t yield = !row && packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
-        const std::size_t produced = yield != kNotPairs ? std::min(yield, rowLength) : unpackRow(at, packed, row, rowLength);
+        const std::size_t produced =
+            yield != kNotPairs ? std::min(yield, rowLength) : unpackRow(at, packed, row, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)
