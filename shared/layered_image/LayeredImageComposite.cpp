@@ -196,9 +196,18 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
     for (int i = 0; i < count; i += kSpan) {
         const int n = std::min(kSpan, count - i);
         unsigned any = 0, all = 255;
-        for (int k = 0; k < n; ++k) {
-            any |= alpha[i + k];
-            all &= alpha[i + k];
+        if (n == kSpan) {
+            // Whole words: the spans' bytes in any order say the same.
+            std::uint64_t w[kSpan / 8];
+            std::memcpy(w, alpha + i, kSpan);
+            const std::uint64_t anyWord = w[0] | w[1] | w[2] | w[3], allWord = w[0] & w[1] & w[2] & w[3];
+            any = anyWord != 0;
+            all = allWord == ~std::uint64_t(0) ? 255 : 0;
+        } else {
+            for (int k = 0; k < n; ++k) {
+                any |= alpha[i + k];
+                all &= alpha[i + k];
+            }
         }
         if (any == 0 || opacity == 0)
             continue;
