@@ -5,7 +5,10 @@
 //
 // Every bevelled edge gets one width across its face: the faces draw back
 // from it by w / sin(half the angle between them), so the new face keeps
-// the width 2w whatever the angle. As a fraction, w is the largest for
+// the width 2w whatever the angle. The angle is taken at each end of the
+// edge between the faces' corners there (the plane of a corner's two
+// edges), so a twisted face draws back as it leans at that corner; faces
+// folded almost onto each other count as flat. As a fraction, w is the largest for
 // which no corner slides further along any edge than the fraction of half
 // that edge (at 1 the bevels of an edge's two ends meet in its middle).
 //
@@ -35,8 +38,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine an angle counts as folded flat, so widths stay finite.
 constexpr double kMinSine = 0.05;
+// Faces whose corners meet at an edge with less than this cosine of half
+// the angle between them fold back on each other: the edge bevels as if
+// flat rather than sending its points far off.
+constexpr double kFoldedCos = 0.1;
 // Points inside corner patches, all together, a bevel may make.
 constexpr double kMaxCornerPoints = 2e6;
+// How far, per unit width, the points at a bevel's end slide along the
+// edges away from it (three quarters of the bevel's face across).
+constexpr double kEndSlide = 1.5;
 
 // The corners round one vertex, turning from each face to the one across
 // its incoming edge, split into groups between bevelled edges.
@@ -148,6 +158,7 @@ struct PatchFace {
 struct Slide {
     int edge;
     double perWidth;  // distance slid along the edge per unit width
+    bool whole = false;  // nothing comes the other way: it may take the whole edge
 };
 
 bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
@@ -209,21 +220,39 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (int v : {m.edge(e).v0, m.edge(e).v1})
                 if (!touched[size_t(v)]) touched[size_t(v)] = 1, order.push_back(v);
 
-    // How far each face draws back from a bevelled edge, per unit width.
-    std::vector<double> across(static_cast<size_t>(E), 0);
+    // How far each face draws back from a bevelled edge, per unit width,
+    // at each end of the edge (v0's, then v1's).
+    std::vector<double> acrossEnd(2 * static_cast<size_t>(E), 0);
     std::vector<Vec3> faceN(static_cast<size_t>(F));
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs(static_cast<size_t>(m.faceCount(f)));
         for (int i = 0; i < m.faceCount(f); ++i) vs[size_t(i)] = m.faceVertex(f, i);
         faceN[size_t(f)] = newell(P, vs).normal();
     }
+    // The normal of face f at its corner on v: across its two edges there,
+    // facing as the face does (a reflex corner of a flat face keeps the
+    // face's side); the face's own where the corner has no plane.
+    auto cornerNormal = [&](int f, int v) {
+        const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
+        const Vec3 at = P[size_t(v)];
+        Vec3 n = (P[size_t(m.faceVertex(f, (i + 1) % c))] - at).cross(P[size_t(m.faceVertex(f, (i + c - 1) % c))] - at);
+        const double len = n.length();
+        if (!(len > 1e-12)) return faceN[size_t(f)];
+        n = n * (1 / len);
+        return n.dot(faceN[size_t(f)]) < 0 ? n * -1.0 : n;
+    };
     for (int e = 0; e < E; ++e) {
         if (!on[size_t(e)]) continue;
         const auto& fs = m.edgeFaces(e);
-        double c = std::max(-1.0, std::min(1.0, faceN[size_t(fs[0])].dot(faceN[size_t(fs[1])])));
-        // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
-        across[size_t(e)] = 1.0 / std::max(kMinSine, std::cos(std::acos(c) / 2));
+        for (int end = 0; end < 2; ++end) {
+            const int v = end ? m.edge(e).v1 : m.edge(e).v0;
+            double c = std::max(-1.0, std::min(1.0, cornerNormal(fs[0], v).dot(cornerNormal(fs[1], v))));
+            // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
+            const double half = std::cos(std::acos(c) / 2);
+            acrossEnd[2 * size_t(e) + size_t(end)] = half < kFoldedCos ? 1.0 : 1.0 / half;
+        }
     }
+    auto across = [&](int e, int v) { return acrossEnd[2 * size_t(e) + (m.edge(e).v0 == v ? 0 : 1)]; };
 
     // Pieces of every corner: the new points of its face there, and which
     // of them touch its incoming and outgoing edges.
@@ -258,7 +287,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     auto along = [&](int fv, bool onIncoming, double scale = 1) {
         int v = in.vertexOf(fv);
         int e = onIncoming ? in.outEdge(fv) : in.inEdge(fv);  // the bevelled edge it keeps clear of
-        double a = across[size_t(e)] / sine(fv) * scale;
+        double a = across(e, v) / sine(fv) * scale;
         int side = onIncoming ? in.inEdge(fv) : in.outEdge(fv);
         slides.push_back(Slide{side, a});
         return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
@@ -330,6 +359,49 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         patches.push_back(std::move(patch));
         return true;
     };
+    // Where a lone bevelled edge ends among four or more faces the vertex
+    // splits into one point on each other edge there. The bevel's faces
+    // run through them all (an n-gon at the end) or, with subdivideNgons,
+    // end straight across between the two beside the bevel while the
+    // points close the hole with a face of their own. With one edge
+    // between those two its point stays on the vertex; with more, all of
+    // them slide along their edges, as far as their far ends at most (or
+    // to the middle, where the far end is bevelled too). The
+    // points are numbered round the turn from the one on the
+    // highest-numbered edge.
+    const bool subdivide = num(n, "subdivideNgons") != 0;
+    std::vector<std::vector<int>> caps(static_cast<size_t>(V));
+    auto endCap = [&](int v, const Fan& fan) {
+        const size_t k = fan.corners.size();
+        // q[i] lies on the edge between corners i and i + 1 (corner i's incoming edge).
+        std::vector<int> q(k - 1, -1);
+        size_t first = 0;
+        for (size_t i = 0; i + 1 < k; ++i)
+            if (in.inEdge(fan.corners[i]) > in.inEdge(fan.corners[first])) first = i;
+        for (size_t j = 0; j + 1 < k; ++j) {
+            const size_t i = (first + j) % (k - 1);
+            const int c = fan.corners[i];
+            if (i == 0) q[i] = along(c, true);
+            else if (i + 2 == k) q[i] = along(fan.corners[k - 1], false);
+            else if (k == 4) q[i] = addPt(v, Vec3(0, 0, 0), c);
+            else {
+                // Its far end may take it all, unless a bevel moves that end too.
+                slides.push_back(Slide{in.inEdge(c), kEndSlide, !touched[size_t(in.prevOf(c))]});
+                q[i] = addPt(v, unitTo(P, v, in.prevOf(c)) * kEndSlide, c);
+            }
+        }
+        for (size_t i = 0; i < k; ++i) {
+            const int c = fan.corners[i];
+            std::vector<int>& cp = cornerPts[size_t(c)];
+            if (i == 0) cp = {q[0]};
+            else if (i + 1 == k) cp = {q[k - 2]};
+            else cp = {q[i], q[i - 1]};
+            ptIn[size_t(c)] = cp.front();
+            ptOut[size_t(c)] = cp.back();
+        }
+        if (subdivide || segments > 1) caps[size_t(v)] = q;
+        else ends.emplace(endKey(q.front(), q.back()), q);
+    };
     for (int v : order) {
         Fan& fan = fans[size_t(v)];
         if (!makeFan(in, cornersAt[size_t(v)], fan)) {
@@ -345,8 +417,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const bool startBev = in.bevelled(in.outEdge(Y)), endBev = in.bevelled(in.inEdge(X));
             if (k == 1) {
                 // Clear of both its edges, each at its own width.
-                double s1 = in.bevelled(in.inEdge(Y)) ? across[size_t(in.inEdge(Y))] : 0;
-                double s2 = in.bevelled(in.outEdge(Y)) ? across[size_t(in.outEdge(Y))] : 0;
+                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v) : 0;
+                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v) : 0;
                 double sn = sine(Y);
                 Vec3 u1 = unitTo(P, v, in.prevOf(Y)), u2 = unitTo(P, v, in.nextOf(Y));
                 if (s2 > 0) slides.push_back(Slide{in.inEdge(Y), s2 / sn});
@@ -358,9 +430,13 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
             if (k == 2 && startBev && endBev) {
                 // Both faces slide one point along the edge they share.
-                double aY = across[size_t(in.outEdge(Y))] / sine(Y), aX = across[size_t(in.inEdge(X))] / sine(X);
+                double aY = across(in.outEdge(Y), v) / sine(Y), aX = across(in.inEdge(X), v) / sine(X);
                 int p = along(Y, true, 0.5 * (aY + aX) / aY);
                 for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
+                continue;
+            }
+            if (G == 1 && fan.closed && startBev && endBev && (k >= 5 || (k == 4 && segments == 1))) {
+                endCap(v, fan);
                 continue;
             }
             // Longer runs: the end faces slide along their inner edges; the
@@ -435,8 +511,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (sl.perWidth <= 0) continue;
         const MeshEdge& ed = m.edge(sl.edge);
         double len = (P[size_t(ed.v0)] - P[size_t(ed.v1)]).length();
-        limit = std::min(limit, fraction * 0.5 * len / sl.perWidth);
-        limitWhole = std::min(limitWhole, 0.5 * len / sl.perWidth);
+        const double reach = sl.whole ? len : 0.5 * len;
+        limit = std::min(limit, fraction * reach / sl.perWidth);
+        limitWhole = std::min(limitWhole, reach / sl.perWidth);
     }
     if (limit == 1e300) limit = limitWhole = 0;
     // An offset is how far the faces beside a right-angled edge draw back.
@@ -610,6 +687,17 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (vs.size() >= 3) b.addFace(vs, cs);
     }
     for (int v : order) {
+        const std::vector<int>& q = caps[size_t(v)];
+        if (q.empty()) continue;
+        std::vector<int> vs, cs;
+        const Fan& fan = fans[size_t(v)];
+        for (size_t i = 0; i < q.size(); ++i) vs.push_back(idOf(q[i])), cs.push_back(fan.corners[i + 1]);
+        // In more segments the bevel's round closes it on the way back.
+        const std::vector<int> round = endChain(q.back(), q.front());
+        for (size_t r = 1; r + 1 < round.size(); ++r) vs.push_back(idOf(round[r])), cs.push_back(fan.corners[0]);
+        b.addFace(vs, cs);
+    }
+    for (int v : order) {
         const Fan& fan = fans[size_t(v)];
         if (segments > 1 || fan.groupStart.size() < 3) continue;
         std::vector<int> vs, cs;
@@ -628,6 +716,19 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
             vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
         if (vs.size() >= 3) b.addFace(vs, cs);
+    }
+    // The straight end of a bevel beside an end face runs the way that
+    // face goes round it (the bevel's n-gon split there).
+    bool anyCap = false;
+    for (const auto& q : caps) anyCap = anyCap || !q.empty();
+    if (anyCap) {
+        for (const auto& f : b.faces)
+            for (size_t i = 0; i < f.size(); ++i) b.edge(f[i], f[(i + 1) % f.size()]);
+        for (const auto& q : caps)
+            if (!q.empty()) {
+                const int e = b.findEdge(idOf(q.back()), idOf(q.front()));
+                if (e >= 0) b.edges[size_t(e)].v0 = idOf(q.back()), b.edges[size_t(e)].v1 = idOf(q.front());
+            }
     }
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
