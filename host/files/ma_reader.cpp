@@ -15,10 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace host::files {
 
@@ -113,6 +116,7 @@ private:
     std::size_t ownedUsed_ = 0;
     std::vector<Value> values_;
     std::vector<double> numbers_;
+    bool sizeFlag_ = false;  // an unquoted word of the statement starts with "-s"
 };
 
 void Reader::skipSpaceAndComments() {
@@ -243,6 +247,9 @@ inline void Reader::plainWord() {
     if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
         fail(line_, "Not a scene file: unexpected binary data.");
     addWord(src_.substr(b, pos_ - b), false);
+    // "-s" and "-size" noted here, so that statements without them need no
+    // second pass over their words.
+    if (pos_ - b >= 2 && src_[b] == '-' && src_[b + 1] == 's') sizeFlag_ = true;
 }
 
 // Words up to the ';' that ends the statement.
@@ -501,7 +508,7 @@ void Reader::dispatch(const std::string& name, int line) {
     if (name == "setAttr") {
         // A size no file of this length can fill is refused before anything
         // is allocated for it.
-        for (std::size_t i = 0; i + 1 < words_.size(); ++i)
+        for (std::size_t i = 0; sizeFlag_ && i + 1 < words_.size(); ++i)
             if (!words_[i].quoted && (words_[i].text == "-s" || words_[i].text == "-size")) {
                 double n = 0;
                 std::string_view t = words_[i + 1].text;
@@ -693,6 +700,7 @@ MaReadResult Reader::run() {
                     continue;
                 }
                 words_.clear();
+                sizeFlag_ = false;
                 ownedUsed_ = 0;
                 try {
                     statementWords(line);
@@ -738,6 +746,20 @@ MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceN
     return r.run();
 }
 
+namespace {
+// A big file's buffer on huge pages where the system gives them: in small
+// pages, the faults of first touching it cost more than the read.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+struct TextBufferFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePage)); }
+};
+char* textBuffer(std::size_t size) {
+    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePage)));
+    if (size >= kHugePage) madvise(p, size & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; refusals do no harm
+    return p;
+}
+}  // namespace
+
 MaReadResult readMayaAsciiFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -752,10 +774,10 @@ MaReadResult readMayaAsciiFile(const std::string& path) {
     in.seekg(0, std::ios::beg);
     // Left uninitialised: zeroing a large file's buffer first costs as much
     // as a pass of the reader.
-    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[], TextBufferFree> text;
     std::size_t got = 0;
     if (size > 0) {
-        text.reset(new char[static_cast<std::size_t>(size)]);
+        text.reset(textBuffer(static_cast<std::size_t>(size)));
         in.read(text.get(), size);
         got = static_cast<std::size_t>(in.gcount());
     }

@@ -85,7 +85,8 @@ std::shared_ptr<T> ownStore(Slot* sl) {
     return store;
 }
 
-bool wordInt(const host::files::MaWord& w, int& out) {
+// Inlined: it runs once per word of every face list.
+[[gnu::always_inline]] inline bool wordInt(const host::files::MaWord& w, int& out) {
     if (w.quoted || w.text.empty()) return false;
     const char* b = w.text.data();
     const char* e = b + w.text.size();
@@ -132,12 +133,14 @@ host::files::RangeSetter storeRanges(bool integral) {
         g.count = count;
         if (integral) g.i.resize(n);
         else g.f.resize(n);
-        // Leaves without limits that store floats or doubles need no conforming.
+        // Leaves without limits that store floats or doubles need no
+        // conforming, nor do whole numbers for such int leaves.
         bool plain[4] = {false, false, false, false};
         for (std::size_t c = 0; c < width; ++c) {
             const Attribute* l = leaves[c];
-            plain[c] = !integral && l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
-                       (l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
+            plain[c] = l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
+                       (integral ? l->numeric == NumericType::kLong
+                                 : l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
         }
         for (std::size_t k = 0; k < n; k += width) {
             for (std::size_t c = 0; c < width; ++c) {
@@ -145,7 +148,8 @@ host::files::RangeSetter storeRanges(bool integral) {
                 if (integral) {
                     if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
                         return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
-                    g.i[k + c] = int(conformNumber(leaves[c], x));
+                    const int xi = int(x);
+                    g.i[k + c] = plain[c] && double(xi) == x ? xi : int(conformNumber(leaves[c], x));
                 } else {
                     g.f[k + c] = float(plain[c] ? x : conformNumber(leaves[c], x));
                 }
