@@ -192,7 +192,7 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     g.first = first;
     g.count = count;
     g.start.reserve(std::size_t(count) + 1);
-    g.data.reserve(n + 2 * std::size_t(count));
+    g.data.reserve(n + std::size_t(count));  // a record is at most one int longer than its words
     std::vector<int> uvLists, colorLists;
     std::size_t pos = 0;
     // "cnt id..." with every id >= minId onto `out`; edge ids also below edgeCount.
@@ -246,7 +246,8 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     }
     if (pos != n) return declined;
     g.start.push_back(unsigned(g.data.size()));
-    g.data.shrink_to_fit();
+    // Copied smaller only when much is spare: the copy costs more than the room.
+    if (g.data.capacity() - g.data.size() > g.data.size() / 8) g.data.shrink_to_fit();
     if (!sl) sl = S.slot(arr, true);
     if (!sl) return declined;
     // Element slots the range covers are older than it.
@@ -257,15 +258,6 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     return TypedRangeResult::kTaken;
 }
 
-void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n) {
-    if (f.pf) {
-        ids = f.pf->edges.data();
-        n = f.pf->edges.size();
-    } else {
-        ids = f.rec + 1;
-        n = std::size_t(f.rec[0]);
-    }
-}
 
 // The faces .fc holds, in index order; false with *err when one is missing
 // or has no data.
@@ -291,6 +283,10 @@ bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& 
     if (store)
         for (const FileFacesData::Range& r : store->ranges)
             for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};
+    if (fc->elements.empty()) {
+        faces = std::move(byIndex);
+        return true;
+    }
     std::vector<const PolyFacesData*> multi(byIndex.size(), nullptr);
     bool anyMulti = false;
     for (const auto& [i, el] : fc->elements) {
