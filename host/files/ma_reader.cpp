@@ -116,7 +116,7 @@ private:
     std::size_t ownedUsed_ = 0;
     std::vector<Value> values_;
     std::vector<double> numbers_;
-    bool sizeFlag_ = false;  // an unquoted word of the statement starts with "-s"
+    std::size_t sizeFlagsEnd_ = 0;  // past the statement's last unquoted word starting with "-s"
 };
 
 void Reader::skipSpaceAndComments() {
@@ -247,9 +247,9 @@ inline void Reader::plainWord() {
     if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
         fail(line_, "Not a scene file: unexpected binary data.");
     addWord(src_.substr(b, pos_ - b), false);
-    // "-s" and "-size" noted here, so that statements without them need no
-    // second pass over their words.
-    if (pos_ - b >= 2 && src_[b] == '-' && src_[b + 1] == 's') sizeFlag_ = true;
+    // Where the last "-s" or "-size" stands, so that the check of sizes
+    // does not go over the values after it again.
+    if (pos_ - b >= 2 && src_[b] == '-' && src_[b + 1] == 's') sizeFlagsEnd_ = words_.size();
 }
 
 // Words up to the ';' that ends the statement.
@@ -508,7 +508,7 @@ void Reader::dispatch(const std::string& name, int line) {
     if (name == "setAttr") {
         // A size no file of this length can fill is refused before anything
         // is allocated for it.
-        for (std::size_t i = 0; sizeFlag_ && i + 1 < words_.size(); ++i)
+        for (std::size_t i = 0; i < sizeFlagsEnd_ && i + 1 < words_.size(); ++i)
             if (!words_[i].quoted && (words_[i].text == "-s" || words_[i].text == "-size")) {
                 double n = 0;
                 std::string_view t = words_[i + 1].text;
@@ -700,7 +700,7 @@ MaReadResult Reader::run() {
                     continue;
                 }
                 words_.clear();
-                sizeFlag_ = false;
+                sizeFlagsEnd_ = 0;
                 ownedUsed_ = 0;
                 try {
                     statementWords(line);
