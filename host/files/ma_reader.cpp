@@ -82,8 +82,7 @@ private:
     std::string_view quotedString(int startLine);
     bool concatenation(std::string_view& out);
     void statementWords(int startLine);
-    // Inlined: it runs once per word of every value list.
-    [[gnu::always_inline]] inline void plainWord();
+    void plainRun();
     // Fields written in place: a word built aside and copied in costs a
     // stalled load per word on long value lists.
     void addWord(std::string_view text, bool quoted) {
@@ -237,19 +236,30 @@ struct PlainStartTable {
 };
 constexpr PlainStartTable kPlainStart;
 
-// An unquoted word from pos_.
-inline void Reader::plainWord() {
-    const std::size_t b = pos_;
-    const char* p = src_.data() + pos_;
-    const char* const end = src_.data() + src_.size();
-    while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
-    pos_ = static_cast<std::size_t>(p - src_.data());
-    if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
-        fail(line_, "Not a scene file: unexpected binary data.");
-    addWord(src_.substr(b, pos_ - b), false);
-    // Where the last "-s" or "-size" stands, so that the check of sizes
-    // does not go over the values after it again.
-    if (pos_ - b >= 2 && src_[b] == '-' && src_[b + 1] == 's') sizeFlagsEnd_ = words_.size();
+// Unquoted words from pos_, then more while plain ones follow one space
+// apart: the run of a value list, with the position kept in a local, which
+// the stores of the words would otherwise have reloaded from the reader
+// each time.
+void Reader::plainRun() {
+    const char* const base = src_.data();
+    const char* const end = base + src_.size();
+    const char* p = base + pos_;
+    std::size_t flagsEnd = sizeFlagsEnd_;
+    for (;;) {
+        const char* const b = p;
+        while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
+        if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary) {
+            pos_ = static_cast<std::size_t>(p - base);
+            fail(line_, "Not a scene file: unexpected binary data.");
+        }
+        Word& w = words_.emplace_back();
+        w.text = std::string_view(b, static_cast<std::size_t>(p - b));
+        if (p - b >= 2 && b[0] == '-' && b[1] == 's') flagsEnd = words_.size();  // "-s", "-size": the size check stops after the last
+        if (p < end && *p == ' ') ++p;
+        if (!(p < end && kPlainStart[static_cast<unsigned char>(*p)])) break;
+    }
+    pos_ = static_cast<std::size_t>(p - base);
+    sizeFlagsEnd_ = flagsEnd;
 }
 
 // Words up to the ';' that ends the statement.
@@ -258,7 +268,7 @@ void Reader::statementWords(int startLine) {
     for (;;) {
         if (pos_ < n && src_[pos_] == ' ') ++pos_;
         if (pos_ < n && kPlainStart[static_cast<unsigned char>(src_[pos_])]) {
-            plainWord();
+            plainRun();
             continue;
         }
         skipSpaceAndComments();
@@ -286,7 +296,7 @@ void Reader::statementWords(int startLine) {
             skipToStatementEnd();
             statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
         }
-        plainWord();
+        plainRun();
     }
 }
 
