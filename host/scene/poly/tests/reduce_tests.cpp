@@ -68,6 +68,34 @@ TEST_F(Poly, ReduceCountsAndBorders) {
     }
 }
 
+// Counts and percentages no int holds, or NaN, mean "keep all" or "as few
+// as may be", never an undefined conversion.
+TEST_F(Poly, ReduceCountsBeyondRange) {
+    struct Case {
+        const char* settings;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {"setAttr red.termination 1; setAttr red.vertexCount 1e300;", false},
+        {"setAttr red.termination 1; setAttr red.vertexCount -1e300;", true},
+        {"setAttr red.termination 2; setAttr red.triangleCount 1e300;", false},
+        {"setAttr red.termination 2; setAttr red.triangleCount -1e300;", true},
+        {"setAttr red.percentage 1e300;", true},
+        {"float $inf = 1e308 * 10; setAttr red.percentage ($inf - $inf);", false},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok(std::string("polySphere -n s -sx 12 -sy 8 -ch 0; createNode polyReduce -n red;") + c.settings +
+           "connectAttr sShape.outMesh red.inputPolymesh; createNode transform -n r; createNode mesh -n rShape -p r;"
+           "connectAttr red.output rShape.inMesh;");
+        const int in = mesh("sShape").numVertices();
+        const Mesh& m = mesh("rShape");
+        ASSERT_GT(m.numVertices(), 0) << c.settings;
+        if (c.reduced) EXPECT_LT(m.numVertices(), in / 2) << c.settings;
+        else EXPECT_EQ(m.numVertices(), in) << c.settings;
+    }
+}
+
 // On a sphere the cheapest place for a collapse is mostly a new point;
 // keepOriginalVertices keeps every vertex where it was. Settings this host
 // does not follow are named.
