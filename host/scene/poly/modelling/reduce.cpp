@@ -15,7 +15,9 @@
 // among those that stay; a corner that changes vertex takes the UV the kept
 // vertex has on the same side of any seam. Hard edges stay hard. The
 // vertices the host keeps and where it puts them follow its own measure,
-// which cannot be matched: the node says so once.
+// which cannot be matched: the node says so once. keepQuadsWeight is not
+// followed (the result is triangles, chosen by error alone); a weight above
+// 0 is named in a warning.
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
