@@ -5,7 +5,10 @@
 //
 // Every bevelled edge gets one width across its face: the faces draw back
 // from it by w / sin(half the angle between them), so the new face keeps
-// the width 2w whatever the angle. As a fraction, w is the largest for
+// the width 2w whatever the angle. The angle is taken at each end of the
+// edge between the faces' corners there (the plane of a corner's two
+// edges), so a twisted face draws back as it leans at that corner; faces
+// folded almost onto each other count as flat. As a fraction, w is the largest for
 // which no corner slides further along any edge than the fraction of half
 // that edge (at 1 the bevels of an edge's two ends meet in its middle).
 //
@@ -35,6 +38,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine an angle counts as folded flat, so widths stay finite.
 constexpr double kMinSine = 0.05;
+// Faces whose corners meet at an edge with less than this cosine of half
+// the angle between them fold back on each other: the edge bevels as if
+// flat rather than sending its points far off.
+constexpr double kFoldedCos = 0.1;
 // Points inside corner patches, all together, a bevel may make.
 constexpr double kMaxCornerPoints = 2e6;
 
@@ -209,21 +216,39 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (int v : {m.edge(e).v0, m.edge(e).v1})
                 if (!touched[size_t(v)]) touched[size_t(v)] = 1, order.push_back(v);
 
-    // How far each face draws back from a bevelled edge, per unit width.
-    std::vector<double> across(static_cast<size_t>(E), 0);
+    // How far each face draws back from a bevelled edge, per unit width,
+    // at each end of the edge (v0's, then v1's).
+    std::vector<double> acrossEnd(2 * static_cast<size_t>(E), 0);
     std::vector<Vec3> faceN(static_cast<size_t>(F));
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs(static_cast<size_t>(m.faceCount(f)));
         for (int i = 0; i < m.faceCount(f); ++i) vs[size_t(i)] = m.faceVertex(f, i);
         faceN[size_t(f)] = newell(P, vs).normal();
     }
+    // The normal of face f at its corner on v: across its two edges there,
+    // facing as the face does (a reflex corner of a flat face keeps the
+    // face's side); the face's own where the corner has no plane.
+    auto cornerNormal = [&](int f, int v) {
+        const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
+        const Vec3 at = P[size_t(v)];
+        Vec3 n = (P[size_t(m.faceVertex(f, (i + 1) % c))] - at).cross(P[size_t(m.faceVertex(f, (i + c - 1) % c))] - at);
+        const double len = n.length();
+        if (!(len > 1e-12)) return faceN[size_t(f)];
+        n = n * (1 / len);
+        return n.dot(faceN[size_t(f)]) < 0 ? n * -1.0 : n;
+    };
     for (int e = 0; e < E; ++e) {
         if (!on[size_t(e)]) continue;
         const auto& fs = m.edgeFaces(e);
-        double c = std::max(-1.0, std::min(1.0, faceN[size_t(fs[0])].dot(faceN[size_t(fs[1])])));
-        // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
-        across[size_t(e)] = 1.0 / std::max(kMinSine, std::cos(std::acos(c) / 2));
+        for (int end = 0; end < 2; ++end) {
+            const int v = end ? m.edge(e).v1 : m.edge(e).v0;
+            double c = std::max(-1.0, std::min(1.0, cornerNormal(fs[0], v).dot(cornerNormal(fs[1], v))));
+            // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
+            const double half = std::cos(std::acos(c) / 2);
+            acrossEnd[2 * size_t(e) + size_t(end)] = half < kFoldedCos ? 1.0 : 1.0 / half;
+        }
     }
+    auto across = [&](int e, int v) { return acrossEnd[2 * size_t(e) + (m.edge(e).v0 == v ? 0 : 1)]; };
 
     // Pieces of every corner: the new points of its face there, and which
     // of them touch its incoming and outgoing edges.
@@ -258,7 +283,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     auto along = [&](int fv, bool onIncoming, double scale = 1) {
         int v = in.vertexOf(fv);
         int e = onIncoming ? in.outEdge(fv) : in.inEdge(fv);  // the bevelled edge it keeps clear of
-        double a = across[size_t(e)] / sine(fv) * scale;
+        double a = across(e, v) / sine(fv) * scale;
         int side = onIncoming ? in.inEdge(fv) : in.outEdge(fv);
         slides.push_back(Slide{side, a});
         return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
@@ -345,8 +370,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const bool startBev = in.bevelled(in.outEdge(Y)), endBev = in.bevelled(in.inEdge(X));
             if (k == 1) {
                 // Clear of both its edges, each at its own width.
-                double s1 = in.bevelled(in.inEdge(Y)) ? across[size_t(in.inEdge(Y))] : 0;
-                double s2 = in.bevelled(in.outEdge(Y)) ? across[size_t(in.outEdge(Y))] : 0;
+                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v) : 0;
+                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v) : 0;
                 double sn = sine(Y);
                 Vec3 u1 = unitTo(P, v, in.prevOf(Y)), u2 = unitTo(P, v, in.nextOf(Y));
                 if (s2 > 0) slides.push_back(Slide{in.inEdge(Y), s2 / sn});
@@ -358,7 +383,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
             if (k == 2 && startBev && endBev) {
                 // Both faces slide one point along the edge they share.
-                double aY = across[size_t(in.outEdge(Y))] / sine(Y), aX = across[size_t(in.inEdge(X))] / sine(X);
+                double aY = across(in.outEdge(Y), v) / sine(Y), aX = across(in.inEdge(X), v) / sine(X);
                 int p = along(Y, true, 0.5 * (aY + aX) / aY);
                 for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
                 continue;

@@ -81,6 +81,83 @@ TEST_F(Bevelling, BevelWidthFollowsTheAngleBetweenTheFaces) {
     }
 }
 
+// The angle a face draws back by is taken at each end of the edge, between
+// the planes of the faces' corners there, not between the faces' mean
+// planes. A 2 x 1 plane of two quads in x-z, its middle edge (1-4) bevelled
+// by offset 0.2 (w = 0.2 * sqrt(0.5)); its pieces slide along the border
+// edges beside it. Lifting vertex 3 by 1 twists the left quad: at vertex 1
+// its corner is still flat (draws back w), at vertex 4 it leans 45 degrees,
+// so both faces draw back w / cos(22.5 deg) there, the left one along 4-3
+// (unit (-1, 1, 0) / sqrt 2). Folding the left quad over the right one
+// (its far edge at x = 1, y = 0.15: 171.5 degrees between the faces) bevels
+// as if flat, each piece w along its border edge, not 13 times as far.
+TEST_F(Bevelling, BevelDrawsBackByTheFacesCornersAtEachEnd) {
+    const double w = 0.2 * std::sqrt(0.5), lean = w / std::cos(22.5 * kPiTest / 180);
+    const double fold = w / std::sqrt(1 + 0.15 * 0.15);
+    struct Case {
+        const char* tweak;
+        std::array<Vec3, 4> pieces;
+    };
+    const Case cases[] = {
+        {"setAttr tw.tk[3] -type float3 0 1 0;",
+         {Vec3(-w, 0, 0.5), Vec3(w, 0, 0.5), Vec3(-lean * std::sqrt(0.5), lean * std::sqrt(0.5), -0.5), Vec3(lean, 0, -0.5)}},
+        {"setAttr tw.tk[0] -type float3 2 0.15 0; setAttr tw.tk[3] -type float3 2 0.15 0;",
+         {Vec3(fold, 0.15 * fold, 0.5), Vec3(w, 0, 0.5), Vec3(fold, 0.15 * fold, -0.5), Vec3(w, 0, -0.5)}},
+    };
+    for (const Case& c : cases) {
+        ok(std::string("file -f -new; polyPlane -w 2 -h 1 -sx 2 -sy 1 -n p; createNode polyTweak -n tw;") + c.tweak +
+           "connectAttr polyPlane1.output tw.ip; createNode polyBevel3 -n mod; setAttr mod.o 0.2;"
+           "setAttr mod.ics -type componentList 1 \"e[*]\"; connectAttr tw.out mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh m = mesh("outShape");
+        // The four border vertices stay; the middle edge's ends become two pieces each.
+        ASSERT_EQ(m.numVertices(), 8) << c.tweak;
+        ASSERT_EQ(m.numFaces(), 3) << c.tweak;
+        for (const Vec3& want : c.pieces) {
+            double best = 1e9;
+            for (int i = 4; i < 8; ++i) {
+                const Vec3f& q = m.points()[size_t(i)];
+                best = std::min(best, (Vec3(q.x, q.y, q.z) - want).length());
+            }
+            EXPECT_LT(best, 1e-5) << c.tweak << " no piece at " << want.x << " " << want.y << " " << want.z;
+        }
+    }
+}
+
+// A reflex corner of a flat face takes the face's side: an L-shaped floor
+// (y = 0) whose inner corner R = (1 0 1) is reflex, and a ramp rising at 45
+// degrees from its edge R-D towards +x. Only R-D lies between two faces;
+// bevelled by 0.2 (w = 0.2 * sqrt(0.5)) it draws both faces back by
+// w / cos(22.5 deg) at both ends, the floor along its borders R-C and D-F,
+// the ramp along R-R' and D-D' (unit (1 1 0) / sqrt 2). Measured from the
+// reflex corner's own turn, the floor would face down there and draw back
+// 2.4 times as far.
+TEST_F(Bevelling, BevelAtAReflexCornerTakesTheFacesSide) {
+    ok(R"(createNode transform -n "floor";
+createNode mesh -n "floorShape" -p "floor";
+	setAttr -s 8 ".vt[0:7]"  0 0 0  2 0 0  2 0 1  1 0 1  1 0 2  0 0 2  2 1 2  2 1 1;
+	setAttr -s 9 ".ed[0:8]"  0 5 0  5 4 0  4 3 0  3 2 0  2 1 0  1 0 0  4 6 0  6 7 0  7 3 0;
+	setAttr -s 2 -ch 10 ".fc[0:1]" -type "polyFaces"
+		f 6 0 1 2 3 4 5
+		f 4 -3 6 7 8;
+)");
+    ok("createNode polyBevel3 -n mod; setAttr mod.o 0.2; setAttr mod.ics -type componentList 1 \"e[*]\";"
+       "connectAttr floorShape.o mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    // Six vertices stay; R and D become two pieces each.
+    ASSERT_EQ(m.numVertices(), 10);
+    const double a = 0.2 * std::sqrt(0.5) / std::cos(22.5 * kPiTest / 180), r = a * std::sqrt(0.5);
+    for (const Vec3& want : {Vec3(1 + a, 0, 1), Vec3(1 + r, r, 1), Vec3(1 - a, 0, 2), Vec3(1 + r, r, 2)}) {
+        double best = 1e9;
+        for (int i = 6; i < 10; ++i) {
+            const Vec3f& q = m.points()[size_t(i)];
+            best = std::min(best, (Vec3(q.x, q.y, q.z) - want).length());
+        }
+        EXPECT_LT(best, 1e-5) << "no piece at " << want.x << " " << want.y << " " << want.z;
+    }
+}
+
 // One cube edge bevelled by 0.1: the ends of the bevelled edge come first,
 // each as two pieces that slide along the edges beside it (vertex 0 up the
 // front, then back along the bottom); the other six vertices follow in

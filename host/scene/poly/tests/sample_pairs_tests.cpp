@@ -134,9 +134,12 @@ const Open kOpen[] = {
      "keeps each chain end as a point (3 points per end, not 4) and leaves five-sided faces there, so its first "
      "new edges are not the cross edges and the split after it finds no common face"},
     {"mj_PineTree", "Tree1",
-     "a bevel of every edge: vertex and face numbering match, but 7 of 763 points, on twisted quads or at the "
-     "border, land 0.002 to 0.011 off: there the application's width does not follow the angle between the "
-     "faces' mean planes, a rule not yet worked out"},
+     "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
+     "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
+     "round edge 134-207 land 0.003 to 0.008 off: there one quad is strongly twisted, with a 24 degree corner "
+     "at border vertex 134 and an almost straight one (163 degrees) at 207, and the application puts the point "
+     "of 207 in the plane of the quad's triangle 134-135-207 and splits the width unevenly between the two "
+     "faces at 134, a rule not yet worked out"},
 };
 
 const Open* openFor(const std::string& scene, const std::string& object) {
