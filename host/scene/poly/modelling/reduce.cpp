@@ -392,6 +392,13 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         r.collapse(now.a, now.b, now.at);
         --live;
     }
+    // Kept lines can hold a whole mesh (one whose edges are all hard, say):
+    // say so rather than hand back less reduction than was asked for.
+    if (live > target)
+        warnOnce(n, n.name + " (polyReduce): stopped at " + std::to_string(live) + " vertices, not " +
+                        std::to_string(target) +
+                        ": no further collapse keeps the border, hard edges and UV borders it is asked to keep "
+                        "(keepBorder, keepHardEdge, keepMapBorder) and the surface unfolded");
     // The mesh again: live vertices in their order, live triangles in theirs.
     std::vector<int> number(nv, -1);
     std::vector<Vec3f> pts;

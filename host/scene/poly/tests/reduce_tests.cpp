@@ -1,5 +1,6 @@
 // polyReduce on a flat plane of 2 by 2 quads (8 triangles once cut), as
 // its corners and border edges let it be counted by hand.
+#include <algorithm>
 #include "poly_fixture.h"
 
 namespace {
@@ -21,15 +22,16 @@ TEST_F(Poly, ReduceCountsAndBorders) {
     struct Case {
         const char* settings;
         int verts;
+        const char* stopped;  // the warning's count when the kept border holds it short
     } cases[] = {
         // The border kept: only the middle vertex can go, into a border
-        // neighbour; its four triangles become two.
-        {"setAttr red.percentage 50;", 8},
+        // neighbour; its four triangles become two. Half of 9 was asked for.
+        {"setAttr red.percentage 50;", 8, "stopped at 8 vertices, not 5"},
         // Border free to move along itself: down to the four corners and
         // one more, the outline unchanged.
-        {"setAttr red.keepBorder 0; setAttr red.termination 1; setAttr red.vertexCount 5;", 5},
+        {"setAttr red.keepBorder 0; setAttr red.termination 1; setAttr red.vertexCount 5;", 5, nullptr},
         // About four triangles: two vertices go.
-        {"setAttr red.keepBorder 0; setAttr red.termination 2; setAttr red.triangleCount 4;", 7},
+        {"setAttr red.keepBorder 0; setAttr red.termination 2; setAttr red.triangleCount 4;", 7, nullptr},
     };
     for (const Case& c : cases) {
         host::scene::scene().newScene();
@@ -63,9 +65,29 @@ TEST_F(Poly, ReduceCountsAndBorders) {
                 expectNear(m.points()[size_t(w++)], in.points()[size_t(v)].x, 0, in.points()[size_t(v)].z, "vertex " + std::to_string(v));
             }
         }
-        ASSERT_EQ(warnings.size(), 1u) << c.settings;
-        EXPECT_NE(warnings[0].find("red (polyReduce)"), std::string::npos) << warnings[0];
+        ASSERT_EQ(warnings.size(), c.stopped ? 2u : 1u) << c.settings;
+        for (const auto& w : warnings) EXPECT_NE(w.find("red (polyReduce): "), std::string::npos) << w;
+        if (c.stopped) {
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                    [&](const std::string& w) { return w.find(c.stopped) != std::string::npos; }))
+                << c.settings;
+        }
     }
+}
+
+// A plane's edges are all hard: kept, they hold every vertex, and the node
+// says it stopped short rather than hand back the mesh as if reduced.
+TEST_F(Poly, ReduceHeldByKeptHardEdgesSaysSo) {
+    ok("polyPlane -n p -sx 2 -sy 2 -ch 0; createNode polyReduce -n red; setAttr red.keepBorder 0;"
+       "setAttr red.termination 1; setAttr red.vertexCount 5; connectAttr pShape.outMesh red.inputPolymesh;"
+       "createNode transform -n r; createNode mesh -n rShape -p r; connectAttr red.output rShape.inMesh;");
+    EXPECT_EQ(mesh("rShape").numVertices(), 9);
+    bool said = false;
+    for (const auto& w : warnings) said = said || w.find("red (polyReduce): stopped at 9 vertices, not 5") != std::string::npos;
+    EXPECT_TRUE(said);
+    // Not kept, the same plane goes down to what was asked.
+    ok("setAttr red.keepHardEdge 0;");
+    EXPECT_EQ(mesh("rShape").numVertices(), 5);
 }
 
 // Counts and percentages no int holds, or NaN, mean "keep all" or "as few
