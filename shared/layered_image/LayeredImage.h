@@ -36,6 +36,11 @@ bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tabl
 // `out` is null.
 bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
                   std::size_t rows, std::uint8_t* out);
+// True when the first `rows` rows of a `rows`-entry table decode (as
+// packBitsRows gives them) to `value` in every byte; false also when unsure
+// (an op cut short by its row's end).
+bool packBitsRowsAre(const std::uint8_t* data, std::size_t size, std::size_t rows, std::size_t rowLength,
+                     std::uint8_t value);
 // Row by row, runs only (at most 128 equal bytes each): a table of `rows`
 // big-endian u16 packed row lengths, then the packed rows.
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows);

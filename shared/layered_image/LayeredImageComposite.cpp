@@ -222,6 +222,35 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
     }
 }
 
+// Whether the layer, blended as computeComposite blends it, replaces every
+// pixel of the canvas whatever lies below: shown, normal (or a mode blended
+// as normal) at full opacity, over the whole canvas, and solid throughout
+// (no transparency channel reads as solid). Then nothing below it needs
+// decoding. Only cheap proofs are tried; anything else says no.
+bool hidesBelow(const LayeredImage& image, int layer)
+{
+    const LayerRecord& rec = image.layers()[std::size_t(layer)];
+    if (rec.hidden() || rec.opacity != 255 || keyIs(rec.blendKey, "mul ") || keyIs(rec.blendKey, "scrn") ||
+        keyIs(rec.blendKey, "over") || image.depth() != 8 || rec.left > 0 || rec.top > 0 ||
+        rec.right < image.width() || rec.bottom < image.height())
+        return false;
+    const std::size_t w = std::size_t(rec.width()), h = std::size_t(rec.height());
+    const std::size_t first = image.firstChannel(layer);
+    for (std::size_t c = 0; c < rec.channels.size(); ++c) {
+        if (rec.channels[c].id != -1)
+            continue;
+        // The first transparency channel is the one the planes read.
+        const ChannelData& ch = image.channelData()[first + c];
+        if (ch.compression == 1)
+            return packBitsRowsAre(ch.data.data(), ch.data.size(), h, w, 255);
+        if (ch.compression != 0 || ch.data.size() < w * h)
+            return false;
+        return std::all_of(ch.data.begin(), ch.data.begin() + std::ptrdiff_t(w * h),
+                           [](std::uint8_t v) { return v == 255; });
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -337,10 +366,15 @@ void LayeredImage::computeComposite() const
         }
         return;
     }
+    // Layers under one that hides them all are never decoded.
+    int from = 0;
+    for (int k = layerCount() - 1; k >= 1 && from == 0; --k)
+        if (hidesBelow(*this, k))
+            from = k;
     LayerPlanes planes;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
     // and hidden flag are not consulted.
-    if (layers_[0].width() > 0 && layers_[0].height() > 0) {
+    if (from == 0 && layers_[0].width() > 0 && layers_[0].height() > 0) {
         const LayerRecord& rec = layers_[0];
         planes.load(*this, 0);
         const Covered area(rec, width_, height_);
@@ -348,7 +382,7 @@ void LayeredImage::computeComposite() const
             interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
                           std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0x00ffffffu);
     }
-    for (int k = 1; k < layerCount(); ++k) {
+    for (int k = std::max(from, 1); k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
         if (rec.hidden() || rec.width() <= 0 || rec.height() <= 0)
             continue;

@@ -228,6 +228,53 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     return complete;
 }
 
+bool packBitsRowsAre(const std::uint8_t* data, std::size_t size, std::size_t rows, std::size_t rowLength,
+                     std::uint8_t value)
+{
+    // The same table checks as packBitsRows: a table it refuses decodes as zero.
+    if (rows > size / 2)
+        return false;
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        total += tableEntry(data, r);
+    if (total > size - 2 * rows)
+        return false;
+    const std::uint8_t* in = data + 2 * rows;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t packed = tableEntry(data, r);
+        std::size_t i = 0, produced = 0;
+        while (i < packed && produced < rowLength) {
+            const int n = static_cast<std::int8_t>(in[i]);
+            if (n == -128) {
+                ++i;
+                continue;
+            }
+            // An op cut short by the row's end may still fill the row; saying
+            // no to it only costs the caller its shortcut.
+            if (n >= 0) {
+                const std::size_t count = std::size_t(n) + 1;
+                if (packed - i - 1 < count)
+                    return false;
+                const std::size_t used = std::min(count, rowLength - produced);
+                for (std::size_t k = 0; k < used; ++k)
+                    if (in[i + 1 + k] != value)
+                        return false;
+                produced += count;
+                i += count + 1;
+            } else {
+                if (packed - i < 2 || in[i + 1] != value)
+                    return false;
+                produced += std::size_t(1 - n);
+                i += 2;
+            }
+        }
+        if (produced < rowLength)
+            return false;
+        in += packed;
+    }
+    return true;
+}
+
 bool packBitsDecode(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
                     std::size_t rows, std::vector<std::uint8_t>& out)
 {

@@ -310,6 +310,111 @@ TEST(LayeredImageBuild, ClearAndSolidStretchesBlendAsEveryOtherPixel)
         }
 }
 
+TEST(LayeredImageBuild, OnlyASolidLayerOverTheWholeCanvasHidesWhatIsBelow)
+{
+    // A top layer that is solid over the whole canvas, normal and at full
+    // opacity, covers what is below; one that misses by a pixel, an alpha
+    // step, its opacity or its mode, or is hidden, does not. Each composite
+    // must be the one-step blend over the composite of the layers beneath.
+    constexpr int w = 37, h = 5;
+    std::vector<std::uint32_t> base, cover, top;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            base.push_back(rgba((x * 5 + y) & 255, (x * 3) & 255, (y * 40 + x) & 255, 255));
+            cover.push_back(rgba((x * 11 + y) & 255, 255 - x, x ^ y, (x * 7 + y * 13) & 255));
+            top.push_back(rgba((x * 13) & 255, (y * 29 + x) & 255, 255 - x, 255));
+        }
+    struct Case {
+        const char* what;
+        std::function<void(LayeredImage&, int, std::vector<std::uint32_t>&)> edit;  // the doc, the top, its pixels
+        const char* key;
+        int opacity;
+        bool hidden;
+    };
+    const auto alphaAt = [](std::size_t i, int a) {
+        return [i, a](LayeredImage& d, int k, std::vector<std::uint32_t>& px) {
+            px[i] = (px[i] & 0x00ffffffu) | std::uint32_t(a) << 24;
+            ASSERT_TRUE(d.setLayerPixels(k, 0, 0, w, h, px.data()));
+        };
+    };
+    const auto none = [](LayeredImage&, int, std::vector<std::uint32_t>&) {};
+    const auto raw = [](LayeredImage& d, int k, std::vector<std::uint32_t>&) { d.expandChannel(k, 0); };
+    // The layer moved sideways: its pixels land `dx` columns over and the
+    // column it leaves is clear.
+    const auto shift = [](int dx) {
+        return [dx](LayeredImage& d, int k, std::vector<std::uint32_t>& px) {
+            vl2::LayerRecord& rec = d.layer(k);
+            rec.left += dx;
+            rec.right += dx;
+            const std::vector<std::uint32_t> was = px;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    px[std::size_t(y * w + x)] = x - dx >= 0 && x - dx < w ? was[std::size_t(y * w + x - dx)] : 0;
+        };
+    };
+    const Case cases[] = {
+        {"solid, run-length", none, "norm", 255, false},
+        {"solid, raw", raw, "norm", 255, false},
+        {"solid in a mode blended as normal", none, "diss", 255, false},
+        {"opacity 254", none, "norm", 254, false},
+        {"multiply", none, "mul ", 255, false},
+        {"overlay", none, "over", 255, false},
+        {"hidden", none, "norm", 255, true},
+        {"last pixel at alpha 254", alphaAt(w * h - 1, 254), "norm", 255, false},
+        {"first pixel clear", alphaAt(0, 0), "norm", 255, false},
+        {"raw, one pixel at alpha 1",
+         [&](LayeredImage& d, int k, std::vector<std::uint32_t>& px) {
+             alphaAt(w * 2 + 7, 1)(d, k, px);
+             d.expandChannel(k, 0);
+         },
+         "norm", 255, false},
+        {"moved one column right", shift(1), "norm", 255, false},
+        {"moved one column left", shift(-1), "norm", 255, false},
+        {"no transparency channel: solid whatever the mask holds",
+         [](LayeredImage& d, int k, std::vector<std::uint32_t>& px) {
+             for (auto& p : px)
+                 p &= 0x00ffffffu;
+             ASSERT_TRUE(d.setLayerPixels(k, 0, 0, w, h, px.data()));
+             ASSERT_EQ(d.layer(k).channels[0].id, -1);
+             d.layer(k).channels[0].id = -2;  // now a mask, which the blend ignores
+             for (auto& p : px)
+                 p |= 0xff000000u;
+         },
+         "norm", 255, false},
+    };
+    for (const Case& c : cases) {
+        LayeredImage doc(w, h);
+        for (const auto* layer : {&base, &cover})
+            ASSERT_TRUE(doc.setLayerPixels(doc.addLayer("l"), 0, 0, w, h, layer->data()));
+        doc.updateComposite();
+        const std::vector<std::uint32_t> below = doc.composite();
+        const int upper = doc.addLayer("l");
+        ASSERT_TRUE(doc.setLayerPixels(upper, 0, 0, w, h, top.data()));
+        std::vector<std::uint32_t> px = top;
+        c.edit(doc, upper, px);
+        vl2::LayerRecord& rec = doc.layer(upper);
+        std::memcpy(rec.blendKey.data(), c.key, 4);
+        rec.opacity = std::uint8_t(c.opacity);
+        if (c.hidden)
+            rec.flags |= 2;
+        doc.updateComposite();
+        const std::vector<std::uint32_t>& got = doc.composite();
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            wrong += got[i] != (c.hidden ? below[i] : blendWhole(below[i], px[i], c.key, c.opacity));
+        EXPECT_EQ(wrong, 0u) << c.what;
+    }
+    // A solid layer in the middle: what is over it blends over it alone.
+    LayeredImage doc(w, h);
+    for (const auto* layer : {&base, &top, &cover})
+        ASSERT_TRUE(doc.setLayerPixels(doc.addLayer("l"), 0, 0, w, h, layer->data()));
+    doc.updateComposite();
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < top.size(); ++i)
+        wrong += doc.composite()[i] != blendWhole(top[i], cover[i], "norm", 255);
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(LayeredImageBuild, RunLengthDataCutAfterLoadingReadsAsClear)
 {
     // The second layer's run-length data is cut below its row table after

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -222,4 +223,69 @@ TEST(PackBits, RoundTripsRandomRowsAndStopsAtTruncatedData)
     EXPECT_EQ(out, img);
     EXPECT_FALSE(vl2::packBitsDecode(packed.data(), packed.size() / 2, h, w, h, out));
     EXPECT_EQ(out.size(), w * h);  // the rest is zero, nothing read past the data
+}
+
+// Whether rows decode to one value throughout: what the decoder gives, with
+// "no" also for ops cut short by their row's end.
+TEST(PackBits, RowsAreOneValueOnlyWhenTheyDecodeSo)
+{
+    struct Case {
+        const char* what;
+        std::size_t width, rows;
+        std::vector<std::uint8_t> data;  // table, then the packed rows
+        bool all255;
+    };
+    const Case cases[] = {
+        {"runs", 4, 2, {0, 2, 0, 4, 0xfd, 255, 0xff, 255, 0xff, 255}, true},
+        {"a literal and -128 padding", 3, 1, {0, 5, 0x02, 255, 255, 255, 0x80}, true},
+        {"what a row yields past the width is dropped", 2, 1, {0, 6, 0xff, 255, 0x01, 255, 0x00, 7}, true},
+        {"a literal past the width may hold anything there", 2, 1, {0, 4, 0x02, 255, 255, 3}, true},
+        {"a run of another value", 4, 2, {0, 2, 0, 4, 0xfd, 255, 0xff, 255, 0xff, 254}, false},
+        {"one literal byte of another value", 3, 1, {0, 4, 0x02, 255, 0, 255}, false},
+        {"a short row (zero-filled by the decoder)", 4, 1, {0, 2, 0xfe, 255}, false},
+        {"an empty row", 1, 2, {0, 2, 0, 0, 0xff, 255}, false},
+        {"a run missing its value", 3, 1, {0, 3, 0xff, 255, 0xff}, false},
+        {"a literal cut by its row's end", 2, 1, {0, 3, 0x02, 255, 255}, false},
+        {"table entries reaching past the data", 1, 2, {0, 2, 0, 9, 0xff, 255, 0xff, 255}, false},
+        {"table longer than the data", 1, 3, {0, 2, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vl2::packBitsRowsAre(c.data.data(), c.data.size(), c.rows, c.width, 255), c.all255) << c.what;
+        // Never yes where the decoder gives anything else.
+        std::vector<std::uint8_t> out;
+        const bool whole = vl2::packBitsDecode(c.data.data(), c.data.size(), c.rows, c.width, c.rows, out);
+        if (c.all255) {
+            EXPECT_TRUE(whole && std::all_of(out.begin(), out.end(), [](std::uint8_t v) { return v == 255; }))
+                << c.what;
+        }
+    }
+    // Random rows mostly of the value: every yes is the decoder's reading,
+    // and rows the encoder wrote from the value alone are a yes.
+    std::mt19937 rng(7);
+    int yes = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t width = 1 + rng() % 40, rows = 1 + rng() % 3;
+        std::vector<std::uint8_t> plain(width * rows, 9);
+        std::vector<std::uint8_t> data = vl2::packBitsEncode(plain.data(), width, rows);
+        ASSERT_TRUE(vl2::packBitsRowsAre(data.data(), data.size(), rows, width, 9));
+        data.resize(2 * rows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::size_t packed = rng() % 12;
+            data[2 * r] = 0;
+            data[2 * r + 1] = std::uint8_t(packed);
+            for (std::size_t k = 0; k < packed; ++k) {
+                const unsigned pick = rng() % 8;
+                data.push_back(pick < 5 ? 9 : pick == 5 ? std::uint8_t(rng()) : pick == 6 ? 0x80 : 0xe0);
+            }
+        }
+        if (rng() % 4 == 0)
+            data.resize(rng() % (data.size() + 1));
+        if (!vl2::packBitsRowsAre(data.data(), data.size(), rows, width, 9))
+            continue;
+        ++yes;
+        std::vector<std::uint8_t> out;
+        ASSERT_TRUE(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out)) << round;
+        ASSERT_EQ(out, std::vector<std::uint8_t>(width * rows, 9)) << round;
+    }
+    EXPECT_GT(yes, 20);  // the random rows reach the yes side
 }
