@@ -6,6 +6,7 @@
 #include "scene/poly/mesh_file.h"
 #include "scene/poly/poly_eval.h"
 #include "scene/poly/primitives.h"
+#include "scene/poly/topology.h"
 
 #include <algorithm>
 #include <map>
@@ -212,8 +213,50 @@ bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::
     return rebuildFaces(m, kept, out, err);
 }
 
-// deleteComponent: faces go with what only they used; vertices take every
-// face around them; edges merge the faces on either side.
+// Edges and vertices deleted as the modelling application does it, when
+// they all lie inside the mesh: an edge joins its two faces, its ends
+// staying even when left between two edges (cleaning those is
+// polyDelEdge's job); where the two faces also share the next edge through
+// an end that only those two edges use, that end goes and the faces join
+// along both. A vertex of two edges dissolves into one edge, one of more
+// takes its edges with it and the faces round it become one. Vertices left
+// without edges go; the rest is renumbered in order. False (nothing made)
+// when some component is not like that.
+bool deleteInside(const Mesh& m, const ComponentListData& list, Mesh& out, std::string* err) {
+    topo::EditMesh em;
+    std::string loadErr;
+    if (!em.load(m, &loadErr)) return false;
+    auto drop = [&](int e) {
+        if (em.dissolveEdge(e) >= 0) return true;
+        const topo::Edge ed = em.edges[size_t(e)];
+        for (int v : {ed.v0, ed.v1}) {
+            if (em.vertexEdges(v).size() != 2) continue;
+            const int other = em.vertexEdges(v)[0] == e ? em.vertexEdges(v)[1] : em.vertexEdges(v)[0];
+            if (!em.dissolveVertex(v)) continue;
+            return em.dissolveEdge(std::min(e, other)) >= 0;
+        }
+        return false;
+    };
+    std::vector<int> ends;
+    for (int e : list.indices("e", m.numEdges())) {
+        if (e >= em.numEdges() || em.edges[size_t(e)].dead) continue;
+        ends.push_back(em.edges[size_t(e)].v0);
+        ends.push_back(em.edges[size_t(e)].v1);
+        if (!drop(e)) return false;
+    }
+    for (int v : list.indices("vtx", m.numVertices())) {
+        if (v >= em.numVertices() || em.deadVertex[size_t(v)]) continue;
+        if (!em.dissolveVertex(v) && !em.mergeAroundVertex(v)) return false;
+    }
+    for (int v : ends)
+        if (em.vertexEdges(v).empty()) em.deadVertex[size_t(v)] = 1;
+    em.compact();
+    return em.build(out, err);
+}
+
+// deleteComponent: faces go with what only they used. Edges and vertices
+// inside the mesh go as deleteInside says; otherwise a vertex takes every
+// face around it and a border edge its face.
 MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
@@ -232,6 +275,19 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
             return MStatus::kSuccess;
         }
     const Mesh& m = src->mesh;
+    if (list->indices("f", m.numFaces()).empty()) {
+        Mesh out;
+        std::string err;
+        if (deleteInside(m, *list, out, &err)) {
+            s.setComputed(og, meshValue(std::move(out)));
+            return MStatus::kSuccess;
+        }
+        if (!err.empty()) {
+            warnOnce(n, n.name + ": " + err);
+            s.setComputed(og, Value());
+            return MStatus::kSuccess;
+        }
+    }
     std::vector<char> keep(size_t(m.numFaces()), 1);
     for (int f : list->indices("f", m.numFaces()))
         if (f < m.numFaces()) keep[size_t(f)] = 0;
