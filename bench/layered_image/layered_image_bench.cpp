@@ -8,8 +8,11 @@
 // copied from the file into a second fresh buffer, so both sides pay for the
 // same reads, writes and first touches of new memory.
 //
-//   BM_Layers      parse + every layer's pixels (what a texture export does)
-//   BM_Composite   parse + the composite of the four layers
+//   BM_Layers          parse + every layer's pixels (what a texture export does)
+//   BM_Composite       parse + the composite of the four layers
+//   BM_CompositeModes  the same with the upper layers at opacity 200 in
+//                      multiply, screen and overlay, so every pixel they
+//                      cover is blended rather than copied
 #include <HullTexture.h>
 #include <layered_image/LayeredImage.h>
 
@@ -25,11 +28,23 @@ using namespace vl2;
 
 namespace {
 
-const std::vector<std::uint8_t>& fileBytes()
+std::vector<std::uint8_t> makeFile(bool modes)
 {
-    static const std::vector<std::uint8_t> bytes =
-        examples::makeLayeredTexture(1024, 1024, examples::hullLayers()).serialize();
-    return bytes;
+    LayeredImage doc = examples::makeLayeredTexture(1024, 1024, examples::hullLayers());
+    if (modes) {
+        const char* keys[] = {"mul ", "scrn", "over"};
+        for (int k = 2; k < doc.layerCount(); ++k) {
+            std::memcpy(doc.layer(k).blendKey.data(), keys[(k - 2) % 3], 4);
+            doc.layer(k).opacity = 200;
+        }
+    }
+    return doc.serialize();
+}
+
+const std::vector<std::uint8_t>& fileBytes(bool modes)
+{
+    static const std::vector<std::uint8_t> plain = makeFile(false), blended = makeFile(true);
+    return modes ? blended : plain;
 }
 
 double now()
@@ -37,9 +52,9 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void run(benchmark::State& state, bool composite)
+void run(benchmark::State& state, bool composite, bool modes = false)
 {
-    const std::vector<std::uint8_t>& bytes = fileBytes();
+    const std::vector<std::uint8_t>& bytes = fileBytes(modes);
     double tested = 0, copied = 0, produced = 0;
     for (auto _ : state) {
         double t = now();
@@ -78,10 +93,12 @@ void run(benchmark::State& state, bool composite)
 
 void BM_Layers(benchmark::State& state) { run(state, false); }
 void BM_Composite(benchmark::State& state) { run(state, true); }
+void BM_CompositeModes(benchmark::State& state) { run(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_Layers)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Composite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CompositeModes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

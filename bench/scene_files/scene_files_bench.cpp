@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -49,7 +50,34 @@ void uncounted(void* p) {
     g_live.fetch_sub(static_cast<long long>(*reinterpret_cast<std::size_t*>(base)));
     std::free(base);
 }
+
+// Over-aligned blocks (the reader's file buffer) keep their size just below
+// the address handed out.
+void* countedAligned(std::size_t n, std::align_val_t al) {
+    const std::size_t a = std::max<std::size_t>(static_cast<std::size_t>(al), 16);
+    char* base = static_cast<char*>(std::aligned_alloc(a, (n + a + a - 1) / a * a));
+    if (!base) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(base + a - 16) = n;
+    long long now = g_live.fetch_add(static_cast<long long>(n)) + static_cast<long long>(n);
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
+    return base + a;
+}
+void uncountedAligned(void* p, std::align_val_t al) {
+    if (!p) return;
+    const std::size_t a = std::max<std::size_t>(static_cast<std::size_t>(al), 16);
+    char* base = static_cast<char*>(p) - a;
+    g_live.fetch_sub(static_cast<long long>(*reinterpret_cast<std::size_t*>(base + a - 16)));
+    std::free(base);
+}
 }  // namespace
+
+void* operator new(std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
+void operator delete(void* p, std::align_val_t a) noexcept { uncountedAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept { uncountedAligned(p, a); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { uncountedAligned(p, a); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { uncountedAligned(p, a); }
 
 void* operator new(std::size_t n) { return counted(n); }
 void* operator new[](std::size_t n) { return counted(n); }

@@ -59,49 +59,41 @@ int typedArray(const std::string& t, const Attribute* a, const std::vector<doubl
 }
 
 // A number word of a value list. Most are short integers (edge ids, flags,
-// "0 0 1" normals), read exactly without the general conversion.
+// "0 0 1" normals) or plain decimals ("0.123456", "-12.5"), read exactly
+// without the general conversion in one pass over their characters.
 bool numberWord(std::string_view t, double& out) {
     const char* b = t.data();
     const char* e = b + t.size();
     if (b == e) return false;
     const char* d = *b == '-' ? b + 1 : b;
-    if (d != e && e - d <= 15) {
-        long long v = 0;
+    const std::ptrdiff_t len = e - d;
+    if (len > 0 && len <= 16) {
+        unsigned long long v = 0;
         const char* q = d;
-        for (; q != e && static_cast<unsigned char>(*q - '0') <= 9; ++q) v = v * 10 + (*q - '0');
+        for (; q != e && static_cast<unsigned char>(*q - '0') <= 9; ++q) v = v * 10 + static_cast<unsigned>(*q - '0');
         if (q == e) {
-            // An integer word, as setAttr reads one alone ("-0" is 0).
-            out = static_cast<double>(*b == '-' ? -v : v);
-            return true;
+            if (len <= 15) {
+                // An integer word, as setAttr reads one alone ("-0" is 0).
+                const long long i = static_cast<long long>(v);
+                out = static_cast<double>(*b == '-' ? -i : i);
+                return true;
+            }
+        } else if (*q == '.') {
+            const char* f = ++q;
+            for (; q != e && static_cast<unsigned char>(*q - '0') <= 9; ++q) v = v * 10 + static_cast<unsigned>(*q - '0');
+            // Up to 15 digits: the digits and the power of ten are both exact
+            // doubles, so one division rounds exactly as the general
+            // conversion does.
+            if (q == e && len > 1) {
+                static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                const double x = static_cast<double>(v) / kPow10[e - f];
+                out = *b == '-' ? -x : x;
+                return true;
+            }
         }
     }
     const char c = *b;
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
-    // Plain decimals ("0.123456", "-12.5") of up to 15 digits: the digits
-    // and the power of ten are both exact doubles, so one division rounds
-    // exactly as the general conversion does.
-    if (d != e && e - d <= 16) {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        long long v = 0;
-        int digits = 0, frac = -1;
-        const char* q = d;
-        for (; q != e; ++q) {
-            if (static_cast<unsigned char>(*q - '0') <= 9) {
-                v = v * 10 + (*q - '0');
-                ++digits;
-                if (frac >= 0) ++frac;
-            } else if (*q == '.' && frac < 0) {
-                frac = 0;
-            } else {
-                break;
-            }
-        }
-        if (q == e && digits > 0 && digits <= 15) {
-            const double x = static_cast<double>(v) / kPow10[frac < 0 ? 0 : frac];
-            out = *b == '-' ? -x : x;
-            return true;
-        }
-    }
     auto r = std::from_chars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }

@@ -15,10 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace host::files {
 
@@ -79,8 +82,7 @@ private:
     std::string_view quotedString(int startLine);
     bool concatenation(std::string_view& out);
     void statementWords(int startLine);
-    // Inlined: it runs once per word of every value list.
-    [[gnu::always_inline]] inline void plainWord();
+    void plainRun();
     // Fields written in place: a word built aside and copied in costs a
     // stalled load per word on long value lists.
     void addWord(std::string_view text, bool quoted) {
@@ -113,6 +115,7 @@ private:
     std::size_t ownedUsed_ = 0;
     std::vector<Value> values_;
     std::vector<double> numbers_;
+    std::size_t sizeFlagsEnd_ = 0;  // past the statement's last unquoted word starting with "-s"
 };
 
 void Reader::skipSpaceAndComments() {
@@ -233,16 +236,30 @@ struct PlainStartTable {
 };
 constexpr PlainStartTable kPlainStart;
 
-// An unquoted word from pos_.
-inline void Reader::plainWord() {
-    const std::size_t b = pos_;
-    const char* p = src_.data() + pos_;
-    const char* const end = src_.data() + src_.size();
-    while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
-    pos_ = static_cast<std::size_t>(p - src_.data());
-    if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary)
-        fail(line_, "Not a scene file: unexpected binary data.");
-    addWord(src_.substr(b, pos_ - b), false);
+// Unquoted words from pos_, then more while plain ones follow one space
+// apart: the run of a value list, with the position kept in a local, which
+// the stores of the words would otherwise have reloaded from the reader
+// each time.
+void Reader::plainRun() {
+    const char* const base = src_.data();
+    const char* const end = base + src_.size();
+    const char* p = base + pos_;
+    std::size_t flagsEnd = sizeFlagsEnd_;
+    for (;;) {
+        const char* const b = p;
+        while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
+        if (p < end && kWordChar[static_cast<unsigned char>(*p)] == kBinary) {
+            pos_ = static_cast<std::size_t>(p - base);
+            fail(line_, "Not a scene file: unexpected binary data.");
+        }
+        Word& w = words_.emplace_back();
+        w.text = std::string_view(b, static_cast<std::size_t>(p - b));
+        if (p - b >= 2 && b[0] == '-' && b[1] == 's') flagsEnd = words_.size();  // "-s", "-size": the size check stops after the last
+        if (p < end && *p == ' ') ++p;
+        if (!(p < end && kPlainStart[static_cast<unsigned char>(*p)])) break;
+    }
+    pos_ = static_cast<std::size_t>(p - base);
+    sizeFlagsEnd_ = flagsEnd;
 }
 
 // Words up to the ';' that ends the statement.
@@ -251,7 +268,7 @@ void Reader::statementWords(int startLine) {
     for (;;) {
         if (pos_ < n && src_[pos_] == ' ') ++pos_;
         if (pos_ < n && kPlainStart[static_cast<unsigned char>(src_[pos_])]) {
-            plainWord();
+            plainRun();
             continue;
         }
         skipSpaceAndComments();
@@ -279,7 +296,7 @@ void Reader::statementWords(int startLine) {
             skipToStatementEnd();
             statementFail(at, std::string("Syntax error: unexpected '") + c + "'.");
         }
-        plainWord();
+        plainRun();
     }
 }
 
@@ -501,7 +518,7 @@ void Reader::dispatch(const std::string& name, int line) {
     if (name == "setAttr") {
         // A size no file of this length can fill is refused before anything
         // is allocated for it.
-        for (std::size_t i = 0; i + 1 < words_.size(); ++i)
+        for (std::size_t i = 0; i < sizeFlagsEnd_ && i + 1 < words_.size(); ++i)
             if (!words_[i].quoted && (words_[i].text == "-s" || words_[i].text == "-size")) {
                 double n = 0;
                 std::string_view t = words_[i + 1].text;
@@ -693,6 +710,7 @@ MaReadResult Reader::run() {
                     continue;
                 }
                 words_.clear();
+                sizeFlagsEnd_ = 0;
                 ownedUsed_ = 0;
                 try {
                     statementWords(line);
@@ -738,6 +756,20 @@ MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceN
     return r.run();
 }
 
+namespace {
+// A big file's buffer on huge pages where the system gives them: in small
+// pages, the faults of first touching it cost more than the read.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+struct TextBufferFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePage)); }
+};
+char* textBuffer(std::size_t size) {
+    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePage)));
+    if (size >= kHugePage) madvise(p, size & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; refusals do no harm
+    return p;
+}
+}  // namespace
+
 MaReadResult readMayaAsciiFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -752,10 +784,10 @@ MaReadResult readMayaAsciiFile(const std::string& path) {
     in.seekg(0, std::ios::beg);
     // Left uninitialised: zeroing a large file's buffer first costs as much
     // as a pass of the reader.
-    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[], TextBufferFree> text;
     std::size_t got = 0;
     if (size > 0) {
-        text.reset(new char[static_cast<std::size_t>(size)]);
+        text.reset(textBuffer(static_cast<std::size_t>(size)));
         in.read(text.get(), size);
         got = static_cast<std::size_t>(in.gcount());
     }

@@ -1,5 +1,6 @@
 // Layered image documents: access to layers and the flattened composite.
 #include "layered_image/LayeredImage.h"
+#include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,14 +24,15 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// A layer's colour channels and transparency, decoded once, row by row at the
-// layer's size. A missing channel reads as a stand-in row (0 for colour, 255
-// for transparency) with a stride of 0; greyscale reads red for all three.
-// One set serves every layer of a composite in turn, keeping its buffers.
+// A layer's colour channels and transparency, decoded once (raw 8-bit data
+// is read where it lies), row by row at the layer's size. A missing channel
+// reads as a stand-in row (0 for colour, 255 for transparency) with a stride
+// of 0; greyscale reads red for all three. One set serves every layer of a
+// composite in turn, keeping its buffers.
 struct LayerPlanes {
     std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
-    // 8-bit run-length channels, the usual kind, are decoded straight into
-    // memory that is not zeroed first: every byte is written by the decoder.
+    // 8-bit run-length and ZIP channels are decoded straight into memory
+    // that is not zeroed first: every byte is written by the decoder.
     std::unique_ptr<std::uint8_t[]> packed[4];
     std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
@@ -47,24 +49,36 @@ struct LayerPlanes {
         bool have[4] = {false, false, false, false};
         for (int slot = 0; slot < 4; ++slot)
             base[slot] = nullptr;
+        const std::size_t first = image.firstChannel(layer);
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
             if (id < -1 || id > 2 || have[id + 1])
                 continue;
             const int slot = id + 1;
             have[slot] = true;
-            const ChannelData& ch = image.channelData()[image.firstChannel(layer) + c];
-            if (ch.compression == 1 && image.depth() == 8) {
+            const ChannelData& ch = image.channelData()[first + c];
+            if (image.depth() == 8 && ch.compression == 0 && ch.data.size() >= w * h) {
+                base[slot] = ch.data.data();  // raw data is the plane: read where it lies
+                continue;
+            }
+            if (image.depth() == 8 && ch.compression >= 1 && ch.compression <= 3) {
                 if (packedSize[slot] < w * h) {
                     packed[slot].reset(new std::uint8_t[w * h]);
                     packedSize[slot] = w * h;
                 }
                 base[slot] = packed[slot].get();
             }
-            // Data that does not decode whole (possible only after the record
-            // was edited) may leave the buffer partly unwritten; the zeroing
-            // path gives it the defined reading.
-            if (!base[slot] || !packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())) {
+            // Run-length data that does not decode whole (possible only after
+            // the record was edited) may leave the buffer partly unwritten;
+            // the zeroing path gives it the defined reading. A ZIP stream
+            // writes every byte, zero on failure.
+            const bool whole =
+                base[slot] && (ch.compression == 1
+                                   ? packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())
+                                   : (zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h,
+                                              packed[slot].get()),
+                                      true));
+            if (!whole) {
                 plane[slot] = image.decodeChannel(layer, int(c));
                 base[slot] = plane[slot].data();
             }
@@ -99,6 +113,20 @@ struct Covered {
     }
 };
 
+// Pixels [x, x + count) of row y of the layer as RGBA, the transparency in
+// the top byte kept by `alphaMask` (0 for the base layer, which has none).
+void interleaveRow(std::uint32_t* to, const LayerPlanes& src, std::size_t y, std::size_t x, int count,
+                   std::uint32_t alphaMask)
+{
+    const std::uint8_t* a = src.at(0, y, x);
+    const std::uint8_t* r = src.at(1, y, x);
+    const std::uint8_t* g = src.at(2, y, x);
+    const std::uint8_t* b = src.at(3, y, x);
+    for (int i = 0; i < count; ++i)
+        to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 |
+                (std::uint32_t(a[i]) << 24 & alphaMask);
+}
+
 // Blending in whole numbers. With d, s the 8-bit values over 255 and a the
 // source alpha times the opacity (A = alpha x opacity, over 255 x 255), every
 // mode is d (1 - a) + t a for a per-mode t: s (normal), s d (multiply),
@@ -129,28 +157,28 @@ void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t
         // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
         for (int i = 0; i < count; ++i) {
             const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
-            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + a / 255) << 24;
+            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + divide255(a)) << 24;
+            const float over = float(std::int32_t(a)), under = float(std::int32_t(65025 - a));
             for (int c = 0; c < 3; ++c) {
-                const std::uint32_t d = (p >> (8 * c)) & 0xff;
-                out |= (colour[c][i] * a + d * (65025 - a)) / 65025 << (8 * c);
+                const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff;
+                out |= divide65025(float(std::int32_t(colour[c][i])) * over + float(d) * under) << (8 * c);
             }
             dst[i] = out;
         }
         return;
     }
+    // In doubles, whole numbers all (the numerator stays below 2^32), so
+    // the loop vectorises; a = 0 gives the destination back exactly.
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity;
-        if (a == 0)
-            continue;  // every mode leaves the destination as it is
-        const std::uint32_t p = dst[i];
-        std::uint32_t out = 0;
+        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
+        const double over = double(std::int32_t(a)), under = double(std::int32_t(65025 - a));
+        std::uint32_t out = p & 0xff000000u;  // only normal adds to the alpha
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t d = (p >> (8 * c)) & 0xff;
-            const std::uint64_t n =
-                std::uint64_t(blendTerm<M>(d, colour[c][i])) * a + std::uint64_t(255 * d) * (65025 - a);
-            out |= std::uint32_t(n / 16581375u) << (8 * c);
+            const std::uint32_t term = blendTerm<M>(d, colour[c][i]);
+            out |= divide16581375(double(std::int32_t(term)) * over + double(std::int32_t(255 * d)) * under) << (8 * c);
         }
-        dst[i] = out | (p & 0xff000000u);  // only normal adds to the alpha
+        dst[i] = out;
     }
 }
 
@@ -168,9 +196,18 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
     for (int i = 0; i < count; i += kSpan) {
         const int n = std::min(kSpan, count - i);
         unsigned any = 0, all = 255;
-        for (int k = 0; k < n; ++k) {
-            any |= alpha[i + k];
-            all &= alpha[i + k];
+        if (n == kSpan) {
+            // Whole words: the spans' bytes in any order say the same.
+            std::uint64_t w[kSpan / 8];
+            std::memcpy(w, alpha + i, kSpan);
+            const std::uint64_t anyWord = w[0] | w[1] | w[2] | w[3], allWord = w[0] & w[1] & w[2] & w[3];
+            any = anyWord != 0;
+            all = allWord == ~std::uint64_t(0) ? 255 : 0;
+        } else {
+            for (int k = 0; k < n; ++k) {
+                any |= alpha[i + k];
+                all &= alpha[i + k];
+            }
         }
         if (any == 0 || opacity == 0)
             continue;
@@ -246,18 +283,14 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
     const LayerPlanes planes(*this, index);
+    // Zeroing first is cheaper than building the vector by appending: it is
+    // where the new memory is first touched, and the pixels then overwrite
+    // it in cache-friendly rows.
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
     const Covered area(rec, width_, height_);
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
-        const std::uint8_t* a = planes.at(0, ly, lx);
-        const std::uint8_t* r = planes.at(1, ly, lx);
-        const std::uint8_t* g = planes.at(2, ly, lx);
-        const std::uint8_t* b = planes.at(3, ly, lx);
-        std::uint32_t* to = out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
-        for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
-            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | std::uint32_t(a[i]) << 24;
-    }
+    for (int y = area.y0; y < area.y1; ++y)
+        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0xffffffffu);
     return out;
 }
 
@@ -311,15 +344,9 @@ void LayeredImage::computeComposite() const
         const LayerRecord& rec = layers_[0];
         planes.load(*this, 0);
         const Covered area(rec, width_, height_);
-        for (int y = area.y0; y < area.y1; ++y) {
-            const std::size_t ly = std::size_t(y - rec.top), lx = std::size_t(area.x0 - rec.left);
-            const std::uint8_t* r = planes.at(1, ly, lx);
-            const std::uint8_t* g = planes.at(2, ly, lx);
-            const std::uint8_t* b = planes.at(3, ly, lx);
-            std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
-            for (int i = 0, n = area.x1 - area.x0; i < n; ++i)
-                to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16;
-        }
+        for (int y = area.y0; y < area.y1; ++y)
+            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+                          std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0x00ffffffu);
     }
     for (int k = 1; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];

@@ -36,48 +36,108 @@ constexpr std::array<Op, 256> makeOps()
 
 constexpr std::array<Op, 256> kOps = makeOps();
 
+// Eight bytes as one number, the first in the low byte, and back, whatever
+// the machine's byte order (compilers make each a single load or store).
+std::uint64_t load64(const std::uint8_t* p)
+{
+    return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 | std::uint64_t(p[3]) << 24 |
+           std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 | std::uint64_t(p[6]) << 48 |
+           std::uint64_t(p[7]) << 56;
+}
+
+void store64le(std::uint8_t* p, std::uint64_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+    p[3] = std::uint8_t(v >> 24);
+    p[4] = std::uint8_t(v >> 32);
+    p[5] = std::uint8_t(v >> 40);
+    p[6] = std::uint8_t(v >> 48);
+    p[7] = std::uint8_t(v >> 56);
+}
+
+constexpr std::uint64_t kEvenBytes = 0x00ff00ff00ff00ffull;
+
+// The four odd-numbered bytes of `v` (as load64 numbers them) packed into
+// its low half, in order.
+std::uint64_t oddBytes(std::uint64_t v)
+{
+    v = (v >> 8) & kEvenBytes;
+    v = (v | v >> 8) & 0x0000ffff0000ffffull;
+    return (v | v >> 16) & 0xffffffffull;
+}
+
+// Eight equal bytes: the byte order does not matter, and a plain copy
+// becomes one store where the byte-wise form above may not.
+void store64(std::uint8_t* p, std::uint64_t v)
+{
+    std::memcpy(p, &v, 8);
+}
+
 // Decodes one packed row into at most `width` bytes of `out` (null: only
 // counts). Returns the bytes the row yields, capped at `width`. Header -128
 // is skipped; a run or literal that reaches past the row's bytes ends it.
-// Writers often store one run or literal per few bytes, so short ones are
-// written as one fixed 16-byte store while the row has room for it: bytes
-// past the count are rewritten by what follows or zeroed for a short row.
-template <bool kWrite>
+//
+// Runs and one-byte literals (all that run-only writers give, and most of a
+// noisy image) take two bytes each, so while they last where the next op sits
+// is known and only the output position is a chain: each is one 8-byte store
+// of its value while the row has 16 bytes of room (more for longer runs), the
+// bytes past its count rewritten by the next, and after a one-byte literal
+// the ones that follow it go up to eight at a time. Other ops go one at a
+// time; short ones as one fixed 16-byte store, literal or run chosen without
+// a branch, as writers alternate them unpredictably in noisy images.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
-    constexpr std::size_t kShort = 16, kPairs = 8;
+    constexpr std::size_t kShort = 16;
     std::size_t i = 0, produced = 0;
     while (i < size && produced < width) {
-        // Eight two-byte ops (literals of one, runs) at once: their places
-        // in the input are known, so only the output position is a chain.
-        if (size - i >= 2 * kPairs && (!kWrite || width - produced >= kPairs * kShort)) {
-            bool pairs = true;
-            std::size_t total = 0;
-            for (std::size_t k = 0; k < kPairs; ++k) {
-                const Op op = kOps[in[i + 2 * k]];
-                pairs &= (op.step == 2) & (!kWrite | (op.count <= kShort));
-                total += op.count;
+        if (out) {
+            while (size - i >= 2 && produced + kShort <= width) {
+                const std::uint32_t h = in[i];
+                if (h - 1u < 128u)
+                    break;  // a literal of two or more, or -128
+                const std::size_t count = kOps[h].count;  // by table: literals and runs alternate in noise
+                const std::uint64_t value = std::uint64_t(in[i + 1]) * 0x0101010101010101ull;
+                store64(out + produced, value);
+                if (count > 8) {
+                    // Whole stores up to the run's end (or the row's), the
+                    // last one ending there; a call would cost more.
+                    const std::size_t n = std::min(count, width - produced);
+                    for (std::size_t k = 8; k + 8 < n; k += 8)
+                        store64(out + produced + k, value);
+                    store64(out + produced + n - 8, value);
+                }
+                produced += count;
+                i += 2;
+                if (h == 0 && size - i >= 16 && produced + kShort <= width) {
+                    // More one-byte literals likely follow: up to eight at
+                    // once, as many as lead the next 16 bytes (the store's
+                    // bytes past them are rewritten by what follows).
+                    const std::uint64_t lo = load64(in + i), hi = load64(in + i + 8);
+                    // Per op a 16-bit lane, the header in its low byte: adding
+                    // 255 carries into the lane's bit 8 when the header is not 0.
+                    constexpr std::uint64_t kLaneCarry = 0x0100010001000100ull;
+                    const std::uint64_t setLo = ((lo & kEvenBytes) + kEvenBytes) & kLaneCarry;
+                    const std::uint64_t setHi = ((hi & kEvenBytes) + kEvenBytes) & kLaneCarry;
+                    const std::size_t ones = setLo ? std::size_t(__builtin_ctzll(setLo)) >> 4
+                                                   : 4 + (setHi ? std::size_t(__builtin_ctzll(setHi)) >> 4 : 4);
+                    store64le(out + produced, oddBytes(lo) | oddBytes(hi) << 32);
+                    produced += ones;
+                    i += 2 * ones;
+                }
             }
-            if (pairs) {
-                if (kWrite)
-                    for (std::size_t k = 0; k < kPairs; ++k) {
-                        std::memset(out + produced, in[i + 2 * k + 1], kShort);
-                        produced += kOps[in[i + 2 * k]].count;
-                    }
-                else
-                    produced += total;
-                i += 2 * kPairs;
-                continue;
-            }
+            if (i >= size || produced >= width)
+                break;
         }
         const Op op = kOps[in[i]];
         const bool whole = op.step <= size - i;
-        if (!kWrite && whole) {
+        if (!out && whole) {
             produced += op.count;  // capped on return
             i += op.step;
             continue;
         }
-        if (kWrite && whole && op.count <= kShort && width - produced >= kShort && size - i > kShort) {
+        if (out && whole && op.count <= kShort && width - produced >= kShort && size - i > kShort) {
             std::uint8_t fill[kShort];
             std::memset(fill, in[i + 1], kShort);
             std::memcpy(out + produced, in[i] < 128 ? in + i + 1 : fill, kShort);
@@ -92,7 +152,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             const std::size_t left = size - i;
             count = count < left ? count : left;
             count = count < room ? count : room;
-            if (kWrite)
+            if (out)
                 std::memcpy(out + produced, in + i, count);
             produced += count;
             i += std::size_t(n) + 1;
@@ -100,7 +160,7 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
             if (i >= size)
                 break;
             const std::size_t count = std::size_t(1 - n) < room ? std::size_t(1 - n) : room;
-            if (kWrite)
+            if (out)
                 std::memset(out + produced, in[i], count);
             ++i;
             produced += count;
@@ -117,36 +177,22 @@ constexpr std::size_t kNotPairs = ~std::size_t(0);
 
 std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
 {
-    // 32 bits hold a row's yield: at most 128 bytes from each of fewer than
-    // 32768 pairs (the table entry is 16 bits).
-    std::uint32_t other = 0, total = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::uint32_t h = in[2 * k];
-        other |= std::uint32_t(h - 1u < 128u);
-        total += h == 0 ? 1u : 257u - h;
+    // What a two-byte op yields is 1 - header in 8 bits (1 for a literal of
+    // one, 257 - header for a run), so blocks of 256 ops sum in 16 bits
+    // (at most 128 each), many at a time; 32 bits hold the row's total.
+    std::uint32_t total = 0;
+    std::uint8_t other = 0;
+    for (std::size_t k = 0; k < pairs;) {
+        const std::size_t end = std::min(pairs, k + 256);
+        std::uint16_t block = 0;
+        for (; k < end; ++k) {
+            const std::uint8_t h = in[2 * k];
+            other |= std::uint8_t(std::uint8_t(h - 1u) < 128u);
+            block = std::uint16_t(block + std::uint8_t(1u - h));
+        }
+        total += block;
     }
     return other ? kNotPairs : total;
-}
-
-// Decodes a row that pairRowYield found to be two-byte ops only: no table
-// and no checks per op, and runs of up to 16 as one fixed store while the row
-// has room for it (the bytes past the run are rewritten by the next op).
-// Returns the bytes the row yields, capped at `width`.
-std::size_t unpackPairRow(const std::uint8_t* in, std::size_t pairs, std::uint8_t* out, std::size_t width)
-{
-    constexpr std::size_t kShort = 16;
-    std::size_t produced = 0;
-    for (std::size_t k = 0; k < pairs && produced < width; ++k) {
-        const std::uint32_t h = in[2 * k];
-        const std::uint8_t value = in[2 * k + 1];
-        const std::size_t count = h == 0 ? 1u : 257u - h;
-        if (count <= kShort && width - produced >= kShort)
-            std::memset(out + produced, value, kShort);
-        else
-            std::memset(out + produced, value, std::min(count, width - produced));
-        produced += count;
-    }
-    return std::min(produced, width);
 }
 
 }  // namespace
@@ -168,15 +214,10 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t packed = tableEntry(data, r);
         std::uint8_t* row = out ? out + r * rowLength : nullptr;
-        const std::size_t yield = packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
-        if (!row && yield != kNotPairs) {
-            complete &= yield >= rowLength;
-            at += packed;
-            continue;
-        }
-        const std::size_t produced = !row                ? unpackRow<false>(at, packed, nullptr, rowLength)
-                                     : yield != kNotPairs ? unpackPairRow(at, packed / 2, row, rowLength)
-                                                          : unpackRow<true>(at, packed, row, rowLength);
+        // Checking only: rows of two-byte ops are summed whole.
+        const std::size_t yield = !row && packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
+        const std::size_t produced =
+            yield != kNotPairs ? std::min(yield, rowLength) : unpackRow(at, packed, row, rowLength);
         if (produced < rowLength) {
             complete = false;
             if (row)

@@ -177,6 +177,9 @@ TEST_F(MaReading, BadInputFailsNamingFileAndLine) {
         {node + "setAttr \".p[0:1]\" -type \"double3\" 1 2 3 4 5;\n", 6, "Not enough data"},
         {node + "setAttr \".p[0:2000000000]\" -type \"double3\" 1 2 3;\n", 6, "names 2000000001 elements"},
         {node + "setAttr -s 2000000000 \".p\";\n", 6, "more than this file can hold"},
+        // Wherever the flag stands in a statement long enough for the fast path.
+        {node + "setAttr \".p[0:15]\" -size 2000000000 -type \"double3\"" + repeated(" 1", 48) + ";\n", 6, "more than this file can hold"},
+        {node + "setAttr \".p[0:15]\" -type \"double3\"" + repeated(" 1", 48) + " -s 2000000000;\n", 6, "more than this file can hold"},
         {node + "setAttr \".p[0]\" -type \"double3\" 1 2 x;\n", 6, "Error reading data element"},
         {"createNode transform -n a;\n\x01\x02\xff\xfe garbage", 2, "binary data"},
         {std::string("createNode transform -n a\0b;\n", 29), 1, "binary data"},

@@ -180,6 +180,30 @@ bool Mesh::addFaceFromEdges(const std::vector<int>& outer, const std::vector<std
 }
 
 bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
+    if (!addFaceLoop(refs, n, err)) return false;
+    appendFaceVertexSlots(int(n));
+    invalidateTopology();
+    return true;
+}
+
+bool Mesh::addFacesFromEdges(std::size_t faces, const FaceEdgeSource& face, std::size_t* failed, std::string* err) {
+    const std::size_t before = fvVerts_.size();
+    bool ok = true;
+    for (std::size_t f = 0; f < faces && ok; ++f) {
+        const int* refs = nullptr;
+        std::size_t n = 0;
+        face(f, refs, n);
+        if (!addFaceLoop(refs, n, err)) {
+            if (failed) *failed = f;
+            ok = false;
+        }
+    }
+    appendFaceVertexSlots(int(fvVerts_.size() - before));
+    invalidateTopology();
+    return ok;
+}
+
+bool Mesh::addFaceLoop(const int* refs, std::size_t n, std::string* err) {
     if (n < 3) return fail(err, "face with " + std::to_string(n) + " edges; at least 3 are needed");
     const int ne = numEdges();
     for (size_t i = 0; i < n; ++i) {
@@ -189,7 +213,7 @@ bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
     }
     // The loop must close: each edge ends where the next one starts.
     for (size_t i = 0; i < n; ++i) {
-        int r = refs[i], q = refs[(i + 1) % n];
+        int r = refs[i], q = i + 1 < n ? refs[i + 1] : refs[0];
         int e = r < 0 ? ~r : r, e2 = q < 0 ? ~q : q;
         int end = r < 0 ? edges_[e].v0 : edges_[e].v1;
         int next = q < 0 ? edges_[e2].v1 : edges_[e2].v0;
@@ -202,8 +226,6 @@ bool Mesh::addFaceFromEdges(const int* refs, std::size_t n, std::string* err) {
         fvVerts_.push_back(r < 0 ? edges_[~r].v1 : edges_[r].v0);
     }
     fvEdges_.insert(fvEdges_.end(), refs, refs + n);
-    appendFaceVertexSlots(int(n));
-    invalidateTopology();
     return true;
 }
 

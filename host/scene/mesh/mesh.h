@@ -8,6 +8,7 @@
 // walked from its second vertex to its first). Both are kept consistent by
 // every builder below.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ public:
     bool addFaceFromEdges(const std::vector<int>& edgeRefs, const std::vector<std::vector<int>>& holes,
                           std::string* err = nullptr);
     bool addFaceFromEdges(const int* edgeRefs, std::size_t count, std::string* err = nullptr);
+    // Faces without holes in a row, each as addFaceFromEdges adds it (large
+    // file meshes): the per-corner tables grow once for all. face(i, refs, n)
+    // gives face i's references. On failure *failed is the face refused and
+    // the faces before it stay.
+    using FaceEdgeSource = std::function<void(std::size_t i, const int*& refs, std::size_t& n)>;
+    bool addFacesFromEdges(std::size_t faces, const FaceEdgeSource& face, std::size_t* failed, std::string* err = nullptr);
     // Room for this many more faces and face-vertices (large file meshes).
     void reserveFaces(std::size_t faces, std::size_t faceVertices);
     // Appends a face by vertex ids, adding edges that do not exist yet.
@@ -258,6 +265,7 @@ private:
     template <typename V>
     bool storeNormals(const std::vector<V>& n, std::string* err);
     void resetFaceData();
+    bool addFaceLoop(const int* refs, std::size_t n, std::string* err);  // without the per-corner tables
     void appendFaceVertexSlots(int n);
     void invalidateTopology();
     void invalidateNormals() { normalsValid_ = false; trianglesValid_ = false; }

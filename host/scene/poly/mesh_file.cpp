@@ -146,18 +146,22 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             corners += n;
         }
         t.reserveFaces(faces.size(), corners);
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            const PolyFace* pf = faces[f].pf;
-            bool ok;
-            if (pf && !pf->holes.empty()) {
-                ok = t.addFaceFromEdges(pf->edges, pf->holes, &e);
-            } else {
-                const int* ids = nullptr;
-                std::size_t n = 0;
-                faceEdges(faces[f], ids, n);
-                ok = t.addFaceFromEdges(ids, n, &e);
+        // Runs of faces without holes go in together; faces with holes one by one.
+        auto holed = [&](std::size_t f) { return faces[f].pf && !faces[f].pf->holes.empty(); };
+        for (std::size_t f = 0; f < faces.size();) {
+            if (holed(f)) {
+                if (!t.addFaceFromEdges(faces[f].pf->edges, faces[f].pf->holes, &e))
+                    return fail(err, who + "face " + std::to_string(f) + ": " + e);
+                ++f;
+                continue;
             }
-            if (!ok) return fail(err, who + "face " + std::to_string(f) + ": " + e);
+            std::size_t end = f + 1;
+            while (end < faces.size() && !holed(end)) ++end;
+            std::size_t bad = 0;
+            const std::size_t first = f;
+            if (!t.addFacesFromEdges(end - f, [&](std::size_t i, const int*& ids, std::size_t& n) { faceEdges(faces[first + i], ids, n); }, &bad, &e))
+                return fail(err, who + "face " + std::to_string(f + bad) + ": " + e);
+            f = end;
         }
         for (std::size_t s = 0; s < uvNames.size(); ++s) {
             if (s == 0) t.renameUVSet(0, uvNames[0]);

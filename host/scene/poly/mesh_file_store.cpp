@@ -85,7 +85,8 @@ std::shared_ptr<T> ownStore(Slot* sl) {
     return store;
 }
 
-bool wordInt(const host::files::MaWord& w, int& out) {
+// Inlined: it runs once per word of every face list.
+[[gnu::always_inline]] inline bool wordInt(const host::files::MaWord& w, int& out) {
     if (w.quoted || w.text.empty()) return false;
     const char* b = w.text.data();
     const char* e = b + w.text.size();
@@ -132,12 +133,14 @@ host::files::RangeSetter storeRanges(bool integral) {
         g.count = count;
         if (integral) g.i.resize(n);
         else g.f.resize(n);
-        // Leaves without limits that store floats or doubles need no conforming.
+        // Leaves without limits that store floats or doubles need no
+        // conforming, nor do whole numbers for such int leaves.
         bool plain[4] = {false, false, false, false};
         for (std::size_t c = 0; c < width; ++c) {
             const Attribute* l = leaves[c];
-            plain[c] = !integral && l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
-                       (l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
+            plain[c] = l->kind == AttrKind::Numeric && !l->hasMin && !l->hasMax &&
+                       (integral ? l->numeric == NumericType::kLong
+                                 : l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
         }
         for (std::size_t k = 0; k < n; k += width) {
             for (std::size_t c = 0; c < width; ++c) {
@@ -145,7 +148,8 @@ host::files::RangeSetter storeRanges(bool integral) {
                 if (integral) {
                     if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
                         return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
-                    g.i[k + c] = int(conformNumber(leaves[c], x));
+                    const int xi = int(x);
+                    g.i[k + c] = plain[c] && double(xi) == x ? xi : int(conformNumber(leaves[c], x));
                 } else {
                     g.f[k + c] = float(plain[c] ? x : conformNumber(leaves[c], x));
                 }
@@ -188,7 +192,7 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     g.first = first;
     g.count = count;
     g.start.reserve(std::size_t(count) + 1);
-    g.data.reserve(n + 2 * std::size_t(count));
+    g.data.reserve(n + std::size_t(count));  // a record is at most one int longer than its words
     std::vector<int> uvLists, colorLists;
     std::size_t pos = 0;
     // "cnt id..." with every id >= minId onto `out`; edge ids also below edgeCount.
@@ -242,7 +246,8 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     }
     if (pos != n) return declined;
     g.start.push_back(unsigned(g.data.size()));
-    g.data.shrink_to_fit();
+    // Copied smaller only when much is spare: the copy costs more than the room.
+    if (g.data.capacity() - g.data.size() > g.data.size() / 8) g.data.shrink_to_fit();
     if (!sl) sl = S.slot(arr, true);
     if (!sl) return declined;
     // Element slots the range covers are older than it.
@@ -253,15 +258,6 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     return TypedRangeResult::kTaken;
 }
 
-void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n) {
-    if (f.pf) {
-        ids = f.pf->edges.data();
-        n = f.pf->edges.size();
-    } else {
-        ids = f.rec + 1;
-        n = std::size_t(f.rec[0]);
-    }
-}
 
 // The faces .fc holds, in index order; false with *err when one is missing
 // or has no data.
@@ -287,6 +283,10 @@ bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& 
     if (store)
         for (const FileFacesData::Range& r : store->ranges)
             for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};
+    if (fc->elements.empty()) {
+        faces = std::move(byIndex);
+        return true;
+    }
     std::vector<const PolyFacesData*> multi(byIndex.size(), nullptr);
     bool anyMulti = false;
     for (const auto& [i, el] : fc->elements) {

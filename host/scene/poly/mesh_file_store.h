@@ -101,7 +101,15 @@ struct FaceRef {
     const int* rec = nullptr;  // a FileFacesData record
 };
 
-void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n);
+inline void faceEdges(const FaceRef& f, const int*& ids, std::size_t& n) {
+    if (f.pf) {
+        ids = f.pf->edges.data();
+        n = f.pf->edges.size();
+    } else {
+        ids = f.rec + 1;
+        n = std::size_t(f.rec[0]);
+    }
+}
 
 // Calls fn(set, ids, n) for the face's UV lists (uv) or colour lists; stops
 // and returns false when fn does.

@@ -126,15 +126,17 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
         std::vector<std::uint8_t> out;
         EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
         EXPECT_EQ(out, expect) << trial;
+        EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), rows, width, rows, nullptr), complete) << trial;
     }
 }
 
 TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
 {
     // Rows of runs and one-byte literals only, of many lengths, checked
-    // against widths just under, at and just over what they yield.
+    // against widths well under, just under, at and just over what they
+    // yield.
     std::mt19937 rng(5);
-    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u}) {
+    for (std::size_t pairs : {1u, 7u, 15u, 16u, 17u, 33u, 250u, 257u, 600u}) {
         std::vector<std::uint8_t> row, bytes;
         std::size_t yield = 0;
         for (std::size_t k = 0; k < pairs; ++k) {
@@ -145,7 +147,7 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
             bytes.insert(bytes.end(), n, row.back());
             yield += n;
         }
-        for (std::size_t width : {yield - 1, yield, yield + 1}) {
+        for (std::size_t width : {yield / 2 + 1, yield - 1, yield, yield + 1}) {
             std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
             data.insert(data.end(), row.begin(), row.end());
             const bool whole = width <= yield;
@@ -157,6 +159,41 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
             EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), 1, width, 1, nullptr), whole) << pairs << " " << width;
         }
     }
+}
+
+TEST(PackBits, StretchesOfOneByteLiteralsDecodeByteForByte)
+{
+    // What a run-only writer gives for noise: stretches of one-byte literals
+    // (header 0) of every length around the decoder's groupings, between
+    // runs, placed at every offset, the row cut at widths under, at and over
+    // its yield.
+    std::mt19937 rng(23);
+    for (std::size_t stretch = 1; stretch <= 26; ++stretch)
+        for (std::size_t lead = 0; lead < 4; ++lead) {
+            std::vector<std::uint8_t> row, bytes;
+            for (int part = 0; part < 6; ++part) {
+                for (std::size_t k = 0; k < (part == 0 ? lead : stretch); ++k) {
+                    row.push_back(0);
+                    row.push_back(std::uint8_t(rng()));
+                    bytes.push_back(row.back());
+                }
+                const std::size_t n = 2 + rng() % 20;  // a run between stretches
+                row.push_back(std::uint8_t(std::int8_t(1 - int(n))));
+                row.push_back(std::uint8_t(rng()));
+                bytes.insert(bytes.end(), n, row.back());
+            }
+            const std::size_t yield = bytes.size();
+            for (std::size_t width : {yield / 2 + 1, yield - 1, yield, yield + 1}) {
+                std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
+                data.insert(data.end(), row.begin(), row.end());
+                std::vector<std::uint8_t> out;
+                EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), width <= yield)
+                    << stretch << " " << lead << " " << width;
+                std::vector<std::uint8_t> expect(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(width, yield)));
+                expect.resize(width, 0);
+                EXPECT_EQ(out, expect) << stretch << " " << lead << " " << width;
+            }
+        }
 }
 
 TEST(PackBits, EncodesRunsOfAtMost128AndNoLiterals)

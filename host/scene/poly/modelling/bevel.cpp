@@ -44,6 +44,9 @@ constexpr double kMinSine = 0.05;
 constexpr double kFoldedCos = 0.1;
 // Points inside corner patches, all together, a bevel may make.
 constexpr double kMaxCornerPoints = 2e6;
+// How far, per unit width, the points at a bevel's end slide along the
+// edges away from it (three quarters of the bevel's face across).
+constexpr double kEndSlide = 1.5;
 
 // The corners round one vertex, turning from each face to the one across
 // its incoming edge, split into groups between bevelled edges.
@@ -155,6 +158,7 @@ struct PatchFace {
 struct Slide {
     int edge;
     double perWidth;  // distance slid along the edge per unit width
+    bool whole = false;  // nothing comes the other way: it may take the whole edge
 };
 
 bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
@@ -355,6 +359,49 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         patches.push_back(std::move(patch));
         return true;
     };
+    // Where a lone bevelled edge ends among four or more faces the vertex
+    // splits into one point on each other edge there. The bevel's faces
+    // run through them all (an n-gon at the end) or, with subdivideNgons,
+    // end straight across between the two beside the bevel while the
+    // points close the hole with a face of their own. With one edge
+    // between those two its point stays on the vertex; with more, all of
+    // them slide along their edges, as far as their far ends at most (or
+    // to the middle, where the far end is bevelled too). The
+    // points are numbered round the turn from the one on the
+    // highest-numbered edge.
+    const bool subdivide = num(n, "subdivideNgons") != 0;
+    std::vector<std::vector<int>> caps(static_cast<size_t>(V));
+    auto endCap = [&](int v, const Fan& fan) {
+        const size_t k = fan.corners.size();
+        // q[i] lies on the edge between corners i and i + 1 (corner i's incoming edge).
+        std::vector<int> q(k - 1, -1);
+        size_t first = 0;
+        for (size_t i = 0; i + 1 < k; ++i)
+            if (in.inEdge(fan.corners[i]) > in.inEdge(fan.corners[first])) first = i;
+        for (size_t j = 0; j + 1 < k; ++j) {
+            const size_t i = (first + j) % (k - 1);
+            const int c = fan.corners[i];
+            if (i == 0) q[i] = along(c, true);
+            else if (i + 2 == k) q[i] = along(fan.corners[k - 1], false);
+            else if (k == 4) q[i] = addPt(v, Vec3(0, 0, 0), c);
+            else {
+                // Its far end may take it all, unless a bevel moves that end too.
+                slides.push_back(Slide{in.inEdge(c), kEndSlide, !touched[size_t(in.prevOf(c))]});
+                q[i] = addPt(v, unitTo(P, v, in.prevOf(c)) * kEndSlide, c);
+            }
+        }
+        for (size_t i = 0; i < k; ++i) {
+            const int c = fan.corners[i];
+            std::vector<int>& cp = cornerPts[size_t(c)];
+            if (i == 0) cp = {q[0]};
+            else if (i + 1 == k) cp = {q[k - 2]};
+            else cp = {q[i], q[i - 1]};
+            ptIn[size_t(c)] = cp.front();
+            ptOut[size_t(c)] = cp.back();
+        }
+        if (subdivide || segments > 1) caps[size_t(v)] = q;
+        else ends.emplace(endKey(q.front(), q.back()), q);
+    };
     for (int v : order) {
         Fan& fan = fans[size_t(v)];
         if (!makeFan(in, cornersAt[size_t(v)], fan)) {
@@ -386,6 +433,10 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 double aY = across(in.outEdge(Y), v) / sine(Y), aX = across(in.inEdge(X), v) / sine(X);
                 int p = along(Y, true, 0.5 * (aY + aX) / aY);
                 for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
+                continue;
+            }
+            if (G == 1 && fan.closed && startBev && endBev && (k >= 5 || (k == 4 && segments == 1))) {
+                endCap(v, fan);
                 continue;
             }
             // Longer runs: the end faces slide along their inner edges; the
@@ -460,8 +511,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (sl.perWidth <= 0) continue;
         const MeshEdge& ed = m.edge(sl.edge);
         double len = (P[size_t(ed.v0)] - P[size_t(ed.v1)]).length();
-        limit = std::min(limit, fraction * 0.5 * len / sl.perWidth);
-        limitWhole = std::min(limitWhole, 0.5 * len / sl.perWidth);
+        const double reach = sl.whole ? len : 0.5 * len;
+        limit = std::min(limit, fraction * reach / sl.perWidth);
+        limitWhole = std::min(limitWhole, reach / sl.perWidth);
     }
     if (limit == 1e300) limit = limitWhole = 0;
     // An offset is how far the faces beside a right-angled edge draw back.
@@ -635,6 +687,17 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (vs.size() >= 3) b.addFace(vs, cs);
     }
     for (int v : order) {
+        const std::vector<int>& q = caps[size_t(v)];
+        if (q.empty()) continue;
+        std::vector<int> vs, cs;
+        const Fan& fan = fans[size_t(v)];
+        for (size_t i = 0; i < q.size(); ++i) vs.push_back(idOf(q[i])), cs.push_back(fan.corners[i + 1]);
+        // In more segments the bevel's round closes it on the way back.
+        const std::vector<int> round = endChain(q.back(), q.front());
+        for (size_t r = 1; r + 1 < round.size(); ++r) vs.push_back(idOf(round[r])), cs.push_back(fan.corners[0]);
+        b.addFace(vs, cs);
+    }
+    for (int v : order) {
         const Fan& fan = fans[size_t(v)];
         if (segments > 1 || fan.groupStart.size() < 3) continue;
         std::vector<int> vs, cs;
@@ -653,6 +716,19 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
             vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
         if (vs.size() >= 3) b.addFace(vs, cs);
+    }
+    // The straight end of a bevel beside an end face runs the way that
+    // face goes round it (the bevel's n-gon split there).
+    bool anyCap = false;
+    for (const auto& q : caps) anyCap = anyCap || !q.empty();
+    if (anyCap) {
+        for (const auto& f : b.faces)
+            for (size_t i = 0; i < f.size(); ++i) b.edge(f[i], f[(i + 1) % f.size()]);
+        for (const auto& q : caps)
+            if (!q.empty()) {
+                const int e = b.findEdge(idOf(q.back()), idOf(q.front()));
+                if (e >= 0) b.edges[size_t(e)].v0 = idOf(q.back()), b.edges[size_t(e)].v1 = idOf(q.front());
+            }
     }
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));

@@ -609,4 +609,165 @@ TEST_F(Bevelling, BevelNumberingMatchesTheApplication) {
     }
     EXPECT_GE(close, m.numVertices() - 10);
 }
+
+// One spoke (e[22], rim vertex 7 to the middle 11) of a five-sided
+// cylinder's top cap, bevelled by offset 0.2: the cap is flat, so each
+// side draws back w = 0.2 * sqrt(0.5). In the middle the bevel ends among
+// five faces: the spokes beside it take its two pieces (w / sin 72 out),
+// the other two spokes a point each, slid 1.5 w out, numbered round the
+// turn from the one on the highest-numbered spoke (e24, to rim vertex 9).
+// At the rim among four faces the vertex keeps its place between the
+// pieces on the two rim edges (w / sin 54 along them). With subdivideNgons
+// the bevel's face is a quad, and the points of each end close their hole
+// with a face (the rim's triangle, then the middle's quad, after the old
+// faces); without, the bevel's face runs through them all.
+TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
+    const double w = 0.2 * std::sqrt(0.5), ab = w / std::sin(0.4 * kPiTest), rim = w / std::sin(0.3 * kPiTest), m = 1.5 * w;
+    const double c72 = std::cos(0.4 * kPiTest), s72 = std::sin(0.4 * kPiTest), c36 = std::cos(0.2 * kPiTest), s36 = std::sin(0.2 * kPiTest);
+    struct Case {
+        const char* sn;
+        int edges, faces, bevelCorners;
+    };
+    for (const Case& c : {Case{"1", 33, 18, 4}, Case{"0", 31, 16, 7}}) {
+        const std::string what = std::string("subdivideNgons ") + c.sn;
+        ok(std::string("file -f -new; polyCylinder -sx 5 -sy 1 -sc 1 -n cyl; createNode polyBevel3 -n mod;"
+                       "setAttr mod.ics -type componentList 1 \"e[22]\"; setAttr mod.o 0.2; setAttr mod.sn ") + c.sn +
+           "; connectAttr polyCylinder1.output mod.ip;"
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh b = mesh("outShape");
+        // Ten vertices stay (0-6, 8-10), vertex 7 gives three points, 11 four.
+        ASSERT_EQ(b.numVertices(), 17) << what;
+        ASSERT_EQ(b.numEdges(), c.edges) << what;
+        ASSERT_EQ(b.numFaces(), c.faces) << what;
+        expectNear(b.points()[7], 0.309017, 1, 0.951057, what + ": old vertex 8 after 0-6");
+        expectNear(b.points()[10], -0.809017 + rim * s72, 1, 0.587785 + rim * c72, what + ": rim piece towards vertex 8");
+        expectNear(b.points()[11], -0.809017, 1, 0.587785 - rim, what + ": rim piece towards vertex 6");
+        expectNear(b.points()[12], -0.809017, 1, 0.587785, what + ": the rim vertex kept");
+        expectNear(b.points()[13], m, 1, 0, what + ": middle point on the spoke to vertex 9");
+        expectNear(b.points()[14], m * c72, 1, -m * s72, what + ": middle point on the spoke to vertex 5");
+        expectNear(b.points()[15], -ab * c36, 1, -ab * s36, what + ": piece on the spoke to vertex 6");
+        expectNear(b.points()[16], ab * c72, 1, ab * s72, what + ": piece on the spoke to vertex 8");
+        EXPECT_EQ(b.faceCount(0), c.bevelCorners) << what;
+        for (int e = 0; e < b.numEdges(); ++e) EXPECT_EQ(b.edgeFaces(e).size(), 2u) << what << ": edge " << e;
+        expectOutward(b, what);
+        double cap = 0;
+        for (int f = 0; f < b.numFaces(); ++f)
+            if (b.faceCenter(f).y > 0.999) cap += b.faceArea(f);
+        EXPECT_NEAR(cap, 2.5 * s72, 1e-6) << what << ": the top stays whole";
+        if (*c.sn == '0') continue;
+        auto sorted = [&](int f) {
+            std::vector<int> v = faceVerts(b, f);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        EXPECT_EQ(sorted(16), (std::vector<int>{10, 11, 12})) << "the rim's face";
+        EXPECT_EQ(sorted(17), (std::vector<int>{13, 14, 15, 16})) << "the middle's face";
+        // Deleting f[17] opens a hole bordered by the four middle points alone.
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[17]\"; connectAttr mod.out del.ig;"
+           "createNode transform -n d; createNode mesh -n delShape -p d; connectAttr del.og delShape.inMesh;");
+        Mesh cut = mesh("delShape");
+        int open = 0;
+        for (int e = 0; e < cut.numEdges(); ++e)
+            if (cut.edgeFaces(e).size() == 1) {
+                ++open;
+                for (int v : {cut.edge(e).v0, cut.edge(e).v1}) EXPECT_TRUE(v >= 13 && v <= 16) << "border vertex " << v;
+            }
+        EXPECT_EQ(open, 4);
+    }
+    // In more segments the bevel's round closes the middle's face on its
+    // way back; the mesh stays closed, facing out, its top whole.
+    for (const char* sg : {"2", "3"}) {
+        ok(std::string("file -f -new; polyCylinder -sx 5 -sy 1 -sc 1 -n cyl; createNode polyBevel3 -n mod;"
+                       "setAttr mod.ics -type componentList 1 \"e[22]\"; setAttr mod.o 0.2; setAttr mod.sn 1; setAttr mod.c 0; setAttr mod.sg ") +
+           sg + "; connectAttr polyCylinder1.output mod.ip;"
+                "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        Mesh b = mesh("outShape");
+        ASSERT_GT(b.numFaces(), 16) << sg;
+        for (int e = 0; e < b.numEdges(); ++e) EXPECT_EQ(b.edgeFaces(e).size(), 2u) << sg << " segments: edge " << e;
+        expectOutward(b, std::string(sg) + " segments");
+        double cap = 0;
+        for (int f = 0; f < b.numFaces(); ++f)
+            if (b.faceCenter(f).y > 0.999) cap += b.faceArea(f);
+        EXPECT_NEAR(cap, 2.5 * s72, 1e-6) << sg << " segments";
+    }
+}
+
+// The lane's bevel in the ski-ball scene: a straight chain of 8 edges whose
+// ends each touch five faces. The application's mesh after it has 323
+// vertices, 639 edges and 318 faces (the nodes after it say so); its splits
+// land on the bevel's first new edge and on the 9 edges across its faces;
+// and the exported OBJ, less the tweaks made since, puts the first chain
+// end's four points where ours are: one up the rail, the two pieces, one
+// along the slab's back edge.
+TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
+    ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
+    ok("createNode transform -n b; createNode mesh -n bvShape -p b; connectAttr polyBevel1.out bvShape.inMesh;"
+       "createNode transform -n s3; createNode mesh -n s3Shape -p s3; connectAttr polySplit3.out s3Shape.inMesh;"
+       "createNode transform -n s5; createNode mesh -n s5Shape -p s5; connectAttr polySplit5.out s5Shape.inMesh;");
+    Mesh m = mesh("bvShape");
+    ASSERT_EQ(m.numVertices(), 323);
+    EXPECT_EQ(m.numEdges(), 639);
+    EXPECT_EQ(m.numFaces(), 318);
+    // polySplit3 joins the start of edge 600 (the cross edge at the first
+    // chain end) to the rail's corner: only the top piece shares a face with it.
+    EXPECT_EQ(mesh("s3Shape").numFaces(), 320);
+    const Mesh& split = mesh("s5Shape");
+    EXPECT_EQ(split.numVertices(), 334);
+    EXPECT_EQ(split.numFaces(), 328);
+    std::vector<Vec3> obj;
+    int faces = 0;
+    ASSERT_TRUE(modelling_test::objVertices(kPairs + "bm_SkiiBall.obj", "pPlane1", obj, faces));
+    ASSERT_GT(obj.size(), 302u);
+    const host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("pPlane1"));
+    auto tweak = [&](const std::string& plug) {
+        auto r = run("getAttr " + plug + ";");
+        EXPECT_TRUE(r.ok) << plug << ": " << r.error;
+        auto v = r.value.asFloatArray();
+        return v.size() == 3 ? host::scene::histeval::apply(w, Vec3(v[0], v[1], v[2])) - host::scene::histeval::apply(w, Vec3(0, 0, 0)) : Vec3();
+    };
+    struct Point {
+        int ours, exported;
+        std::vector<std::string> tweaks;  // moves since the bevel
+    };
+    const Point points[] = {{301, 299, {"polyTweak8.tk[301]"}},
+                            {302, 300, {"polyTweak8.tk[302]", "polyTweak3.tk[302]"}},
+                            {303, 301, {"polyTweak8.tk[303]", "polyTweak3.tk[303]"}},
+                            {304, 302, {"polyTweak8.tk[304]"}}};
+    for (const Point& p : points) {
+        Vec3 want = obj[size_t(p.exported)];
+        for (const std::string& t : p.tweaks) want = want - tweak(t);
+        const Vec3 got = host::scene::histeval::apply(w, m.points()[size_t(p.ours)].d());
+        EXPECT_LT((got - want).length(), 2e-3) << "vertex " << p.ours << " at " << got.x << " " << got.y << " " << got.z << ", not "
+                                              << want.x << " " << want.y << " " << want.z;
+    }
+}
+
+// Two flat fans of five triangles round vertices 0 and 1, joined by edge
+// 0-1, each with one spoke bevelled away from the other (e4 and e10) at
+// fraction 1: the points both ends slide along 0-1 may each take only half
+// of it, so they meet in its middle and merge there, and no face folds
+// over or shrinks to nothing.
+TEST_F(Bevelling, BevelEndPointsFromBothEndsOfAnEdgeMeetInItsMiddle) {
+    ok("createNode transform -n fans; createNode mesh -n fansShape -p fans;"
+       "setAttr -s 8 \".vt[0:7]\" 0 0 0 1 0 0 0.5 1 0 0.5 -1 0 -1 0 0 -0.7 -0.8 0 2 0 0 1.7 -0.8 0;"
+       "setAttr -s 15 \".ed[0:14]\" 0 1 0 1 2 0 2 0 0 2 4 0 4 0 0 4 5 0 5 0 0 5 3 0 3 0 0 3 1 0 1 6 0 6 2 0 1 7 0 7 6 0 3 7 0;"
+       "setAttr -s 8 -ch 24 \".fc[0:7]\" -type \"polyFaces\" f 3 0 1 2 f 3 -3 3 4 f 3 -5 5 6 f 3 -7 7 8 f 3 -9 9 -1"
+       " f 3 10 11 -2 f 3 12 13 -11 f 3 -10 14 -13;");
+    ASSERT_EQ(mesh("fansShape").numFaces(), 8);
+    ok("createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 2 \"e[4]\" \"e[10]\"; setAttr mod.oaf 1; setAttr mod.f 1;"
+       "setAttr mod.sn 1; setAttr mod.mv 1; setAttr mod.mvt 0.0001; connectAttr fansShape.outMesh mod.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    int middle = 0;
+    for (const Vec3f& q : m.points()) middle += (q.d() - Vec3(0.5, 0, 0)).length() < 1e-6;
+    EXPECT_EQ(middle, 1) << "one point in the middle of edge 0-1";
+    // Two fans' points less the one merged, the border's four pieces and
+    // the four vertices the bevel leaves.
+    EXPECT_EQ(m.numVertices(), 15);
+    for (int f = 0; f < m.numFaces(); ++f) {
+        EXPECT_GT(m.faceNormal(f).z, 0.99) << "face " << f;
+        EXPECT_GT(m.faceArea(f), 0.1) << "face " << f;
+    }
+    for (int e = 0; e < m.numEdges(); ++e) EXPECT_LE(m.edgeFaces(e).size(), 2u) << "edge " << e;
+}
 }  // namespace

@@ -139,6 +139,16 @@ TEST_F(Poly, HoledFacesThroughHistoryAndBadHoles) {
         EXPECT_TRUE(failed) << c.faces;
         EXPECT_NE(all.find(c.msg), std::string::npos) << c.faces << ": " << all;
     }
+    // A bad face after one with holes is named by its own index.
+    host::scene::scene().newScene();
+    std::string text = kHoledFile;
+    text = text.substr(0, text.find("\tsetAttr -s 1 -ch 8")) +
+           "\tsetAttr -s 2 -ch 12 \".fc[0:1]\" -type \"polyFaces\" f 4 0 1 2 3 h 4 -8 -7 -6 -5 f 4 0 1 -3 3;\n";
+    ASSERT_TRUE(host::files::readMayaAsciiText(text, "bad.ma").ok);
+    warnings.clear();
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("frameShape")), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("face 1: face edges do not form a loop"), std::string::npos) << warnings[0];
     host::scene::scene().newScene();
 }
 

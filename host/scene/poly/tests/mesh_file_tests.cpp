@@ -116,8 +116,14 @@ TEST_F(Poly, BadMeshDataFailsWithFileAndLine) {
     }
     // Data that only disagrees once the whole mesh is known: a warning naming
     // the shape, and no geometry instead of a broken one.
+    // Faces read in bulk (a range long enough for the compact store) name the face refused.
+    std::string longRange = "\tsetAttr -s 13 \".fc[0:12]\" -type \"polyFaces\"";
+    for (int f = 0; f < 12; ++f) longRange += " f 4 0 1 2 3";
+    longRange += " f 4 0 1 -3 3;\n";
     const std::vector<std::pair<std::string, const char*>> late = {
         {head + "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 -3 3;\n", "do not form a loop"},
+        {head + "\tsetAttr -s 2 \".fc[0:1]\" -type \"polyFaces\" f 4 0 1 2 3 f 4 0 1 -3 3;\n", "face 1: face edges do not form a loop"},
+        {head + longRange, "face 12: face edges do not form a loop"},
         {head + "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3 mu 0 4 0 1 2 3;\n", "UV id 0 out of range"},
         {head + "\tsetAttr \".fc[1]\" -type \"polyFaces\" f 4 0 1 2 3;\n", "face 0 is missing"},
     };

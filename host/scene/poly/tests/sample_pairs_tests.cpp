@@ -124,15 +124,11 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the bevel takes the right edges now (the back edges of the lane top), but its output is not the application's: "
-     "the nodes after it show 323 vertices, at least 649 edges, and the legs' edges numbered 23 lower than before it "
-     "(ours: 321 vertices, 635 edges). The tweak after polySplit5 shows the application drops the 9 "
-     "chain vertices and appends 22 new ones (301..322: in chain order, 4 at each chain end, 2 per inner vertex "
-     "which the tweak moves in y then z), old vertices keeping their order; polySplit5's 9 edges (600, 602, "
-     "605..623 by 3) are the bevel faces' cross edges, so the new edges come last too, after 600 old ones (616 "
-     "less the 8 bevelled and the 8 at the two chain ends). Ours numbers vertices and edges that way now, but "
-     "keeps each chain end as a point (3 points per end, not 4) and leaves five-sided faces there, so its first "
-     "new edges are not the cross edges and the split after it finds no common face"},
+     "the bevel now gives what the nodes after it show (323 vertices, 639 edges, 318 faces; the cross edges at "
+     "600, 602, 605..623; each chain end as four points) and polySplit1..5 land, but after the deletions that "
+     "follow (edges 597 and 598, vertex 322 twice, edge 594) polySplit6 finds no face holding both its points: "
+     "the application's tweaks after them show the chain end's point along the slab's back edge (320) gone and "
+     "every vertex below it keeping its number, which our deletions do not give"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
