@@ -5,6 +5,8 @@
 #include "scene/commands/scene_commands.h"
 #include "scene/core/scene.h"
 
+#include <platform/number_casts.h>
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -255,7 +257,7 @@ int bulkSetAttr(const std::vector<MaWord>& w, std::vector<double>& nums) {
         } else if (type == "Int32Array") {
             auto x = std::make_shared<Int32ArrayData>();
             x->values.reserve(n - 1);
-            for (std::size_t k = 1; k < n; ++k) x->values.push_back(static_cast<int>(nums[k]));
+            for (std::size_t k = 1; k < n; ++k) x->values.push_back(vl2platform::truncToInt(nums[k]));
             d = x;
         } else if (type == "pointArray") {
             auto x = std::make_shared<PointArrayData>();

@@ -7,6 +7,8 @@
 #include "scene/commands/scene_commands.h"
 #include "scene/core/scene.h"
 
+#include <platform/number_casts.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -297,7 +299,7 @@ bool Writer::leafWords(Attribute* a, const Slot& slot, std::string& w, bool& dif
         else if (a->kind == AttrKind::Enum) w = std::to_string(static_cast<long long>(std::llround(*d)));
         else if (a->kind == AttrKind::Numeric && a->numeric == NumericType::kBoolean) w = *d != 0 ? "yes" : "no";
         else if (a->kind == AttrKind::Numeric && isIntType(a->numeric)) w = std::to_string(static_cast<long long>(std::llround(*d)));
-        else if (a->kind == AttrKind::Numeric && isFloatType(a->numeric)) w = formatFloatNumber(static_cast<float>(*d));
+        else if (a->kind == AttrKind::Numeric && isFloatType(a->numeric)) w = formatFloatNumber(vl2platform::toFloat(*d));
         else w = formatNumber(*d);
         return true;
     }

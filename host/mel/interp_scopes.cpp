@@ -120,7 +120,7 @@ void Interpreter::Impl::assign(Var& var, Value v) {
 int interp::checkedIndex(Interpreter::Impl& impl, const Value& iv) {
     double d = iv.asFloat();
     const long long most = gLimits.maxArrayIndex > 0 ? std::min(gLimits.maxArrayIndex, kMaxArrayIndex) : kMaxArrayIndex;
-    if (d < 0 || d > static_cast<double>(most))
+    if (!(d >= 0 && d <= static_cast<double>(most)))
         impl.fail("Array index out of bounds: " + iv.asString() + ".");
     return static_cast<int>(d);
 }

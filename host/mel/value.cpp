@@ -1,5 +1,7 @@
 #include "mel/value.h"
 
+#include <platform/number_casts.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,12 +102,7 @@ double parseNumberAt(std::string_view s, std::size_t& pos) {
     return v;
 }
 
-int truncToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (d <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(d);
-}
+using vl2platform::truncToInt;
 
 double length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -338,11 +339,14 @@ bool StarFieldMayaObj::setInternalValue(const MPlug& plug, const MDataHandle& ha
                     if (comma == std::string::npos) break;
                     start = comma + 1;
                 }
-                if (parts.size() == 3) {
-                    colors_[i].r = static_cast<float>(std::atof(parts[0].c_str()));
-                    colors_[i].g = static_cast<float>(std::atof(parts[1].c_str()));
-                    colors_[i].b = static_cast<float>(std::atof(parts[2].c_str()));
+                // A number no float holds (or NaN) makes the text malformed.
+                double rgb[3] = {0, 0, 0};
+                bool fits = parts.size() == 3;
+                for (std::size_t k = 0; fits && k < 3; ++k) {
+                    rgb[k] = std::atof(parts[k].c_str());
+                    fits = std::fabs(rgb[k]) <= std::numeric_limits<float>::max();
                 }
+                if (fits) colors_[i] = MColor(float(rgb[0]), float(rgb[1]), float(rgb[2]), colors_[i].a);
                 done = true;
             } else if (plug == s_colorWeight[i]) {
                 colorWeights_[i] = handle.asFloat();

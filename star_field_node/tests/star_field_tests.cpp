@@ -205,7 +205,7 @@ TEST_F(StarFieldNode, ColourTextsAreReadBackAndMalformedOnesChangeNothing) {
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].color.x, before[i].color.x);
 
-    for (const char* bad : {"0.3, 0.4", "1, 2, 3, 4", "", "0.1 0.2 0.3"}) {
+    for (const char* bad : {"0.3, 0.4", "1, 2, 3, 4", "", "0.1 0.2 0.3", "1e300, 0, 0", "0, -1e39, 0", "nan, 0, 0", "0, 0, inf"}) {
         ok("setAttr " + n + ".color2 -type \"string\" \"" + bad + "\";");
         EXPECT_EQ(text("getAttr " + n + ".color2;"), "1.00, 0.00, 0.00") << bad;
     }

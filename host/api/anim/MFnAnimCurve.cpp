@@ -3,6 +3,7 @@
 #include <maya/MPlug.h>
 #include <maya/MTime.h>
 #include <maya/MTimeArray.h>
+#include <platform/number_casts.h>
 
 #include "scene/core/eval.h"
 #include "scene/core/scene.h"
@@ -305,8 +306,8 @@ MStatus MFnAnimCurve::getTangent(unsigned int index, double& x, double& y, bool 
 MStatus MFnAnimCurve::getTangent(unsigned int index, float& x, float& y, bool inTangent) const {
     double dx = 0, dy = 0;
     MStatus st = getTangent(index, dx, dy, inTangent);
-    x = static_cast<float>(dx);
-    y = static_cast<float>(dy);
+    x = vl2platform::toFloat(dx);
+    y = vl2platform::toFloat(dy);
     return st;
 }
 

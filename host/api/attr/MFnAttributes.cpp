@@ -1,6 +1,7 @@
 #include <maya/MAngle.h>
 #include <maya/MDistance.h>
 #include <maya/MFnAttribute.h>
+#include <platform/number_casts.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnMatrixAttribute.h>
@@ -291,7 +292,7 @@ MStatus MFnNumericAttribute::getDefault(double& v) const {
 }
 MStatus MFnNumericAttribute::getDefault(bool& v) const { double d = 0; MStatus s = getDefault(d); v = d != 0; return s; }
 MStatus MFnNumericAttribute::getDefault(int& v) const { double d = 0; MStatus s = getDefault(d); v = static_cast<int>(d); return s; }
-MStatus MFnNumericAttribute::getDefault(float& v) const { double d = 0; MStatus s = getDefault(d); v = static_cast<float>(d); return s; }
+MStatus MFnNumericAttribute::getDefault(float& v) const { double d = 0; MStatus s = getDefault(d); v = vl2platform::toFloat(d); return s; }
 MStatus MFnNumericAttribute::setDefault(double v) {
     Attribute* a = attrOf(obj_);
     if (!a) return MStatus::kFailure;

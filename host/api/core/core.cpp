@@ -4,6 +4,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MPxNode.h>
+#include <platform/number_casts.h>
 #include <maya/MFnBase.h>
 #include <maya/MGlobal.h>
 #include <maya/MAngle.h>
@@ -315,10 +316,10 @@ MStatus MPlug::getValue(double& v) const { v = asDouble(); return numeric(plug()
 MStatus MPlug::getValue(MString& v) const { v = asString(); return plug().isNull() ? MStatus::kFailure : MStatus::kSuccess; }
 MStatus MPlug::getValue(MObject& v) const { v = asMObject(); return v.isNull() ? MStatus::kFailure : MStatus::kSuccess; }
 bool MPlug::asBool(MStatus* st) const { return asDouble(st) != 0; }
-char MPlug::asChar(MStatus* st) const { return static_cast<char>(asDouble(st)); }
-short MPlug::asShort(MStatus* st) const { return static_cast<short>(asDouble(st)); }
-int MPlug::asInt(MStatus* st) const { return static_cast<int>(asDouble(st)); }
-float MPlug::asFloat(MStatus* st) const { return static_cast<float>(asDouble(st)); }
+char MPlug::asChar(MStatus* st) const { return vl2platform::truncTo<char>(asDouble(st)); }
+short MPlug::asShort(MStatus* st) const { return vl2platform::truncTo<short>(asDouble(st)); }
+int MPlug::asInt(MStatus* st) const { return vl2platform::truncToInt(asDouble(st)); }
+float MPlug::asFloat(MStatus* st) const { return vl2platform::toFloat(asDouble(st)); }
 double MPlug::asDouble(MStatus* st) const {
     Plug p = plug();
     if (st) *st = numeric(p) ? MStatus::kSuccess : MStatus::kFailure;
@@ -392,11 +393,11 @@ MFnNumericData::Type MDataHandle::numericType() const {
 }
 MObject MDataHandle::attribute() { return d_->plug.isNull() ? MObject() : MObject(d_->plug.attr()->shared_from_this()); }
 bool MDataHandle::asBool() const { return asDouble() != 0; }
-char MDataHandle::asChar() const { return static_cast<char>(asDouble()); }
-unsigned char MDataHandle::asUChar() const { return static_cast<unsigned char>(asDouble()); }
-short MDataHandle::asShort() const { return static_cast<short>(asDouble()); }
-int MDataHandle::asInt() const { return static_cast<int>(asDouble()); }
-float MDataHandle::asFloat() const { return static_cast<float>(asDouble()); }
+char MDataHandle::asChar() const { return vl2platform::truncTo<char>(asDouble()); }
+unsigned char MDataHandle::asUChar() const { return vl2platform::truncTo<unsigned char>(asDouble()); }
+short MDataHandle::asShort() const { return vl2platform::truncTo<short>(asDouble()); }
+int MDataHandle::asInt() const { return vl2platform::truncToInt(asDouble()); }
+float MDataHandle::asFloat() const { return vl2platform::toFloat(asDouble()); }
 double MDataHandle::asDouble() const {
     if (!d_->detached) return scene().getDouble(d_->plug);
     if (auto d = std::get_if<double>(&d_->value)) return *d;

@@ -7,6 +7,7 @@
 #include <maya/MPoint.h>
 #include <maya/MQuaternion.h>
 #include <maya/MVector.h>
+#include <platform/number_casts.h>
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,7 @@ const MFloatVector MFloatVector::yNegAxis(0.0f, -1.0f, 0.0f);
 const MFloatVector MFloatVector::zNegAxis(0.0f, 0.0f, -1.0f);
 
 MFloatVector::MFloatVector(const MVector& v)
-    : x(static_cast<float>(v.x)), y(static_cast<float>(v.y)), z(static_cast<float>(v.z)) {}
+    : x(vl2platform::toFloat(v.x)), y(vl2platform::toFloat(v.y)), z(vl2platform::toFloat(v.z)) {}
 MFloatVector::MFloatVector(const MFloatPoint& p) : x(p.x), y(p.y), z(p.z) {}
 
 MFloatVector MFloatVector::operator*(const MFloatMatrix& m) const {
@@ -218,8 +219,8 @@ MStatus MPoint::get(double d[4]) const {
     return MStatus::kSuccess;
 }
 MStatus MPoint::get(float d[4]) const {
-    d[0] = static_cast<float>(x); d[1] = static_cast<float>(y);
-    d[2] = static_cast<float>(z); d[3] = static_cast<float>(w);
+    d[0] = vl2platform::toFloat(x); d[1] = vl2platform::toFloat(y);
+    d[2] = vl2platform::toFloat(z); d[3] = vl2platform::toFloat(w);
     return MStatus::kSuccess;
 }
 double MPoint::distanceTo(const MPoint& o) const { return (*this - o).length(); }
@@ -236,8 +237,8 @@ std::ostream& operator<<(std::ostream& os, const MPoint& p) {
 const MFloatPoint MFloatPoint::origin(0.0f, 0.0f, 0.0f, 1.0f);
 
 MFloatPoint::MFloatPoint(const MPoint& p)
-    : x(static_cast<float>(p.x)), y(static_cast<float>(p.y)),
-      z(static_cast<float>(p.z)), w(static_cast<float>(p.w)) {}
+    : x(vl2platform::toFloat(p.x)), y(vl2platform::toFloat(p.y)),
+      z(vl2platform::toFloat(p.z)), w(vl2platform::toFloat(p.w)) {}
 
 namespace {
 inline MFloatVector cartf(const MFloatPoint& p) {

@@ -1,4 +1,5 @@
 #include <maya/MArgDatabase.h>
+#include <platform/number_casts.h>
 
 #include "plugins/syntax_data.h"
 
@@ -165,12 +166,12 @@ MStatus MArgParser::getFlagArgument(const char* flag, unsigned int index, bool& 
 }
 MStatus MArgParser::getFlagArgument(const char* flag, unsigned int index, int& v) const {
     MStatus s;
-    if (const MString* t = flagValue(flag, index, &s)) v = static_cast<int>(t->asDouble());
+    if (const MString* t = flagValue(flag, index, &s)) v = vl2platform::truncToInt(t->asDouble());
     return s;
 }
 MStatus MArgParser::getFlagArgument(const char* flag, unsigned int index, unsigned int& v) const {
     MStatus s;
-    if (const MString* t = flagValue(flag, index, &s)) v = static_cast<unsigned int>(t->asDouble());
+    if (const MString* t = flagValue(flag, index, &s)) v = vl2platform::truncTo<unsigned int>(t->asDouble());
     return s;
 }
 MStatus MArgParser::getFlagArgument(const char* flag, unsigned int index, double& v) const {
@@ -199,7 +200,7 @@ MStatus MArgParser::getCommandArgument(unsigned int index, bool& v) const {
 }
 MStatus MArgParser::getCommandArgument(unsigned int index, int& v) const {
     if (index >= commandArgs_.size()) return MStatus::kFailure;
-    v = static_cast<int>(commandArgs_[index].asDouble());
+    v = vl2platform::truncToInt(commandArgs_[index].asDouble());
     return MStatus::kSuccess;
 }
 MStatus MArgParser::getCommandArgument(unsigned int index, double& v) const {

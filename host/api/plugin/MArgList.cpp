@@ -1,4 +1,5 @@
 #include <maya/MArgList.h>
+#include <platform/number_casts.h>
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ int MArgList::asInt(unsigned int index, MStatus* status) const {
         if (status) *status = MStatus::kInvalidParameter;
         return 0;
     }
-    return static_cast<int>(t.asDouble());
+    return vl2platform::truncToInt(t.asDouble());
 }
 
 double MArgList::asDouble(unsigned int index, MStatus* status) const {
@@ -62,7 +63,7 @@ MStringArray MArgList::asStringArray(unsigned int& index, MStatus* status) const
 
 MIntArray MArgList::asIntArray(unsigned int& index, MStatus* status) const {
     MIntArray r;
-    for (const MString& s : asStringArray(index, status)) r.append(static_cast<int>(s.asDouble()));
+    for (const MString& s : asStringArray(index, status)) r.append(vl2platform::truncToInt(s.asDouble()));
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include <maya/MFnSpotLight.h>
 
 #include "api/render/render_access.h"
+#include <platform/number_casts.h>
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ MColor MFnLight::color(MStatus* st) const { bool ok; MColor c = host::render_api
 MStatus MFnLight::setColor(const MColor& c) { return host::render_api::setColor(obj_, "color", c); }
 MColor MFnLight::shadowColor(MStatus* st) const { bool ok; MColor c = host::render_api::color(obj_, "shadowColor", ok); return ret(st, ok, c); }
 MStatus MFnLight::setShadowColor(const MColor& c) { return host::render_api::setColor(obj_, "shadowColor", c); }
-float MFnLight::intensity(MStatus* st) const { bool ok; double v = number(obj_, "intensity", ok); return ret(st, ok, static_cast<float>(v)); }
+float MFnLight::intensity(MStatus* st) const { bool ok; double v = number(obj_, "intensity", ok); return ret(st, ok, vl2platform::toFloat(v)); }
 MStatus MFnLight::setIntensity(float i) { return setNumber(obj_, "intensity", i); }
 bool MFnLight::useRayTraceShadows(MStatus* st) const { bool ok; double v = number(obj_, "useRayTraceShadows", ok); return ret(st, ok, v != 0); }
 MStatus MFnLight::setUseRayTraceShadows(bool on) { return setNumber(obj_, "useRayTraceShadows", on ? 1 : 0); }
@@ -54,12 +55,12 @@ MFloatVector MFnLight::lightDirection(unsigned int instance, MSpace::Space space
     double x = -m.m[2][0], y = -m.m[2][1], z = -m.m[2][2];
     double len = std::sqrt(x * x + y * y + z * z);
     if (len > 0) x /= len, y /= len, z /= len;
-    return ret(st, true, MFloatVector(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
+    return ret(st, true, MFloatVector(vl2platform::toFloat(x), vl2platform::toFloat(y), vl2platform::toFloat(z)));
 }
 
 MObject MFnAmbientLight::create(bool, MStatus* st) { return createLight("ambientLight", MObject::kNullObj, st); }
 MObject MFnAmbientLight::create(const MObject& parent, bool, MStatus* st) { return createLight("ambientLight", parent, st); }
-float MFnAmbientLight::ambientShade(MStatus* st) const { bool ok; double v = number(obj_, "ambientShade", ok); return ret(st, ok, static_cast<float>(v)); }
+float MFnAmbientLight::ambientShade(MStatus* st) const { bool ok; double v = number(obj_, "ambientShade", ok); return ret(st, ok, vl2platform::toFloat(v)); }
 MStatus MFnAmbientLight::setAmbientShade(float s) { return setNumber(obj_, "ambientShade", s); }
 
 short MFnNonAmbientLight::decayRate(MStatus* st) const { bool ok; double v = number(obj_, "decayRate", ok); return ret(st, ok, static_cast<short>(v)); }

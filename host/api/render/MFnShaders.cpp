@@ -5,6 +5,7 @@
 #include <maya/MFnReflectShader.h>
 
 #include "api/render/render_access.h"
+#include <platform/number_casts.h>
 
 using namespace host::render_api;
 using host::scene::scene;
@@ -34,7 +35,7 @@ MStatus MFnLambertShader::setColorOf(const char* attr, const MColor& c) { return
 float MFnLambertShader::floatOf(const char* attr, MStatus* st) const {
     bool ok;
     double v = number(obj_, attr, ok);
-    return ret(st, ok, static_cast<float>(v));
+    return ret(st, ok, vl2platform::toFloat(v));
 }
 MStatus MFnLambertShader::setFloatOf(const char* attr, double v) { return setNumber(obj_, attr, v); }
 

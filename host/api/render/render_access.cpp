@@ -1,4 +1,5 @@
 #include "api/render/render_access.h"
+#include <platform/number_casts.h>
 
 namespace host::render_api {
 
@@ -25,7 +26,7 @@ MColor color(const MObject& o, const char* attr, bool& ok) {
     ok = !p.isNull() && p.attr()->children.size() >= 3;
     if (!ok) return MColor();
     std::vector<double> v = scene().getNumbers(p);
-    return MColor(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+    return MColor(vl2platform::toFloat(v[0]), vl2platform::toFloat(v[1]), vl2platform::toFloat(v[2]));
 }
 
 MStatus setColor(const MObject& o, const char* attr, const MColor& c) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -336,6 +337,37 @@ TEST_F(MaReading, LongNumberListsReadLikeSingleValues) {
             EXPECT_EQ(std::signbit(v), std::signbit(one[0])) << word;
         }
     }
+}
+
+// Whole numbers no int holds saturate, alike in single values and long
+// lists; numbers no float holds in float attributes become the largest float.
+TEST_F(MaReading, NumbersBeyondTheirTypesRangeSaturate) {
+    const std::string t = "createNode transform -n a;\naddAttr -ln ia -dt Int32Array;\n";
+    struct Case {
+        const char* word;
+        double want;
+    };
+    const Case cases[] = {{"1e300", 2147483647.0}, {"-1e300", -2147483648.0}, {"3e9", 2147483647.0}, {"-7.9", -7}, {"12", 12}};
+    for (const Case& c : cases)
+        for (int count : {1, 60}) {
+            mel("file -f -new;");
+            std::string text = t + "setAttr \".ia\" -type \"Int32Array\" " + std::to_string(count);
+            for (int i = 0; i < count; ++i) text += std::string(" ") + c.word;
+            ASSERT_FALSE(failed(readMayaAsciiText(text + ";\n", "ints.ma"))) << c.word;
+            host::mel::ExecResult g = mel("getAttr a.ia");
+            ASSERT_TRUE(g.ok) << g.error;
+            ASSERT_EQ(g.value.size(), std::size_t(count)) << c.word;
+            for (std::size_t i = 0; i < g.value.size(); ++i) EXPECT_EQ(g.value.element(i).asFloat(), c.want) << c.word << " x" << count;
+        }
+    mel("file -f -new;");
+    ASSERT_FALSE(failed(readMayaAsciiText("createNode transform -n b;\naddAttr -ln fl -at \"float\";\naddAttr -ln mx -at \"matrix\";\n"
+                                          "setAttr \".fl\" -1e300;\nsetAttr \".ro\" 1e300;\n"
+                                          "setAttr \".mx\" -type \"matrix\" \"xform\" 2 2 2 0 0 0 1e300 5 6 7;\n",
+                                          "big.ma")));
+    EXPECT_EQ(query("getAttr b.fl"), num(-double(std::numeric_limits<float>::max())));
+    EXPECT_EQ(query("getAttr b.ro"), "32767");
+    // A rotate order no int holds is the default order: scale, then the move.
+    EXPECT_EQ(query("getAttr b.mx"), "2 0 0 0 0 2 0 0 0 0 2 0 5 6 7 1");
 }
 
 // Statements that would reach outside the scene are refused, not run.

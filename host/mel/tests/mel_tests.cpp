@@ -160,6 +160,14 @@ TEST_F(MelTest, ArrayGrowthSizeClearAndForIn) {
     EXPECT_EQ(r.error, "line 1: Array index out of bounds: -1.");
     r = run("int $a[]; $a[1000000000] = 2;");
     EXPECT_FALSE(r.ok);  // refused, not a 4 GB allocation
+    // Indices no int holds, written or read: refused with the same message.
+    for (const char* index : {"1e300", "-1e300", "$nan", "$inf"}) {
+        const std::string src = std::string("float $inf = 1e308 * 10; float $nan = $inf - $inf; int $a[] = {1};");
+        for (const std::string& use : {"$a[" + std::string(index) + "] = 2;", "print $a[" + std::string(index) + "];"}) {
+            r = run(src + use);
+            EXPECT_EQ(r.error.rfind("line 1: Array index out of bounds: ", 0), 0u) << use << ": " << r.error;
+        }
+    }
 }
 
 TEST_F(MelTest, ControlFlow) {

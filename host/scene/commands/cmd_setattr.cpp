@@ -3,6 +3,8 @@
 #include "scene/commands/file_records.h"
 #include "files/ma_writer.h"
 
+#include <platform/number_casts.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -256,7 +258,7 @@ Matrix4 matrixFromXform(const std::vector<double>& v) {
         return r;
     };
     static const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
-    int ro = static_cast<int>(v[6]);
+    int ro = vl2platform::truncToInt(v[6]);
     if (ro < 0 || ro > 5) ro = 0;
     Matrix4 R;
     for (int k = 0; k < 3; ++k) R = R * rot(orders[ro][k], v[3 + orders[ro][k]]);
@@ -470,7 +472,7 @@ void assignPlug(const Plug& p, const std::string& typeGiven, const Words& vals, 
             d = x;
         } else if (type == "Int32Array") {
             auto x = std::make_shared<Int32ArrayData>();
-            for (double v : nums) x->values.push_back(static_cast<int>(v));
+            for (double v : nums) x->values.push_back(vl2platform::truncToInt(v));
             d = x;
         } else if (type == "pointArray") {
             auto x = std::make_shared<PointArrayData>();

@@ -6,6 +6,7 @@
 #include <maya/MPxNode.h>
 #include <maya/MPlug.h>
 #include <maya/MTime.h>
+#include <platform/number_casts.h>
 
 #include "api/math/units.h"
 
@@ -336,12 +337,13 @@ double conformNumber(const Attribute* a, double v) {
     if (a->hasMax && v > a->maxValue) v = a->maxValue;
     switch (a->kind == AttrKind::Enum ? NumericType::kShort : a->numeric) {
     case NumericType::kBoolean: return v != 0 ? 1.0 : 0.0;
-    case NumericType::kByte: return static_cast<double>(static_cast<unsigned char>(std::lround(v)));
-    case NumericType::kChar: return static_cast<double>(static_cast<signed char>(std::lround(v)));
-    case NumericType::kShort: return static_cast<double>(static_cast<short>(std::lround(v)));
-    case NumericType::kLong: return static_cast<double>(static_cast<int>(std::llround(v)));
-    case NumericType::kInt64: return static_cast<double>(std::llround(v));
-    case NumericType::kFloat: return static_cast<double>(static_cast<float>(v));
+    // Out of the type's range (1e300, nan from a file) saturates.
+    case NumericType::kByte: return static_cast<double>(vl2platform::roundTo<unsigned char>(v));
+    case NumericType::kChar: return static_cast<double>(vl2platform::roundTo<signed char>(v));
+    case NumericType::kShort: return static_cast<double>(vl2platform::roundTo<short>(v));
+    case NumericType::kLong: return static_cast<double>(vl2platform::roundTo<int>(v));
+    case NumericType::kInt64: return static_cast<double>(vl2platform::roundTo<long long>(v));
+    case NumericType::kFloat: return static_cast<double>(vl2platform::toFloat(v));
     default: return v;
     }
 }
@@ -410,7 +412,7 @@ MStatus Scene::set(const Plug& p, const Value& v, std::string* error, bool force
         if (a->kind == AttrKind::FloatMatrix) {
             Matrix4 m = *given;
             for (auto& r : m.m)
-                for (double& x : r) x = static_cast<float>(x);
+                for (double& x : r) x = vl2platform::toFloat(x);
             store = m;
         } else if (const MatrixValue* shared = std::get_if<MatrixValue>(&v)) {
             store = *shared;  // shares the caller's matrix

@@ -7,6 +7,8 @@
 // out) and as signed edge references (what scene files store: ~e means edge e
 // walked from its second vertex to its first). Both are kept consistent by
 // every builder below.
+#include <platform/number_casts.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,7 +38,8 @@ struct Vec3f {
     float x = 0, y = 0, z = 0;
     Vec3f() = default;
     Vec3f(float a, float b, float c) : x(a), y(b), z(c) {}
-    explicit Vec3f(const Vec3& v) : x(float(v.x)), y(float(v.y)), z(float(v.z)) {}
+    // Beyond float's range saturates (a plain cast would be undefined).
+    explicit Vec3f(const Vec3& v) : x(vl2platform::toFloat(v.x)), y(vl2platform::toFloat(v.y)), z(vl2platform::toFloat(v.z)) {}
     Vec3 d() const { return {x, y, z}; }
     bool operator==(const Vec3f& o) const { return x == o.x && y == o.y && z == o.z; }
 };

@@ -8,6 +8,8 @@
 #include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file_store.h"
 
+#include <platform/number_casts.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -115,7 +117,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         const Slot* vt = arraySlot(shapePlug(shape, "vrts"));
         if (last >= kMaxFileIndex) return fail(err, who + "vertex index " + std::to_string(last) + " is too large");
         if (pts.size() < std::size_t(last) + 1) pts.resize(std::size_t(last) + 1);
-        forEachElement(vt, 3, [&](unsigned i, const double* v) { pts[i] = Vec3f(float(v[0]), float(v[1]), float(v[2])); });
+        forEachElement(vt, 3, [&](unsigned i, const double* v) { pts[i] = Vec3f(Vec3(v[0], v[1], v[2])); });
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
     const Slot* fc = arraySlot(shapePlug(shape, "face"));
@@ -191,8 +193,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             u.resize(std::max(u.size(), std::size_t(last) + 1));
             v.resize(u.size());
             forEachElement(sp.points, 2, [&](unsigned i, const double* uv) {
-                u[i] = float(uv[0]);
-                v[i] = float(uv[1]);
+                u[i] = vl2platform::toFloat(uv[0]);
+                v[i] = vl2platform::toFloat(uv[1]);
             });
             m.setUVs(int(idx), std::move(u), std::move(v));
         }
@@ -212,7 +214,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             std::vector<Rgba> colors = m.colorSet(int(idx)).colors;
             colors.resize(std::max(colors.size(), std::size_t(last) + 1));
             forEachElement(sp.points, 4, [&](unsigned i, const double* c) {
-                colors[i] = Rgba{float(c[0]), float(c[1]), float(c[2]), float(c[3])};
+                colors[i] = Rgba{vl2platform::toFloat(c[0]), vl2platform::toFloat(c[1]), vl2platform::toFloat(c[2]), vl2platform::toFloat(c[3])};
             });
             m.setColors(int(idx), colors);
         }
@@ -275,7 +277,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             top = std::max(top, std::size_t(i) + 1);
             // "Not set" is judged on the value as stored, before it is narrowed.
             const bool unset = !(std::fabs(v[0]) < Mesh::kUnsetNormal && std::fabs(v[1]) < Mesh::kUnsetNormal && std::fabs(v[2]) < Mesh::kUnsetNormal);
-            normals[i] = unset ? Vec3f(kUnsetNormalF, kUnsetNormalF, kUnsetNormalF) : Vec3f(float(v[0]), float(v[1]), float(v[2]));
+            normals[i] = unset ? Vec3f(kUnsetNormalF, kUnsetNormalF, kUnsetNormalF) : Vec3f(Vec3(v[0], v[1], v[2]));
         });
         if (!outside && held == verts && top == verts && verts != want) {
             std::vector<Vec3f> perVertex(normals.begin(), normals.begin() + long(verts));
@@ -342,7 +344,7 @@ std::vector<std::pair<int, Vec3f>> shapeTweaks(const Node& shape) {
         if (!elementHasValue(el) || i > 50000000u) continue;
         double v[3];
         elementNumbers(el, 3, v);
-        if (v[0] != 0 || v[1] != 0 || v[2] != 0) out.emplace_back(int(i), Vec3f(float(v[0]), float(v[1]), float(v[2])));
+        if (v[0] != 0 || v[1] != 0 || v[2] != 0) out.emplace_back(int(i), Vec3f(Vec3(v[0], v[1], v[2])));
     }
     return out;
 }

@@ -2,10 +2,13 @@
 // arrays and faces, and reading them back element by element.
 #include "scene/poly/mesh_file_store.h"
 
+#include <platform/number_casts.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace host::scene {
 
@@ -146,12 +149,15 @@ host::files::RangeSetter storeRanges(bool integral) {
             for (std::size_t c = 0; c < width; ++c) {
                 const double x = values[k + c];
                 if (integral) {
-                    if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
-                        return failWith("The value " + std::to_string(x) + " for '" + arr.name() + "' is not a valid integer.");
+                    if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX)) {
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%.9g", x);
+                        return failWith(std::string("The value ") + text + " for '" + arr.name() + "' is not a valid integer.");
+                    }
                     const int xi = int(x);
                     g.i[k + c] = plain[c] && double(xi) == x ? xi : int(conformNumber(leaves[c], x));
                 } else {
-                    g.f[k + c] = float(plain[c] ? x : conformNumber(leaves[c], x));
+                    g.f[k + c] = vl2platform::toFloat(plain[c] ? x : conformNumber(leaves[c], x));
                 }
             }
         }

@@ -1,6 +1,7 @@
 // Plug and data API pieces plug-in code leans on: data objects for typed and
 // numeric compound plugs, unit values, plug state flags, array data handles.
 #include <maya/MAngle.h>
+#include <maya/MArgList.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
 #include <maya/MDistance.h>
@@ -8,11 +9,15 @@
 #include <maya/MFnMatrixData.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnNumericData.h>
+#include <maya/MFloatPoint.h>
+#include <maya/MFloatVector.h>
 #include <maya/MFnStringData.h>
 #include <maya/MPlug.h>
+#include <maya/MPoint.h>
 #include <maya/MPxNode.h>
 #include <maya/MSelectionList.h>
 #include <maya/MTime.h>
+#include <maya/MVector.h>
 
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -185,6 +191,50 @@ TEST_F(CoreApi, DataObjectsCarryPlugValues) {
     MFnMatrixData wrong(plug("t.note").asMObject(), &st);
     EXPECT_TRUE(st.error());
     EXPECT_TRUE(wrong.set(MMatrix()).error());
+}
+
+// Plug-ins read plugs, handles and command arguments as narrower types; a
+// value those types cannot hold (1e300, NaN from a file or a command)
+// saturates instead of being an undefined conversion.
+TEST_F(CoreApi, NarrowReadsSaturate) {
+    mel("createNode transform -n t; addAttr -ln d -at double t;");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float fmax = std::numeric_limits<float>::max();
+    struct Case {
+        double value;
+        int asInt;
+        short asShort;
+        float asFloat;  // NaN: NaN expected
+    };
+    const Case cases[] = {
+        {7.9, 7, 7, 7.9f},
+        {-7.9, -7, -7, -7.9f},
+        {1e300, 2147483647, 32767, fmax},
+        {-1e300, -2147483647 - 1, -32768, -fmax},
+        {-3e9, -2147483647 - 1, -32768, -3e9f},
+        {nan, 0, 0, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(plug("t.d").setValue(c.value).error());
+        MPlug p = plug("t.d");
+        host::scene::Plug hp;
+        ASSERT_TRUE(host::scene::scene().parsePlug("t.d", hp));
+        const MDataHandle h(hp, false);
+        ASSERT_EQ(std::isnan(h.asDouble()) ? 0.0 : h.asDouble(), std::isnan(c.value) ? 0.0 : c.value) << c.value;
+        EXPECT_EQ(p.asInt(), c.asInt) << c.value;
+        EXPECT_EQ(h.asInt(), c.asInt) << c.value;
+        EXPECT_EQ(p.asShort(), c.asShort) << c.value;
+        EXPECT_EQ(h.asShort(), c.asShort) << c.value;
+        for (float f : {p.asFloat(), h.asFloat(), MFloatVector(MVector(c.value, 0, 0)).x, MFloatPoint(MPoint(0, c.value, 0)).y}) {
+            if (std::isnan(c.asFloat)) EXPECT_TRUE(std::isnan(f)) << c.value;
+            else EXPECT_EQ(f, c.asFloat) << c.value;
+        }
+    }
+    MArgList args;
+    args.addArg(MString("1e300")).addArg(MString("-1e300")).addArg(MString("12"));
+    EXPECT_EQ(args.asInt(0), 2147483647);
+    EXPECT_EQ(args.asInt(1), -2147483647 - 1);
+    EXPECT_EQ(args.asInt(2), 12);
 }
 
 TEST_F(CoreApi, UnitValuesUseInternalUnits) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace host::scene;
 
@@ -111,6 +112,50 @@ TEST_F(SceneTest, AttributesKindsMultiLockDynamic) {
     EXPECT_EQ(s.getString(plug("t1.ot")), "DockingPath");
     Plug bad;
     EXPECT_FALSE(s.parsePlug("t1.nosuch", bad));
+}
+
+// Numbers from files and commands may be anything a double holds: each
+// numeric type keeps in-range values as before and saturates beyond its
+// range (NaN: 0 for whole-number types, NaN for floats).
+TEST_F(SceneTest, NumbersBeyondAnAttributesRangeSaturate) {
+    Node* t = s.createNode("transform", "t1");
+    struct Case {
+        NumericType type;
+        double given, stored;  // NaN stored: NaN expected
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double fmax = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {NumericType::kFloat, 0.1, double(0.1f)},       {NumericType::kFloat, -2.5e38, -2.5e38f},
+        {NumericType::kFloat, 1e300, fmax},             {NumericType::kFloat, -1e39, -fmax},
+        {NumericType::kFloat, inf, inf},                {NumericType::kFloat, nan, nan},
+        {NumericType::kLong, 7.6, 8},                   {NumericType::kLong, -2147483648.0, -2147483648.0},
+        {NumericType::kLong, 1e300, 2147483647.0},      {NumericType::kLong, -1e300, -2147483648.0},
+        {NumericType::kLong, 3e9, 2147483647.0},        {NumericType::kLong, nan, 0},
+        {NumericType::kShort, -300.4, -300},            {NumericType::kShort, 1e300, 32767},
+        {NumericType::kShort, -inf, -32768},            {NumericType::kByte, 200, 200},
+        {NumericType::kByte, 1e300, 255},               {NumericType::kByte, -5, 0},
+        {NumericType::kChar, -1e300, -128},             {NumericType::kInt64, 1e300, 9223372036854775807.0},
+        {NumericType::kInt64, -1e20, -9223372036854775808.0}, {NumericType::kInt64, nan, 0},
+        {NumericType::kDouble, 1e300, 1e300},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string name = "n" + std::to_string(i++);
+        ASSERT_FALSE(t->addAttribute(makeNumeric(name, name, c.type)).error());
+        ASSERT_FALSE(s.setDouble(plug("t1." + name), c.given).error()) << name;
+        const double got = s.getDouble(plug("t1." + name));
+        if (std::isnan(c.stored)) EXPECT_TRUE(std::isnan(got)) << name << " given " << c.given;
+        else EXPECT_EQ(got, c.stored) << name << " given " << c.given;
+    }
+    // Float matrices saturate each element the same way.
+    ASSERT_FALSE(t->addAttribute(makeMatrix("fm", "fm", true)).error());
+    Matrix4 big;
+    big.m[3][0] = 1e300;
+    big.m[3][1] = 0.1;
+    ASSERT_FALSE(s.setMatrix(plug("t1.fm"), big).error());
+    EXPECT_EQ(s.getMatrix(plug("t1.fm")).m[3][0], fmax);
+    EXPECT_EQ(s.getMatrix(plug("t1.fm")).m[3][1], double(0.1f));
 }
 
 // Storage comes into being on the first write: reads and lock queries of

@@ -6,17 +6,25 @@
 // keeps `vertexCount`, 2 keeps about `triangleCount` triangles. keepBorder
 // keeps vertices on the mesh's border where they are; keepOriginalVertices
 // moves no vertex (a collapse keeps one end's place). A collapse that
-// would fold a triangle over or pinch the surface is skipped. Vertices
-// keep their order among those that stay; each triangle keeps the UVs of
-// its corners (current UV set). The vertices the host keeps and where it
-// puts them follow its own measure, which cannot be matched: the node says
-// so once.
+// would fold a triangle over or pinch the surface is skipped.
+// keepHardEdge and keepMapBorder keep hard edges and the seams and borders
+// of the current UV set as lines: a vertex on one such line only merges
+// into its neighbour along it, and only where the line runs straight
+// through it; a vertex where lines meet or end stays; a vertex off them may
+// merge into one on them at that one's place. Vertices keep their order
+// among those that stay; a corner that changes vertex takes the UV the kept
+// vertex has on the same side of any seam. Hard edges stay hard. The
+// vertices the host keeps and where it puts them follow its own measure,
+// which cannot be matched: the node says so once. keepQuadsWeight is not
+// followed (the result is triangles, chosen by error alone); a weight above
+// 0 is named in a warning.
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <queue>
+#include <unordered_set>
 
 namespace host::scene {
 
@@ -60,9 +68,14 @@ Vec3 cross(const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.
 
 struct Tri {
     std::array<int, 3> v;
-    std::array<int, 3> fv;  // face-vertex of each corner in the input (its UVs)
+    std::array<int, 3> uv;  // UV id of each corner in the current set, -1 unmapped
     bool dead = false;
 };
+
+uint64_t edgeKey(int a, int b) {
+    if (a > b) std::swap(a, b);
+    return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
+}
 
 struct Reducer {
     std::vector<Vec3> pts;
@@ -72,35 +85,92 @@ struct Reducer {
     std::vector<char> locked, dead;
     std::vector<int> stamp;
     bool keepOriginal = false;  // a collapse goes to one of its ends, never a new point
+    // Hard edges (kept up to date for the output's smoothing) and UV seams,
+    // by their ends' numbers; each kept as a line when its option is on.
+    std::unordered_set<uint64_t> hard, seam;
+    bool keepHard = false, keepSeam = false;
 
+    // a stays (its number; at its place unless a new point), b goes.
     struct Candidate {
         double cost;
         int a, b, sa, sb;
         Vec3 at;
+        bool fresh = false;  // planned again once already
         bool operator<(const Candidate& o) const { return cost > o.cost; }
     };
     std::priority_queue<Candidate> heap;
+
+    enum Kind { Free, Line, Fixed };
+    Kind kind(int v, std::vector<int>& line) const {
+        std::vector<int> h, s;
+        line.clear();
+        for (int w : neighbours(v)) {
+            const bool isHard = keepHard && hard.count(edgeKey(v, w)), isSeam = keepSeam && seam.count(edgeKey(v, w));
+            if (isHard) h.push_back(w);
+            if (isSeam) s.push_back(w);
+            if (isHard || isSeam) line.push_back(w);
+        }
+        if (locked[size_t(v)]) return Fixed;
+        if (line.empty()) return Free;
+        // A line goes through: each kind of kept edge it is on runs on along both of them.
+        return line.size() == 2 && (h.empty() || h.size() == 2) && (s.empty() || s.size() == 2) ? Line : Fixed;
+    }
+    bool kept(int a, int b) const {
+        return (keepHard && hard.count(edgeKey(a, b))) || (keepSeam && seam.count(edgeKey(a, b)));
+    }
+    // Whether v lies on the straight segment between its two line neighbours.
+    bool straight(int v, const std::vector<int>& line) const {
+        const Vec3 p = pts[size_t(line[0])], d = pts[size_t(line[1])] - p, x = pts[size_t(v)] - p;
+        const double len2 = d.dot(d);
+        if (!(len2 > 0)) return false;
+        const double t = x.dot(d) / len2;
+        const Vec3 off = x - d * t;
+        return t > 0 && t < 1 && off.dot(off) <= 1e-10 * len2;
+    }
 
     Vec3 normal(const Tri& t, int moved, const Vec3& to) const {
         auto p = [&](int i) { return t.v[size_t(i)] == moved ? to : pts[size_t(t.v[size_t(i)])]; };
         return cross(p(1) - p(0), p(2) - p(0));
     }
 
-    void push(int a, int b) {
-        if (locked[size_t(a)] && locked[size_t(b)]) return;
+    // Which end of a-b stays and where, or false when the kept ends and
+    // lines allow no collapse of it.
+    bool plan(int a, int b, Candidate& c) const {
+        std::vector<int> la, lb;
+        const Kind ka = kind(a, la), kb = kind(b, lb);
         Quadric s = q[size_t(a)];
         for (int i = 0; i < 10; ++i) s[size_t(i)] += q[size_t(b)][size_t(i)];
+        int keep = std::min(a, b), go = std::max(a, b);
         Vec3 at;
-        if (locked[size_t(a)]) at = pts[size_t(a)];
-        else if (locked[size_t(b)]) at = pts[size_t(b)];
-        else if (keepOriginal) at = errorAt(s, pts[size_t(a)]) <= errorAt(s, pts[size_t(b)]) ? pts[size_t(a)] : pts[size_t(b)];
-        else if (!bestPoint(s, at)) {
-            Vec3 mid = (pts[size_t(a)] + pts[size_t(b)]) * 0.5;
-            at = mid;
-            for (const Vec3& c : {pts[size_t(a)], pts[size_t(b)]})
-                if (errorAt(s, c) < errorAt(s, at)) at = c;
+        if (ka == Free && kb == Free) {
+            if (keepOriginal) at = errorAt(s, pts[size_t(a)]) <= errorAt(s, pts[size_t(b)]) ? pts[size_t(a)] : pts[size_t(b)];
+            else if (!bestPoint(s, at)) {
+                at = (pts[size_t(a)] + pts[size_t(b)]) * 0.5;
+                for (const Vec3& e : {pts[size_t(a)], pts[size_t(b)]})
+                    if (errorAt(s, e) < errorAt(s, at)) at = e;
+            }
+        } else {
+            if (ka == Free || kb == Free) {
+                // The free end joins the other where it is.
+                keep = ka == Free ? b : a;
+            } else {
+                // Along a kept line only, and only where the one going
+                // leaves the line's shape as it was.
+                if (!kept(a, b)) return false;
+                const bool aMay = ka == Line && straight(a, la), bMay = kb == Line && straight(b, lb);
+                if (!aMay && !bMay) return false;
+                if (aMay != bMay) keep = aMay ? b : a;
+            }
+            go = keep == a ? b : a;
+            at = pts[size_t(keep)];
         }
-        heap.push(Candidate{std::max(0.0, errorAt(s, at)), a, b, stamp[size_t(a)], stamp[size_t(b)], at});
+        c = Candidate{std::max(0.0, errorAt(s, at)), keep, go, stamp[size_t(keep)], stamp[size_t(go)], at};
+        return true;
+    }
+
+    void push(int a, int b) {
+        Candidate c;
+        if (plan(a, b, c)) heap.push(c);
     }
 
     std::vector<int> neighbours(int v) const {
@@ -136,6 +206,30 @@ struct Reducer {
     }
 
     void collapse(int a, int b, const Vec3& to) {
+        // Corners moving from b to a take the UV a has on their side: the
+        // one a has in the triangles on the edge that share b's UV there.
+        std::vector<std::pair<int, int>> uvFromTo;
+        for (int t : around[size_t(b)]) {
+            const Tri& tr = tris[size_t(t)];
+            auto ia = std::find(tr.v.begin(), tr.v.end(), a);
+            if (tr.dead || ia == tr.v.end()) continue;
+            auto ib = std::find(tr.v.begin(), tr.v.end(), b);
+            uvFromTo.emplace_back(tr.uv[size_t(ib - tr.v.begin())], tr.uv[size_t(ia - tr.v.begin())]);
+        }
+        for (int t : around[size_t(b)]) {
+            Tri& tr = tris[size_t(t)];
+            if (tr.dead || std::find(tr.v.begin(), tr.v.end(), a) != tr.v.end()) continue;
+            const size_t ib = size_t(std::find(tr.v.begin(), tr.v.end(), b) - tr.v.begin());
+            for (const auto& [from, uvTo] : uvFromTo)
+                if (from == tr.uv[ib]) {
+                    tr.uv[ib] = uvTo;
+                    break;
+                }
+        }
+        // b's hard and seam edges become a's.
+        for (auto* edges : {&hard, &seam})
+            for (int w : neighbours(b))
+                if (edges->erase(edgeKey(b, w)) && w != a) edges->insert(edgeKey(a, w));
         pts[size_t(a)] = to;
         for (int i = 0; i < 10; ++i) q[size_t(a)][size_t(i)] += q[size_t(b)][size_t(i)];
         for (int t : around[size_t(b)]) {
@@ -170,10 +264,20 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     r.dead.assign(nv, 0);
     r.stamp.assign(nv, 0);
     r.keepOriginal = num(n, "keepOriginalVertices") != 0;
+    r.keepHard = num(n, "keepHardEdge") != 0;
+    r.keepSeam = num(n, "keepMapBorder") != 0;
+    if (num(n, "keepQuadsWeight") > 0)
+        warnOnce(n, n.name + " (polyReduce): keepQuadsWeight is not followed; collapses are chosen by error alone");
     if (num(n, "useVirtualSymmetry") != 0)
         warnOnce(n, n.name + " (polyReduce): virtual symmetry is not followed; each side is reduced on its own");
     if (num(n, "triangulate") == 0)
         warnOnce(n, n.name + " (polyReduce): the result is triangles even with triangulate off");
+    const int set = m.numUVSets() > 0 ? m.currentUVSet() : -1;
+    const bool mappedSet = set >= 0 && set < m.numUVSets();
+    auto uvAt = [&](int f, int i) {
+        if (!mappedSet || !m.faceHasUVs(set, f)) return -1;
+        return m.uvId(set, m.faceOffset(f) + i);
+    };
     for (int f = 0; f < m.numFaces(); ++f) {
         if (m.faceHasHoles(f)) {
             err = "face " + std::to_string(f) + " has holes";
@@ -182,8 +286,30 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         for (int i = 1; i + 1 < m.faceCount(f); ++i) {
             Tri t;
             t.v = {m.faceVertex(f, 0), m.faceVertex(f, i), m.faceVertex(f, i + 1)};
-            t.fv = {m.faceOffset(f), m.faceOffset(f) + i, m.faceOffset(f) + i + 1};
+            t.uv = {uvAt(f, 0), uvAt(f, i), uvAt(f, i + 1)};
             r.tris.push_back(t);
+        }
+    }
+    for (const MeshEdge& e : m.edges())
+        if (!e.smooth) r.hard.insert(edgeKey(e.v0, e.v1));
+    if (r.keepSeam && mappedSet) {
+        // A seam: an edge whose faces differ in mapping or in the UVs at
+        // either end, or a mapped face's open edge.
+        std::vector<std::array<int, 3>> sides;  // edge, UV at its first end, at its second
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int i = 0; i < m.faceCount(f); ++i) {
+                const int e = m.faceEdge(f, i), j = m.nextCorner(f, i);
+                const bool forward = m.faceVertex(f, i) == m.edge(e).v0;
+                sides.push_back({e, uvAt(f, forward ? i : j), uvAt(f, forward ? j : i)});
+            }
+        std::sort(sides.begin(), sides.end());
+        for (size_t i = 0; i < sides.size();) {
+            size_t j = i + 1;
+            while (j < sides.size() && sides[j][0] == sides[i][0]) ++j;
+            const bool open = j - i == 1 && sides[i][1] >= 0;
+            if (open || sides[j - 1][1] != sides[i][1] || sides[j - 1][2] != sides[i][2])
+                r.seam.insert(edgeKey(m.edge(sides[i][0]).v0, m.edge(sides[i][0]).v1));
+            i = j;
         }
     }
     // Quadrics from the triangles' planes, weighted by area; border
@@ -233,14 +359,17 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // How many vertices stay.
     size_t target = nv;
     switch (int(num(n, "termination"))) {
-    case 1: target = size_t(std::max(0.0, num(n, "vertexCount"))); break;
+    case 1: target = size_t(std::clamp(num(n, "vertexCount"), 0.0, double(nv))); break;
     case 2: {
         // Collapsing an inner edge takes two triangles and one vertex.
         double drop = (double(r.tris.size()) - std::max(0.0, num(n, "triangleCount"))) / 2;
         target = drop > 0 ? nv - std::min(nv, size_t(drop)) : nv;
         break;
     }
-    default: target = size_t(std::lround(double(nv) * (1 - std::clamp(num(n, "percentage"), 0.0, 100.0) / 100)));
+    default: {
+        const double pc = num(n, "percentage");
+        target = size_t(std::lround(double(nv) * (1 - (std::isfinite(pc) ? std::clamp(pc, 0.0, 100.0) : 0.0) / 100)));
+    }
     }
     for (size_t i = 0; i < sorted.size(); ++i)
         if (i == 0 || sorted[i] != sorted[i - 1]) r.push(sorted[i].first, sorted[i].second);
@@ -250,13 +379,26 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         r.heap.pop();
         if (r.dead[size_t(c.a)] || r.dead[size_t(c.b)] || r.stamp[size_t(c.a)] != c.sa || r.stamp[size_t(c.b)] != c.sb)
             continue;
-        // The locked end stays where it is and keeps its number.
-        int keep = c.a, go = c.b;
-        if (r.locked[size_t(go)] || (!r.locked[size_t(keep)] && go < keep)) std::swap(keep, go);
-        if (!r.allowed(keep, go, c.at)) continue;
-        r.collapse(keep, go, c.at);
+        // Lines nearby may have changed since it was queued: plan again and
+        // queue the new plan when it differs.
+        Reducer::Candidate now;
+        if (!r.plan(c.a, c.b, now)) continue;
+        if (!c.fresh && (now.a != c.a || now.at.x != c.at.x || now.at.y != c.at.y || now.at.z != c.at.z)) {
+            now.fresh = true;
+            r.heap.push(now);
+            continue;
+        }
+        if (!r.allowed(now.a, now.b, now.at)) continue;
+        r.collapse(now.a, now.b, now.at);
         --live;
     }
+    // Kept lines can hold a whole mesh (one whose edges are all hard, say):
+    // say so rather than hand back less reduction than was asked for.
+    if (live > target)
+        warnOnce(n, n.name + " (polyReduce): stopped at " + std::to_string(live) + " vertices, not " +
+                        std::to_string(target) +
+                        ": no further collapse keeps the border, hard edges and UV borders it is asked to keep "
+                        "(keepBorder, keepHardEdge, keepMapBorder) and the surface unfolded");
     // The mesh again: live vertices in their order, live triangles in theirs.
     std::vector<int> number(nv, -1);
     std::vector<Vec3f> pts;
@@ -266,19 +408,21 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             pts.emplace_back(r.pts[v]);
         }
     std::vector<int> counts, connects, uvCounts, uvIds;
-    const int set = m.numUVSets() > 0 ? m.currentUVSet() : -1;
     for (const Tri& t : r.tris) {
         if (t.dead) continue;
         counts.push_back(3);
         for (int v : t.v) connects.push_back(number[size_t(v)]);
-        bool mapped = set >= 0;
-        for (int fv : t.fv) mapped = mapped && m.uvId(set, fv) >= 0;
+        const bool mapped = mappedSet && std::find(t.uv.begin(), t.uv.end(), -1) == t.uv.end();
         uvCounts.push_back(mapped ? 3 : 0);
-        if (mapped)
-            for (int fv : t.fv) uvIds.push_back(m.uvId(set, fv));
+        if (mapped) uvIds.insert(uvIds.end(), t.uv.begin(), t.uv.end());
     }
     if (!out.create(pts, counts, connects, true, &err)) return false;
-    if (set >= 0 && out.numUVSets() > 0) {
+    std::vector<int> original;
+    for (size_t v = 0; v < nv; ++v)
+        if (number[v] >= 0) original.push_back(int(v));
+    for (int e = 0; e < out.numEdges(); ++e)
+        if (r.hard.count(edgeKey(original[size_t(out.edge(e).v0)], original[size_t(out.edge(e).v1)]))) out.setEdgeSmooth(e, false);
+    if (mappedSet && out.numUVSets() > 0) {
         out.renameUVSet(0, m.uvSet(set).name);
         if (!out.setUVs(0, m.uvSet(set).u, m.uvSet(set).v) || !out.assignUVs(0, uvCounts, uvIds, &err)) return false;
     }

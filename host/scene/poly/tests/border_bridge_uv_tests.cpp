@@ -366,8 +366,9 @@ TEST_F(Modelling, SmoothKeepsAndPropagatesHardEdges) {
         // Kept hard edges stay on the rims' planes.
         if (c.hardEdges && c.keepHard)
             for (int e = 0; e < m.numEdges(); ++e)
-                if (!m.edge(e).smooth)
+                if (!m.edge(e).smooth) {
                     EXPECT_NEAR(std::fabs(m.points()[size_t(m.edge(e).v0)].y), 1, 1e-6) << what << " edge " << e << " is hard off the rims";
+                }
     }
 }
 

@@ -421,7 +421,8 @@ TEST_F(Poly, FloatTextIsTheShortestPrintfPrecisionThatReadsBack) {
                                 std::numeric_limits<float>::quiet_NaN()};
     for (int e = -38; e <= 38; ++e) {
         const float p = std::pow(10.0f, float(e));
-        for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e39f), 1.5f * p, 9.5f * p}) cases.push_back(v);
+        const float up = std::nextafter(p, std::numeric_limits<float>::infinity());
+        for (float v : {p, std::nextafter(p, 0.0f), up, 1.5f * p, 9.5f * p}) cases.push_back(v);
     }
     std::uint32_t bits = 12345;
     for (int i = 0; i < 200000; ++i) {
@@ -493,6 +494,47 @@ TEST_F(Poly, GetAttrReadsPointsAndUVsWhereverTheyLive) {
     // A shape fed by history answers its history's points.
     ok("polyCube -w 2 -n hist;");
     check("history", {{"getAttr histShape.vt[7]", {1, -0.5, -0.5}}, {"getAttr -s histShape.vt", {8}}});
+}
+
+// Numbers no float holds in a file's mesh data read as the largest float of
+// their sign, by the long-range path and by single elements alike, before
+// and after the mesh is built; edge data that no int holds fails, naming
+// the file's line.
+TEST_F(Poly, MeshFileNumbersBeyondFloatRangeSaturate) {
+    const double big = std::numeric_limits<float>::max();
+    std::string file = kCubeFile;
+    file += "\tsetAttr \".vt[1]\" -type \"float3\" 1e300 -1e300 0.25;\n"
+            "\tsetAttr \".pt[2]\" -type \"float3\" 1e300 0 0;\n"
+            "\tsetAttr \".uvst[0].uvsp[3]\" -type \"float2\" -1e300 0.5;\n"
+            "createNode mesh -n \"long\";\n\tsetAttr -s 16 \".vt[0:15]\"";
+    for (int i = 0; i < 16; ++i) file += i == 5 ? " 1e300 -1e300 2" : " " + std::to_string(i) + " 0 0";
+    host::files::MaReadResult read = host::files::readMayaAsciiText(file + ";\n", "big.ma");
+    ASSERT_TRUE(read.ok) << read.error;
+    auto numbers = [&](const std::string& mel) {
+        auto r = run(mel);
+        EXPECT_TRUE(r.ok) << mel << ": " << r.error;
+        std::vector<double> got;
+        for (std::size_t i = 0; r.ok && i < r.value.size(); ++i) got.push_back(r.value.element(i).asFloat());
+        return got;
+    };
+    EXPECT_EQ(numbers("getAttr long.vt[5]"), (std::vector<double>{big, -big, 2}));
+    EXPECT_EQ(numbers("getAttr long.vt[4]"), (std::vector<double>{4, 0, 0}));
+    EXPECT_EQ(numbers("getAttr boxShape.vt[1]"), (std::vector<double>{big, -big, 0.25}));
+    EXPECT_EQ(numbers("getAttr boxShape.uvst[0].uvsp[3]"), (std::vector<double>{-big, 0.5}));
+    const Mesh& m = mesh("boxShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    EXPECT_EQ(m.points()[1], Vec3f(float(big), -float(big), 0.25f));
+    EXPECT_EQ(m.points()[2].x, float(big));
+    EXPECT_EQ(m.uvSet(0).u[3], -float(big));
+    EXPECT_EQ(m.uvSet(0).v[3], 0.5f);
+
+    std::string edges = "createNode mesh -n \"e\";\n\tsetAttr -s 16 \".ed[0:15]\"";
+    for (int i = 0; i < 16; ++i) edges += i == 9 ? " 0 1e300 0" : " 0 1 0";
+    host::scene::scene().newScene();
+    host::files::MaReadResult r = host::files::readMayaAsciiText(edges + ";\n", "edges.ma");
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_NE(r.firstError.find("The value 1e+300 for 'e.ed' is not a valid integer"), std::string::npos) << r.firstError;
+    EXPECT_NE(r.firstError.find("edges.ma line 2"), std::string::npos) << r.firstError;
 }
 
 }  // namespace

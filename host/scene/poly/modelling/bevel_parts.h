@@ -1,0 +1,110 @@
+#pragma once
+// What the bevel's stages share: the turn of corners round a vertex, the
+// new points and how they move with the width.
+#include "scene/poly/modelling/rebuild.h"
+
+#include <array>
+#include <vector>
+
+namespace host::scene::bevelling {
+
+using modelling::Vec3;
+
+
+constexpr double kPi = 3.14159265358979323846;
+// Below this sine an angle counts as folded flat, so widths stay finite.
+constexpr double kMinSine = 0.05;
+// Faces whose corners meet at an edge with less than this cosine of half
+// the angle between them fold back on each other: the edge bevels as if
+// flat rather than sending its points far off.
+constexpr double kFoldedCos = 0.1;
+// Points inside corner patches, all together, a bevel may make.
+constexpr double kMaxCornerPoints = 2e6;
+// How far, per unit width, the points at a bevel's end slide along the
+// edges away from it (three quarters of the bevel's face across).
+constexpr double kEndSlide = 1.5;
+
+// The corners round one vertex, turning from each face to the one across
+// its incoming edge, split into groups between bevelled edges.
+struct Fan {
+    std::vector<int> corners;  // face-vertex ids in turning order
+    std::vector<int> groupStart;  // index into corners where each group starts
+    bool closed = false;
+};
+
+struct BevelInput {
+    const Mesh& m;
+    const std::vector<char>& on;
+    const std::vector<Vec3>& P;
+    std::vector<int> cornerFace;  // face of each face-vertex
+    int inEdge(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceEdge(f, (i + c - 1) % c);
+    }
+    int outEdge(int fv) const {
+        int f = cornerFace[size_t(fv)];
+        return m.faceEdge(f, fv - m.faceOffset(f));
+    }
+    int vertexOf(int fv) const {
+        int f = cornerFace[size_t(fv)];
+        return m.faceVertex(f, fv - m.faceOffset(f));
+    }
+    int prevOf(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceVertex(f, (i + c - 1) % c);
+    }
+    int nextOf(int fv) const {
+        int f = cornerFace[size_t(fv)], i = fv - m.faceOffset(f), c = m.faceCount(f);
+        return m.faceVertex(f, (i + 1) % c);
+    }
+    bool bevelled(int e) const { return on[size_t(e)] != 0; }
+};
+
+// The turn of corners round v (false when v is not a simple fan).
+bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan);
+
+inline Vec3 unitTo(const std::vector<Vec3>& P, int from, int to) { return (P[size_t(to)] - P[size_t(from)]).normal(); }
+
+// A new point: where it starts and how far it moves per unit of width;
+// or, between segments, a step along the profile from piece `from` to
+// piece `to` round the bevelled edge.
+struct NewPoint {
+    int vertex;  // the old vertex it comes from
+    Vec3 dir;
+    int corner;  // a source corner for its face-vertex data
+    int from = -1, to = -1, edge = -1;
+    double t = 0;
+    // Inside a corner patch: at place u along its rim (in points), drawn
+    // towards the rim's middle by `inward`, then rounded.
+    int patch = -1;
+    double u = 0, inward = 0;
+};
+
+// Where three or more bevelled edges meet, in more segments than one: the
+// rim of new points round the vertex, filled ring by ring with quads.
+struct Patch {
+    std::vector<int> rim;
+    std::vector<std::array<int, 3>> ends;  // piece, piece, bevelled edge
+};
+
+struct PatchFace {
+    std::vector<int> pts, corners;
+};
+
+struct Slide {
+    int edge;
+    double perWidth;  // distance slid along the edge per unit width
+    bool whole = false;  // nothing comes the other way: it may take the whole edge
+};
+
+// How far each face draws back from each bevelled edge per unit width, at
+// each end of the edge (v0's, then v1's).
+std::vector<double> drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<Vec3>& P);
+// The width: as asked (an offset), or as a fraction held back by every slide.
+double bevelWidth(const Mesh& m, const std::vector<Vec3>& P, const std::vector<Slide>& slides, bool asFraction,
+                  double fraction, double offset);
+// Where every new point goes at that width.
+std::vector<Vec3> placePoints(const Mesh& m, const std::vector<Vec3>& P, const std::vector<NewPoint>& pts,
+                              const std::vector<Patch>& patches, double width, double depth, bool chamfer);
+
+}  // namespace host::scene::bevelling
