@@ -131,7 +131,10 @@ const Open kOpen[] = {
      "edges (295-299, 300-299) that leave all three; taking two of 320's three edges (636 with 631 or 632) in their "
      "place gives exactly 331 vertices, so the bevel numbers the edges round this chain end (590..599, 631..638) "
      "unlike the application, and polySplit6 (edge 433 at 1, edge 594 at 0) then joins 309 and 294, which share no "
-     "face"},
+     "face. Against that: polySplit1..5 land on our numbers round 592..600, and three edge numberings that move "
+     "those edges (remaking every edge of the faces round a chain end; keeping the bevelled edges as a rail; filling "
+     "the gaps from the top) all leave polySplit1..5 with nothing to cut, so the fault may lie in the vertex "
+     "numbering at the chain end or in how the deletions go through e[597], e[598] and vtx[322]"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
