@@ -463,7 +463,9 @@ void installUVTypes(Scene& s) {
          makeUnitCompound("rotate", "ro", UnitType::kAngle, {"rotateX", "rotateY", "rotateZ"}, {"rx", "ry", "rz"}),
          double2("imageCenter", "ic", "imageCenterU", "icu", "imageCenterV", "icv", 0.5, 0.5),
          double2("imageScale", "is", "imageScaleU", "isu", "imageScaleV", "isv", 1, 1),
-         dist("projectionWidth", "pw", 1), dist("projectionHeight", "ph", 1), angle("rotationAngle", "ra"),
+         makeUnitCompound("projectionSize", "ps", UnitType::kDistance, {"projectionWidth", "projectionHeight"},
+                          {"pw", "ph"}, 1),
+         angle("rotationAngle", "ra"),
          str("uvSetName", "uvs"), boolean("createNewMap", "cm"), boolean("worldSpace", "ws"),
          boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix")});
     mod("polyMapCut", MFn::kPolyMapCut, 0x504d4354, computeMapCut, {});

@@ -234,6 +234,10 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
         // Turned by 90 degrees (counter-clockwise) about the image centre,
         // then scaled by 2 in u: (0, 1) -> (-.5, .5) -> (-.5, -.5) -> (-1, -.5) -> (-.5, 0).
         {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ra 90; setAttr n.is 2 1;", {{-0.5, 0}, {-0.5, 1}, {1.5, 0}, {1.5, 1}}},
+        // Scene files set the projection's size as one pair (ps); its parts
+        // (pw, ph) are the same values: u = x / 2 + 1/2, v = z / 4 + 1/2.
+        {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ps -type double2 2 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
+        {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.pw 2; setAttr n.ph 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
     };
     for (const Case& c : cases) {
         reset();

@@ -1,7 +1,7 @@
 // Real scenes built through modelling history, each beside the OBJ the
 // modelling application exported from it: every mesh the OBJ holds must
 // come out of the history with the same vertex and face counts and the same
-// world positions (order-free).
+// world positions (order-free), and, face by face, the same UV at each corner.
 #include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_commands.h"
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,18 +28,34 @@ using host::mel::interpreter;
 using host::scene::Node;
 using host::scene::scene;
 
+// One corner of an OBJ face: its vertex (within the object) and UV, if any.
+struct ObjCorner {
+    int point = -1;
+    bool hasUV = false;
+    double u = 0, v = 0;
+};
+
 struct ObjObject {
     std::vector<std::string> names;  // the object's and its parent groups' names
     std::vector<std::array<double, 3>> points;
     int faces = 0;
+    std::vector<std::vector<ObjCorner>> faceCorners;
 };
 
 // Objects of an OBJ as the modelling application writes them: "g default",
-// the object's v lines, then "g <names>" and its f lines.
+// the object's v and vt lines, then "g <names>" and its f lines, whose
+// v/vt/vn references count over the whole file.
 std::vector<ObjObject> readObj(const std::string& path) {
     std::ifstream in(path);
     std::vector<ObjObject> out;
     std::vector<std::array<double, 3>> pending;
+    std::vector<std::array<double, 2>> uvs;
+    int pointsBefore = 0, totalPoints = 0;  // v lines before the current object's
+    auto index = [](const std::string& s, int count) {  // 1-based or negative; -1 when absent
+        if (s.empty()) return -1;
+        int i = std::stoi(s);
+        return i > 0 ? i - 1 : count + i;
+    };
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream ws(line);
@@ -48,14 +65,35 @@ std::vector<ObjObject> readObj(const std::string& path) {
             std::array<double, 3> p{};
             ws >> p[0] >> p[1] >> p[2];
             pending.push_back(p);
+            ++totalPoints;
+        } else if (tag == "vt") {
+            std::array<double, 2> t{};
+            ws >> t[0] >> t[1];
+            uvs.push_back(t);
         } else if (tag == "g") {
             std::vector<std::string> names;
             for (std::string w; ws >> w;) names.push_back(w);
             if (names.size() == 1 && names[0] == "default") continue;
-            out.push_back(ObjObject{names, std::move(pending), 0});
+            pointsBefore = totalPoints - int(pending.size());
+            out.push_back(ObjObject{names, std::move(pending), 0, {}});
             pending.clear();
         } else if (tag == "f" && !out.empty()) {
             ++out.back().faces;
+            std::vector<ObjCorner> face;
+            for (std::string c; ws >> c;) {
+                const size_t s1 = c.find('/');
+                const size_t s2 = s1 == std::string::npos ? s1 : c.find('/', s1 + 1);
+                ObjCorner k;
+                k.point = index(c.substr(0, s1), totalPoints) - pointsBefore;
+                const int t = s1 == std::string::npos ? -1 : index(c.substr(s1 + 1, s2 - s1 - 1), int(uvs.size()));
+                if (t >= 0 && t < int(uvs.size())) {
+                    k.hasUV = true;
+                    k.u = uvs[size_t(t)][0];
+                    k.v = uvs[size_t(t)][1];
+                }
+                face.push_back(k);
+            }
+            out.back().faceCorners.push_back(std::move(face));
         }
     }
     return out;
@@ -114,6 +152,117 @@ std::string mismatch(Node* n, const ObjObject& o) {
     return std::to_string(far) + " of " + std::to_string(m.numVertices()) + " vertices have no OBJ vertex within 2e-3:" + farList;
 }
 
+// How many corners carry the OBJ's UV. Faces are paired by the OBJ points
+// at their corners (order-free over faces, any starting corner within a
+// face); UVs are compared by value, since the OBJ may weld or split UV ids
+// unlike the mesh. A corner without UVs matches only one without UVs.
+struct UvMatch {
+    int corners = 0, matching = 0, unpairedFaces = 0;
+    std::string examples;
+};
+
+UvMatch compareUVs(Node* n, const ObjObject& o) {
+    UvMatch r;
+    auto geo = host::scene::shapeGeometry(n);
+    if (!geo) return r;
+    const host::scene::Mesh& m = geo->mesh;
+    // OBJ points in x order; coincident ones share the first one's number,
+    // as faces cannot tell them apart by position.
+    std::vector<std::pair<std::array<double, 3>, int>> sorted;
+    for (size_t i = 0; i < o.points.size(); ++i) sorted.push_back({o.points[i], int(i)});
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> rep(o.points.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        rep[size_t(sorted[i].second)] = sorted[i].second;
+        for (size_t j = i; j-- > 0 && sorted[i].first[0] - sorted[j].first[0] <= 1e-6;)
+            if (std::fabs(sorted[i].first[1] - sorted[j].first[1]) <= 1e-6 &&
+                std::fabs(sorted[i].first[2] - sorted[j].first[2]) <= 1e-6)
+                rep[size_t(sorted[i].second)] = std::min(rep[size_t(sorted[i].second)], rep[size_t(sorted[j].second)]);
+    }
+    // Each mesh vertex's nearest OBJ point.
+    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
+    std::vector<int> near(size_t(m.numVertices()), -1);
+    for (int i = 0; i < m.numVertices(); ++i) {
+        const auto& q = m.points()[size_t(i)];
+        double in[3] = {q.x, q.y, q.z}, p[3];
+        host::scene::cmds::transformPoint(w, in, p);
+        auto it = std::lower_bound(sorted.begin(), sorted.end(),
+                                   std::make_pair(std::array<double, 3>{p[0] - 2e-3, -1e300, -1e300}, -1));
+        double best = 2e-3;
+        for (; it != sorted.end() && it->first[0] <= p[0] + 2e-3; ++it) {
+            const double d = std::max({std::fabs(it->first[0] - p[0]), std::fabs(it->first[1] - p[1]),
+                                       std::fabs(it->first[2] - p[2])});
+            if (d <= best) {
+                best = d;
+                near[size_t(i)] = rep[size_t(it->second)];
+            }
+        }
+    }
+    std::multimap<std::vector<int>, size_t> objFaces;
+    for (size_t f = 0; f < o.faceCorners.size(); ++f) {
+        std::vector<int> key;
+        for (const ObjCorner& c : o.faceCorners[f])
+            key.push_back(c.point >= 0 && c.point < int(rep.size()) ? rep[size_t(c.point)] : -1);
+        std::sort(key.begin(), key.end());
+        objFaces.emplace(std::move(key), f);
+    }
+    const int set = m.currentUVSet();
+    std::vector<bool> used(o.faceCorners.size(), false);
+    auto same = [&](int fv, const ObjCorner& c) {
+        const int id = set >= 0 && set < m.numUVSets() ? m.uvId(set, fv) : -1;
+        if (id < 0 || !c.hasUV) return id < 0 && !c.hasUV;
+        const auto& uvs = m.uvSet(set);
+        return std::fabs(uvs.u[size_t(id)] - c.u) <= 2e-3 && std::fabs(uvs.v[size_t(id)] - c.v) <= 2e-3;
+    };
+    for (int f = 0; f < m.numFaces(); ++f) {
+        const int k = m.faceCount(f);
+        r.corners += k;
+        std::vector<int> reps(static_cast<size_t>(k));
+        for (int i = 0; i < k; ++i) reps[size_t(i)] = near[size_t(m.faceVertex(f, i))];
+        std::vector<int> key = reps;
+        std::sort(key.begin(), key.end());
+        // The best unused OBJ face with these points, at its best turn.
+        int bestHits = -1, bestShift = 0;
+        size_t bestFace = 0;
+        auto range = objFaces.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (used[it->second]) continue;
+            const auto& oc = o.faceCorners[it->second];
+            for (int shift = 0; shift < k; ++shift) {
+                int hits = 0;
+                bool aligned = true;
+                for (int i = 0; i < k && aligned; ++i) {
+                    const ObjCorner& c = oc[size_t((i + shift) % k)];
+                    aligned = rep[size_t(c.point)] == reps[size_t(i)];
+                    hits += aligned && same(m.faceOffset(f) + i, c);
+                }
+                if (aligned && hits > bestHits) {
+                    bestHits = hits;
+                    bestShift = shift;
+                    bestFace = it->second;
+                }
+            }
+        }
+        if (bestHits < 0) {
+            ++r.unpairedFaces;
+            continue;
+        }
+        used[bestFace] = true;
+        r.matching += bestHits;
+        for (int i = 0; i < k && bestHits < k; ++i) {
+            const ObjCorner& c = o.faceCorners[bestFace][size_t((i + bestShift) % k)];
+            const int fv = m.faceOffset(f) + i;
+            if (same(fv, c) || r.examples.size() > 300) continue;
+            const int id = m.uvId(set, fv);
+            r.examples += " f" + std::to_string(f) + "." + std::to_string(i) + " (" +
+                          (id < 0 ? std::string("none")
+                                  : std::to_string(m.uvSet(set).u[size_t(id)]) + " " + std::to_string(m.uvSet(set).v[size_t(id)])) +
+                          ", not " + (c.hasUV ? std::to_string(c.u) + " " + std::to_string(c.v) : std::string("none")) + ")";
+        }
+    }
+    return r;
+}
+
 // Meshes known not to match yet, each with what keeps it apart. Every other
 // mesh must match; one of these that starts matching fails the test until
 // it is taken off the list.
@@ -144,8 +293,14 @@ const Open kOpen[] = {
      "faces at 134, a rule not yet worked out"},
 };
 
-const Open* openFor(const std::string& scene, const std::string& object) {
-    for (const Open& o : kOpen)
+// Meshes whose positions match but whose UVs do not yet, each with why.
+const Open kOpenUV[] = {
+    {"", "", ""},
+};
+
+template <size_t N>
+const Open* openIn(const Open (&list)[N], const std::string& scene, const std::string& object) {
+    for (const Open& o : list)
         if (scene == o.scene && object == o.object) return &o;
     return nullptr;
 }
@@ -157,7 +312,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<ObjObject> objs = readObj(base + ".obj");
     ASSERT_FALSE(objs.empty());
-    int matched = 0;
+    int matched = 0, uvMatched = 0;
     for (const ObjObject& o : objs) {
         // The object is the name among the group's that has a shown mesh.
         std::string shape, transform;
@@ -172,7 +327,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         Node* n = scene().find(shape);
         ASSERT_NE(n, nullptr) << shape;
         const std::string why = mismatch(n, o);
-        if (const Open* open = openFor(GetParam().scene, transform)) {
+        if (const Open* open = openIn(kOpen, GetParam().scene, transform)) {
             std::cout << GetParam().scene << ": " << transform << " does not match yet (" << open->reason << "): " << why
                       << "\n";
             EXPECT_FALSE(why.empty()) << transform << " now matches: take it off the list of open meshes";
@@ -180,8 +335,22 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         }
         EXPECT_EQ(why, "") << transform;
         matched += why.empty();
+        if (!why.empty()) continue;
+        const UvMatch uv = compareUVs(n, o);
+        std::cout << GetParam().scene << ": " << transform << ": UVs of " << uv.matching << " of " << uv.corners
+                  << " corners match (" << uv.unpairedFaces << " faces unpaired)" << uv.examples << "\n";
+        const bool uvMatch = uv.corners > 0 && uv.matching == uv.corners;
+        if (const Open* open = openIn(kOpenUV, GetParam().scene, transform)) {
+            std::cout << "  UVs open: " << open->reason << "\n";
+            EXPECT_FALSE(uvMatch) << transform << "'s UVs now match: take it off the list of open UVs";
+            continue;
+        }
+        EXPECT_TRUE(uvMatch) << transform << ": UVs of " << uv.matching << " of " << uv.corners << " corners match"
+                             << uv.examples;
+        uvMatched += uvMatch;
     }
-    std::cout << GetParam().scene << ": " << matched << " of " << objs.size() << " meshes match\n";
+    std::cout << GetParam().scene << ": " << matched << " of " << objs.size() << " meshes match, " << uvMatched
+              << " with all UVs\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SamplePairs,
