@@ -381,6 +381,13 @@ bool makeCylinder(const CylinderParams& p, const Vec3& axis, bool uvs, Mesh& out
             }
         }
     }
+    // Edges as the application numbers them (files and component lists
+    // rely on it): every ring bottom to top, then the side's verticals band
+    // by band; the caps' inner edges follow in face order.
+    for (int j = 0; j <= sh; ++j)
+        for (int i = 0; i < sa; ++i) b.edgeOrder.emplace_back(side(j, i), side(j, i + 1));
+    for (int j = 0; j < sh; ++j)
+        for (int i = 0; i < sa; ++i) b.edgeOrder.emplace_back(side(j, i), side(j + 1, i));
     // The rims between side and caps are hard; everything else is smooth.
     const int rimTop = sh * sa;
     b.smooth = [sa, rimTop](int a, int c) {

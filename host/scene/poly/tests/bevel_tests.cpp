@@ -640,9 +640,11 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
         ASSERT_EQ(b.numEdges(), c.edges) << what;
         ASSERT_EQ(b.numFaces(), c.faces) << what;
         expectNear(b.points()[7], 0.309017, 1, 0.951057, what + ": old vertex 8 after 0-6");
-        expectNear(b.points()[10], -0.809017 + rim * s72, 1, 0.587785 + rim * c72, what + ": rim piece towards vertex 8");
-        expectNear(b.points()[11], -0.809017, 1, 0.587785 - rim, what + ": rim piece towards vertex 6");
-        expectNear(b.points()[12], -0.809017, 1, 0.587785, what + ": the rim vertex kept");
+        // Vertex 7's points follow its edges as the cylinder numbers them
+        // (rings, then verticals, then spokes).
+        expectNear(b.points()[10], -0.809017, 1, 0.587785, what + ": the rim vertex kept");
+        expectNear(b.points()[11], -0.809017 + rim * s72, 1, 0.587785 + rim * c72, what + ": rim piece towards vertex 8");
+        expectNear(b.points()[12], -0.809017, 1, 0.587785 - rim, what + ": rim piece towards vertex 6");
         expectNear(b.points()[13], m, 1, 0, what + ": middle point on the spoke to vertex 9");
         expectNear(b.points()[14], m * c72, 1, -m * s72, what + ": middle point on the spoke to vertex 5");
         expectNear(b.points()[15], -ab * c36, 1, -ab * s36, what + ": piece on the spoke to vertex 6");

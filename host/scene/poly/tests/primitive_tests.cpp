@@ -105,6 +105,36 @@ TEST_F(Poly, PlaneSphereAndCylinderLayouts) {
     expectOutward(cc, "capped cylinder");
 }
 
+// Component lists in files name a cylinder's edges by number: every ring
+// from the bottom up, then the side's verticals, then the caps' spokes.
+TEST_F(Poly, CylinderEdgesAreNumberedRingsFirst) {
+    ok("polyCylinder -sx 4 -sy 1 -sc 1");
+    const Mesh& c = mesh("pCylinderShape1");
+    ASSERT_EQ(c.numVertices(), 10);
+    ASSERT_EQ(c.numEdges(), 20);
+    const int E[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4},
+                          {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int e = 0; e < 12; ++e)
+        EXPECT_EQ(std::make_pair(c.edge(e).v0, c.edge(e).v1), std::make_pair(E[e][0], E[e][1])) << "edge " << e;
+    // Spokes: each joins a rim vertex to a centre (8 below, 9 above).
+    for (int e = 12; e < 20; ++e) {
+        const int lo = std::min(c.edge(e).v0, c.edge(e).v1), hi = std::max(c.edge(e).v0, c.edge(e).v1);
+        EXPECT_EQ(hi, e < 16 ? 8 : 9) << "edge " << e;
+        EXPECT_EQ(lo / 4, e < 16 ? 0 : 1) << "edge " << e;
+    }
+    // A vertical lies between two side faces, a ring edge between a side
+    // face and a cap's triangle (bottom 4-7, top 8-11, each from vertex i).
+    EXPECT_EQ(c.edgeFaces(9), (std::vector<int>{0, 1}));
+    EXPECT_EQ(c.edgeFaces(1), (std::vector<int>{1, 5}));
+    EXPECT_EQ(c.edgeFaces(5), (std::vector<int>{1, 9}));
+    // With more bands all rings still come first.
+    ok("polyCylinder -sx 3 -sy 2 -sc 0 -n tall");
+    const Mesh& t = mesh("tallShape");
+    ASSERT_EQ(t.numEdges(), 15);
+    for (int e = 0; e < 9; ++e) EXPECT_EQ(t.edge(e).v0 / 3, e / 3) << "ring edge " << e;
+    for (int e = 9; e < 15; ++e) EXPECT_EQ(t.edge(e).v1 - t.edge(e).v0, 3) << "vertical " << e;
+}
+
 TEST_F(Poly, SubdividedCubeIsClosedAndConsistent) {
     Mesh m;
     std::string err;

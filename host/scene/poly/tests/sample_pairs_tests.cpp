@@ -294,8 +294,25 @@ const Open kOpen[] = {
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
+// (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
+// be reproduced.) A UV cut followed by UV tweaks: the tweaks go by UV number, and the cut
+// numbers the UVs it adds unlike the application (it takes the cut edges
+// from the highest down, one new UV per split-off group; which group round a
+// vertex keeps the old number is not worked out).
+constexpr const char* kCutThenTweak = "polyMapCut numbers its new UVs unlike the application, and polyTweakUV after it moves UVs by number";
 const Open kOpenUV[] = {
-    {"", "", ""},
+    {"bm_MedievalSword", "Blade", kCutThenTweak},
+    {"bm_MedievalSword", "Handle", kCutThenTweak},
+    {"bm_MedievalSword", "HandGaurd", kCutThenTweak},
+    {"bm_SkiiBall", "pCube1", kCutThenTweak},
+    {"bm_SkiiBall", "pCube5", kCutThenTweak},
+    {"bm_SkiiBall", "pCube6", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder1", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder2", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder3", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder4", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder5", kCutThenTweak},
+    {"bm_SkiiBall", "pCylinder6", kCutThenTweak},
 };
 
 template <size_t N>
@@ -336,6 +353,10 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         EXPECT_EQ(why, "") << transform;
         matched += why.empty();
         if (!why.empty()) continue;
+        if (!strings("ls -type polyLayoutUV `listHistory \"" + shape + "\"`").empty()) {
+            std::cout << GetParam().scene << ": " << transform << ": UVs not compared (laid out by polyLayoutUV)\n";
+            continue;
+        }
         const UvMatch uv = compareUVs(n, o);
         std::cout << GetParam().scene << ": " << transform << ": UVs of " << uv.matching << " of " << uv.corners
                   << " corners match (" << uv.unpairedFaces << " faces unpaired)" << uv.examples << "\n";
