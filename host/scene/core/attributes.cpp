@@ -91,7 +91,7 @@ std::string Attribute::typeString() const {
         }
     case AttrKind::Enum: return "enum";
     case AttrKind::Unit:
-        if (isCompound()) return "double3";
+        if (isCompound()) return children.size() == 2 ? "double2" : "double3";
         return unit == UnitType::kAngle ? "doubleAngle" : unit == UnitType::kTime ? "time" : "doubleLinear";
     case AttrKind::Typed: return dataType.empty() ? "typed" : dataType;
     case AttrKind::Compound: return "TdataCompound";
