@@ -171,6 +171,11 @@ std::string killReason(const std::string& out, int waitStatus) {
         {"Unable to contact slurm controller", "the cluster's controller is unreachable"},
         {"CANCELLED", "cancelled"},
         {"Force Terminated", "cancelled"},
+        // The job ended (cancelled, out of time, its node lost) between getting
+        // its node and starting its task: the node refuses the launch.
+        {"Job credential revoked", "its job ended before the export started"},
+        {"aborted before step completely launched", "its job ended before the export started"},
+        {"already completing or completed", "its job ended before the export started"},
     };
     for (const Sign& s : signs) {
         const std::string line = firstLineWith(out, s.text);

@@ -35,6 +35,9 @@ bool keepFaces(const Mesh& m, const std::vector<char>& keep, Mesh& out, std::str
 
 namespace host::scene {
 
+// deleteComponent's evaluation (delete_component.cpp).
+MStatus computeDeleteComponent(Node& n, const Plug& p);
+
 // Node types of the modelling history beyond the creation nodes: the poly
 // modifiers, UV and colour nodes, transformGeometry, and the deformers with
 // their handles and lattices. Called from installPolyTypes.

@@ -337,6 +337,55 @@ bool EditMesh::dissolveVertex(int v) {
     return true;
 }
 
+bool EditMesh::mergeAroundVertex(int v) {
+    if (v < 0 || v >= numVertices() || deadVertex[size_t(v)]) return false;
+    const std::vector<int> spokes = vertexEdges_[size_t(v)];
+    if (spokes.size() < 3) return false;
+    int f0 = -1;
+    for (int e : spokes) {
+        if (uses_[size_t(e)].size() != 2) return false;
+        for (const EdgeUse& u : uses_[size_t(e)])
+            if (f0 < 0 || u.face < f0) f0 = u.face;
+    }
+    // Round the fan: each face gives its corners but v and the one before
+    // v (whose edge runs into v); the face across that edge starts there.
+    std::vector<int> fan;
+    std::vector<Corner> merged;
+    for (int f = f0;;) {
+        const int i = cornerOf(f, v);
+        if (i < 0 || std::find(fan.begin(), fan.end(), f) != fan.end()) return false;
+        fan.push_back(f);
+        const int n = faceSize(f);
+        for (int k = 1; k + 1 < n; ++k) merged.push_back(corner(f, (i + k) % n));
+        const int in = corner(f, prev(f, i)).edge;
+        const auto& U = uses_[size_t(in)];
+        const int g = U[0].face == f ? U[1].face : U[0].face;
+        if (g == f) return false;
+        if (g == f0) break;
+        f = g;
+    }
+    if (fan.size() != spokes.size() || merged.size() < 3) return false;
+    for (size_t i = 0; i < merged.size(); ++i)
+        for (size_t j = i + 1; j < merged.size(); ++j)
+            if (merged[i].vertex == merged[j].vertex) return false;
+    for (int f : fan) unhook(f);
+    for (int f : fan)
+        if (f != f0) {
+            faces[size_t(f)].corners.clear();
+            faces[size_t(f)].dead = true;
+        }
+    faces[size_t(f0)].corners = std::move(merged);
+    for (int e : spokes) {
+        edges[size_t(e)].dead = true;
+        auto& L = vertexEdges_[size_t(edges[size_t(e)].other(v))];
+        L.erase(std::remove(L.begin(), L.end(), e), L.end());
+    }
+    vertexEdges_[size_t(v)].clear();
+    deadVertex[size_t(v)] = 1;
+    hook(f0);
+    return true;
+}
+
 void EditMesh::compact() {
     std::vector<int> vmap(points.size(), -1), emap(edges.size(), -1);
     std::vector<Vec3> P;

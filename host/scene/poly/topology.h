@@ -112,6 +112,11 @@ public:
     // three corners goes, its two edges becoming one (the lower keeps its
     // number). Returns false when v is not such a vertex.
     bool dissolveVertex(int v);
+    // A vertex inside the mesh with three or more edges goes with its
+    // edges, the faces round it becoming one (the lowest-numbered keeps its
+    // place, starting after v). False, changing nothing, when v touches a
+    // border, fewer than three edges, or faces that meet elsewhere too.
+    bool mergeAroundVertex(int v);
     // Closes the gaps dead components left, keeping the order of the rest.
     void compact();
     // Rebuilds what every edge and vertex knows of its faces and edges,

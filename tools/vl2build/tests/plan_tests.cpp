@@ -207,6 +207,17 @@ TEST(ClusterTask, KillReasonsFromSrunMessages) {
         {"srun: error: Unable to allocate resources: Invalid partition name specified\n", 1 << 8,
          "not started: Invalid partition name specified"},
         {"srun: error: n3: task 0: Killed\n", 137 << 8, "its task ended without finishing (srun: error: n3: task 0: Killed)"},
+        {"srun: error: Task launch for StepId=42.0 failed on node vm: Job credential revoked\n"
+         "srun: error: Application launch failed: Job credential revoked\n", 1 << 8,
+         "its job ended before the export started (srun: error: Task launch for StepId=42.0"},
+        {"srun: launch/slurm: launch_p_step_launch: StepId=42.0 aborted before step completely launched.\n"
+         "srun: Job step aborted: Waiting up to 4 seconds for job step to finish.\n", 1 << 8,
+         "its job ended before the export started"},
+        {"srun: error: Unable to create step for job 56: Job/step already completing or completed\n", 1 << 8,
+         "its job ended before the export started"},
+        {"srun: error: Task launch for StepId=5.0 failed on node vm: Job credential revoked\n"
+         "slurmstepd: error: *** JOB 5 ON vm CANCELLED AT 2026-01-01T00:00:00 DUE TO TIME LIMIT ***\n", 1 << 8,
+         "killed by its time limit"},
         {"", SIGKILL, "srun was ended by signal 9"},
         {"", 0, "srun exited with status 0 before the export finished"},
     };

@@ -45,7 +45,13 @@ stop() {
       sleep 0.1
     done
   fi
-  for name in slurmd slurmctld munged; do
+  stop_daemons slurmd slurmctld munged
+}
+
+# Stops the named daemons in that order: politely, then insisting.
+stop_daemons() {
+  local name pid
+  for name in "$@"; do
     [ -f "$dir/$name.pid" ] || continue
     pid=$(cat "$dir/$name.pid")
     rm -f "$dir/$name.pid"
@@ -58,18 +64,31 @@ stop() {
   done
 }
 
+# Ports below the kernel's range for outgoing connections: a client socket
+# that happens to hold the port (in any state, not only listening) would make
+# the daemon's bind fail, and the daemon die at once.
+port_range() {
+  local eph _
+  read -r eph _ </proc/sys/net/ipv4/ip_local_port_range
+  if [ "$eph" -gt 12000 ]; then echo "10000 $((eph - 10000))"; else echo "61000 4000"; fi
+}
+
 free_port() {
-  local p
-  for _ in $(seq 50); do
-    p=$((20000 + RANDOM % 30000))
-    if ! ss -Htln "sport = :$p" 2>/dev/null | grep -q .; then
+  local p base span
+  read -r base span < <(port_range)
+  for _ in $(seq 100); do
+    p=$((base + (RANDOM * 32768 + RANDOM) % span))
+    if ! ss -Htan "( sport = :$p )" 2>/dev/null | grep -q .; then
       echo "$p"
       return
     fi
   done
-  echo "no free port" >&2
-  exit 1
+  echo "slurm_cluster: no free port" >&2
+  return 1
 }
+
+# Whether process PID listens on PORT (not merely someone).
+listening() { ss -Htlnp "( sport = :$1 )" 2>/dev/null | grep -q "pid=$2,"; }
 
 case "$cmd" in
 stop)
@@ -98,15 +117,12 @@ chmod 400 "$dir/munge/munge.key"
 sock="$dir/munge/munge.socket"
 node=$(hostname -s)
 cpus=$(nproc)
-ctld_port=$(free_port)
-d_port=$(free_port)
-while [ "$d_port" = "$ctld_port" ]; do d_port=$(free_port); done
-
-cat >"$dir/slurm.conf" <<EOF
+write_conf() {
+  cat >"$dir/slurm.conf" <<EOF
 ClusterName=vl2test
 SlurmctldHost=$node(127.0.0.1)
-SlurmctldPort=$ctld_port
-SlurmdPort=$d_port
+SlurmctldPort=$1
+SlurmdPort=$2
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -138,24 +154,77 @@ MpiDefault=none
 NodeName=$node NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=main Nodes=$node Default=YES MaxTime=INFINITE State=UP OverSubscribe=YES
 EOF
+}
+
 echo "SLURM_CONF=$dir/slurm.conf" >"$dir/env"
 
 launch munged munged -F -f --key-file="$dir/munge/munge.key" --socket="$sock" \
   --pid-file="$dir/munge/munged.pid" --log-file="$dir/log/munged.log" --seed-file="$dir/munge/seed"
 for _ in $(seq 50); do [ -S "$sock" ] && break; sleep 0.1; done
 export SLURM_CONF="$dir/slurm.conf"
-launch slurmctld slurmctld -D -i -f "$dir/slurm.conf"
-launch slurmd slurmd -D -f "$dir/slurm.conf" -N "$node"
 
-# Up when the node takes work.
-for _ in $(seq 150); do
+# fail MESSAGE: says why with the ends of the logs, stops what runs.
+fail() {
+  echo "slurm_cluster: $1; logs in $dir/log" >&2
+  tail -n 5 "$dir"/log/*.log "$dir"/*.out >&2 || true
+  stop
+  exit 1
+}
+
+# Waits until daemon NAME listens on PORT. 0 when it does, 1 when it died
+# because the port was taken, 2 when it died otherwise or never listened.
+wait_listening() {
+  local name=$1 port=$2 pid
+  pid=$(cat "$dir/$name.pid")
+  for _ in $(seq 300); do
+    listening "$port" "$pid" && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      grep -qs "Address already in use" "$dir/log/$name.log" "$dir/$name.out" && return 1
+      return 2
+    fi
+    sleep 0.1
+  done
+  return 2
+}
+
+# Two clusters started at once (other checkouts, parallel test runs) would
+# otherwise both find the same port free; the lock is held until both
+# daemons listen. A port some other program took in between kills the daemon
+# at its bind: then new ports, a few times.
+started=
+for attempt in 1 2 3; do
+  exec 9>>/tmp/vl2build_slurm_ports.lock
+  flock -w 120 9 || fail "another test cluster held the port lock for two minutes"
+  ctld_port=$(free_port) || fail "no free port"
+  d_port=$(free_port) || fail "no free port"
+  while [ "$d_port" = "$ctld_port" ]; do d_port=$(free_port) || fail "no free port"; done
+  write_conf "$ctld_port" "$d_port"
+  rc=0
+  launch slurmctld slurmctld -D -i -f "$dir/slurm.conf"
+  wait_listening slurmctld "$ctld_port" || rc=$?
+  if [ "$rc" -eq 0 ]; then
+    launch slurmd slurmd -D -f "$dir/slurm.conf" -N "$node"
+    wait_listening slurmd "$d_port" || rc=$?
+  fi
+  exec 9>&-
+  if [ "$rc" -eq 0 ]; then started=1; break; fi
+  [ "$rc" -eq 1 ] || fail "a Slurm daemon did not start"
+  echo "slurm_cluster: a port was taken (attempt $attempt); trying others" >&2
+  stop_daemons slurmd slurmctld
+done
+[ -n "$started" ] || fail "the daemons found no free ports"
+
+# Up when the node takes work; a daemon that dies meanwhile is reported at once.
+state=
+deadline=$((SECONDS + 90))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  for name in munged slurmctld slurmd; do
+    kill -0 "$(cat "$dir/$name.pid")" 2>/dev/null || fail "$name died while the cluster started"
+  done
   state=$(timeout 5 sinfo -h -n "$node" -o %t 2>/dev/null || true)
   case "$state" in
   idle*|mix*|alloc*) exit 0 ;;
   esac
   sleep 0.2
 done
-echo "slurm_cluster: the node did not come up (state '${state:-none}'); logs in $dir/log" >&2
-tail -5 "$dir"/log/*.log "$dir"/*.out >&2 || true
-stop
-exit 1
+fail "the node did not come up in 90 s (state '${state:-none}')"

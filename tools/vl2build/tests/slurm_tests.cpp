@@ -41,26 +41,42 @@ protected:
         fs::permissions(root + "/.bin/srun", fs::perms::owner_all);
         srunEnv = "VL2BUILD_SRUN=" + shellQuote(root + "/.bin/srun");
     }
-    int submitted() {
-        std::istringstream in(slurp(base + "/submitted"));
+    static int lines(const std::string& text) {
+        std::istringstream in(text);
         std::string l;
         int n = 0;
         while (std::getline(in, l)) ++n;
+        return n;
+    }
+    int submitted() {
+        const int n = lines(slurp(base + "/submitted"));
         std::remove((base + "/submitted").c_str());
         return n;
     }
-    // A vl2batch that holds any export of `scene` while the file base/hold exists.
+    // A vl2batch that holds any export of `scene` while the file base/hold
+    // exists, adding a line to base/held each time it starts holding.
     std::string holdingBatch(const std::string& scene) {
         const std::string fake = base + "/holding_vl2batch";
-        std::ofstream(fake) << "#!/bin/sh\ni=0\ncase \"$*\" in *" << scene << "*) while [ -e " << shellQuote(base + "/hold")
+        std::ofstream(fake) << "#!/bin/sh\ni=0\ncase \"$*\" in *" << scene << "*) echo >> " << shellQuote(base + "/held")
+                            << "; while [ -e " << shellQuote(base + "/hold")
                             << " ] && [ $i -lt 300 ]; do i=$((i+1)); sleep 0.1; done;; esac\nexec " << shellQuote(std::string(VL2_BIN_DIR) + "/vl2batch")
                             << " \"$@\"\n";
+        std::remove((base + "/held").c_str());
         fs::permissions(fake, fs::perms::owner_all);
         std::ofstream(base + "/hold") << "";
         return "VL2BUILD_VL2BATCH=" + shellQuote(fake);
     }
-    // The id of the job running `name`, once the cluster runs it and it is not `other`.
-    std::string jobOf(const std::string& name, const std::string& other = "") {
+    // The id of the job running `name` once its export has started on the node
+    // for the `times`th time (base/held has that many lines) and the id is not
+    // `other`. A job is listed running as soon as it has its node, before its
+    // task starts: cancelled then, the node refuses the late launch ("Job
+    // credential revoked") or, if the launch wins, the task outlives the job
+    // and finishes: neither is the stop of a running export this test wants.
+    std::string jobOf(const std::string& name, int times, const std::string& other = "") {
+        for (int i = 0; i < 600; ++i) {
+            if (lines(slurp(base + "/held")) >= times) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         for (int i = 0; i < 300; ++i) {
             std::string id = output("squeue -h -t R -o %i -n " + shellQuote(name));
             while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
@@ -155,7 +171,7 @@ TEST_F(Cluster, CancelledExportIsRetriedOnceWithTheReason) {
         const std::string job = "vl2build:ships_small_ship.ma@ships";
         std::string id;
         for (int i = 0; i < c.cancels; ++i) {
-            id = jobOf(job, id);
+            id = jobOf(job, i + 1, id);
             ASSERT_FALSE(id.empty()) << "the held export never ran on the cluster:\n"
                                      << slurp(root + "/.vl2build/logs/ships_small_ship.ma@ships.log");
             EXPECT_EQ(std::system(("scancel " + id).c_str()), 0);

@@ -279,9 +279,9 @@ TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
         std::vector<int> corners;  // per face
         double area;               // merging keeps the surface; each deleted face takes 1
     } cases[] = {
-        {"1 " + vtx(centre), 0, 0, 0, {}, 0},
-        {"1 " + vtx(corner), 8, 10, 3, {4, 4, 4}, 3},
-        {"1 " + vtx(side), 6, 7, 2, {4, 4}, 2},
+        {"1 " + vtx(centre), 8, 8, 1, {8}, 4},          // its edges go and the four faces become one
+        {"1 " + vtx(corner), 8, 11, 4, {3, 4, 4, 4}, 3.5},  // of two edges: it dissolves into one
+        {"1 " + vtx(side), 6, 7, 2, {4, 4}, 2},           // on the border with three: its faces go
         {"1 " + e(e01), 9, 11, 3, {6, 4, 4}, 4},              // faces 0 and 1 become one, in face 0's place
         {"2 " + e(e02) + " " + e(e13), 9, 10, 2, {6, 6}, 4},  // the two columns
         {"1 " + e(border0), 8, 10, 3, {4, 4, 4}, 3},           // a border edge takes its face
@@ -315,6 +315,117 @@ TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
         }
         EXPECT_NEAR(area, c.area, 1e-9);
     }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Deleting inside a 3 x 3 plane (vertices row by row, 4 to a row; faces
+// likewise, 3 to a row): what goes, what is left numbered how, and where a
+// later f[...] lands.
+TEST_F(Poly, DeleteComponentInsideKeepsTheRestInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> edges;  // edges named by their ends, deleted in one node
+        std::vector<int> vertices;               // then vertices, one node each
+        int verts, edgeCount, faces;
+        std::vector<int> goneVerts;   // input vertices that went
+        std::vector<int> keptFaces;   // input face now at each number (-1: the merged one)
+        int mergedCorners;
+    } cases[] = {
+        // Vertex 5 (four edges) goes with its edges; faces 0 1 3 4 become face 0.
+        {"inner vertex", {}, {5}, 15, 20, 6, {5}, {-1, 2, 5, 6, 7, 8}, 8},
+        // Edge 1-5 joins faces 0 and 1; vertex 1, left between two edges, stays.
+        {"edge", {{1, 5}}, {}, 16, 23, 8, {}, {-1, 2, 3, 4, 5, 6, 7, 8}, 6},
+        // ... and deleting vertex 1 afterwards dissolves it.
+        {"edge then its winged end", {{1, 5}}, {1}, 15, 22, 8, {1}, {-1, 2, 3, 4, 5, 6, 7, 8}, 5},
+        // Two edges of one face: faces 0 1 4 become face 0; vertex 5 keeps two edges and stays.
+        {"two edges", {{1, 5}, {5, 6}}, {}, 16, 22, 7, {}, {-1, 2, 3, 5, 6, 7, 8}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::scene::scene().newScene();
+        ok("polyPlane -w 3 -h 3 -sx 3 -sy 3 -n p");
+        const Mesh before = mesh("pShape");
+        std::string last = "polyPlane1.output";
+        int k = 0;
+        auto node = [&](const std::string& items) {
+            const std::string nm = "dc" + std::to_string(k++);
+            ok("createNode deleteComponent -n " + nm + "; setAttr " + nm + ".dc -type componentList " + items +
+               "; connectAttr " + last + " " + nm + ".inputGeometry;");
+            last = nm + ".outputGeometry";
+        };
+        if (!c.edges.empty()) {
+            std::string items = std::to_string(c.edges.size());
+            for (auto [a, b] : c.edges) {
+                int found = -1;
+                for (int e = 0; e < before.numEdges(); ++e)
+                    if ((before.edge(e).v0 == a && before.edge(e).v1 == b) || (before.edge(e).v0 == b && before.edge(e).v1 == a))
+                        found = e;
+                ASSERT_GE(found, 0);
+                items += " \"e[" + std::to_string(found) + "]\"";
+            }
+            node(items);
+        }
+        for (int v : c.vertices) node("1 \"vtx[" + std::to_string(v) + "]\"");
+        ok("connectAttr -f " + last + " pShape.inMesh;");
+        const Mesh& m = mesh("pShape");
+        std::string err;
+        EXPECT_TRUE(m.validate(&err)) << err;
+        EXPECT_EQ(m.numVertices(), c.verts);
+        EXPECT_EQ(m.numEdges(), c.edgeCount);
+        ASSERT_EQ(m.numFaces(), c.faces);
+        // The vertices left keep their order.
+        std::vector<int> kept;
+        for (int v = 0; v < before.numVertices(); ++v)
+            if (std::find(c.goneVerts.begin(), c.goneVerts.end(), v) == c.goneVerts.end()) kept.push_back(v);
+        ASSERT_EQ(int(kept.size()), m.numVertices());
+        for (size_t v = 0; v < kept.size(); ++v)
+            EXPECT_LT((m.points()[v].d() - before.points()[size_t(kept[v])].d()).length(), 1e-9) << "vertex " << v;
+        double area = 0;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            area += m.faceArea(f);
+            EXPECT_GT(m.faceNormal(f).y, 0.99) << "face " << f;
+            const int was = c.keptFaces[size_t(f)];
+            if (was < 0) {
+                EXPECT_EQ(m.faceCount(f), c.mergedCorners) << "face " << f;
+                continue;
+            }
+            // f[...] on the output lands on the input face that now has its number.
+            std::vector<Vec3> got, want;
+            for (int v : faceVerts(m, f)) got.push_back(m.points()[size_t(v)].d());
+            for (int v : faceVerts(before, was)) want.push_back(before.points()[size_t(v)].d());
+            ASSERT_EQ(got.size(), want.size()) << "face " << f;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_LT((got[i] - want[i]).length(), 1e-9) << "face " << f << " corner " << i;
+        }
+        EXPECT_NEAR(area, 9.0, 1e-9);
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Two faces meeting along two edges through a vertex only those edges use:
+// deleting one of them takes that vertex and the other edge too, and the
+// faces become one.
+TEST_F(Poly, DeletingAnEdgeOfASharedPathJoinsTheFacesAlongAllOfIt) {
+    ok(R"(createNode transform -n two;
+createNode mesh -n twoOrig -p two;
+	setAttr ".io" yes;
+	setAttr -s 7 ".vt[0:6]"  0 0 0 1 0 0 2 0 0 2 0 -2 1 0 -2 0 0 -2 1 0 -1;
+	setAttr -s 8 ".ed[0:7]"  0 1 0 1 2 0 2 3 0 3 4 0 4 5 0 5 0 0 1 6 0 6 4 0;
+	setAttr -s 2 -ch 10 ".fc[0:1]" -type "polyFaces" f 5 0 6 7 4 5 f 5 1 2 3 -8 -7;
+createNode mesh -n twoShape -p two;
+createNode deleteComponent -n dc;
+setAttr dc.dc -type componentList 1 "e[7]";
+connectAttr twoOrig.worldMesh[0] dc.inputGeometry;
+connectAttr dc.outputGeometry twoShape.inMesh;
+)");
+    const Mesh& m = mesh("twoShape");
+    ASSERT_EQ(m.numFaces(), 1);
+    EXPECT_EQ(m.faceCount(0), 6);
+    EXPECT_EQ(m.numVertices(), 6) << "vertex 6 goes";
+    EXPECT_EQ(m.numEdges(), 6);
+    std::string err;
+    EXPECT_TRUE(m.validate(&err)) << err;
+    EXPECT_NEAR(m.faceArea(0), 4.0, 1e-9);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 

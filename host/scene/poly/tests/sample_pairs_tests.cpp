@@ -124,11 +124,14 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the bevel now gives what the nodes after it show (323 vertices, 639 edges, 318 faces; the cross edges at "
-     "600, 602, 605..623; each chain end as four points) and polySplit1..5 land, but after the deletions that "
-     "follow (edges 597 and 598, vertex 322 twice, edge 594) polySplit6 finds no face holding both its points: "
-     "the application's tweaks after them show the chain end's point along the slab's back edge (320) gone and "
-     "every vertex below it keeping its number, which our deletions do not give"},
+     "the bevel gives what the nodes after it show (323 vertices, 639 edges, 318 faces) and polySplit1..5 land; "
+     "the deletions after them must leave 331 vertices (polyTweak4 moves the split rings' points from 331 on): "
+     "vertex 320 (the chain end's point along the slab's back edge) and the two points polySplit2 and 4 put on "
+     "edges, which vtx[322] twice dissolves once 320 is gone. In our bevel numbering e[597] and e[598] are rail-top "
+     "edges (295-299, 300-299) that leave all three; taking two of 320's three edges (636 with 631 or 632) in their "
+     "place gives exactly 331 vertices, so the bevel numbers the edges round this chain end (590..599, 631..638) "
+     "unlike the application, and polySplit6 (edge 433 at 1, edge 594 at 0) then joins 309 and 294, which share no "
+     "face"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "

@@ -114,4 +114,37 @@ TEST(Topology, RefusesWhatItCannotEdit) {
     EXPECT_NE(err.find("holes"), std::string::npos) << err;
 }
 
+// A unit square cut into four triangles round its centre (vertex 4, one UV
+// per vertex at its x, y): the centre goes with its four edges and the
+// triangles become the square, in the first triangle's place and starting
+// after the centre there; border and two-edge vertices are refused.
+TEST(Topology, MergingAroundAVertex) {
+    Mesh m;
+    std::vector<Vec3f> p{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}};
+    const std::vector<int> counts{3, 3, 3, 3}, fv{0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    std::string err;
+    ASSERT_TRUE(m.create(p, counts, fv, false, &err)) << err;
+    std::vector<float> u, v;
+    for (auto& q : p) u.push_back(q.x), v.push_back(q.y);
+    m.setUVs(0, u, v);
+    ASSERT_TRUE(m.assignUVs(0, counts, fv, &err)) << err;
+    EditMesh em;
+    ASSERT_TRUE(em.load(m, &err)) << err;
+    EXPECT_FALSE(em.mergeAroundVertex(0)) << "a border vertex";
+    EXPECT_FALSE(em.mergeAroundVertex(9));
+    EXPECT_EQ(em.faceSize(0), 3);
+    ASSERT_TRUE(em.mergeAroundVertex(4));
+    EXPECT_FALSE(em.mergeAroundVertex(4)) << "already gone";
+    EXPECT_FALSE(em.mergeAroundVertex(1)) << "now between two edges";
+    em.compact();
+    Mesh out;
+    ASSERT_TRUE(em.build(out, &err)) << err;
+    EXPECT_EQ(out.numVertices(), 4);
+    EXPECT_EQ(out.numEdges(), 4);
+    ASSERT_EQ(out.numFaces(), 1);
+    EXPECT_EQ(verts(out, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(uvs(out, 0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(out.validate(&err)) << err;
+}
+
 }  // namespace
