@@ -205,6 +205,9 @@ public:
     bool setStoredNormals(const std::vector<Vec3>& perFaceVertex, std::string* err = nullptr);
     // The same at the precision the mesh keeps: half the memory for big files.
     bool setStoredNormals(const std::vector<Vec3f>& perFaceVertex, std::string* err = nullptr);
+    // Takes the list over instead of copying it (the largest array of a big
+    // file); on failure the list is left as it was.
+    bool setStoredNormals(std::vector<Vec3f>&& perFaceVertex, std::string* err = nullptr);
     // Average of the normals at the vertex's corners.
     Vec3 vertexNormal(int v, bool angleWeighted) const;
     VertexNormalMethod normalMethod() const { return method_; }
@@ -223,6 +226,7 @@ public:
     bool setUVs(int s, std::vector<float>&& u, std::vector<float>&& v);
     // Assigns one UV id per corner of face f (ids must be valid in set s).
     bool setFaceUVIds(int s, int f, const std::vector<int>& ids, std::string* err = nullptr);
+    bool setFaceUVIds(int s, int f, const int* ids, std::size_t count, std::string* err = nullptr);
     // All faces at once: `counts` per face (0 = no UVs for that face), ids in order.
     bool assignUVs(int s, const std::vector<int>& counts, const std::vector<int>& ids, std::string* err = nullptr);
     // One corner at a time (a face counts as mapped once all its corners are).
@@ -242,6 +246,7 @@ public:
     bool setCurrentColorSet(int s);
     bool setColors(int s, const std::vector<Rgba>& colors);
     bool setFaceColorIds(int s, int f, const std::vector<int>& ids, std::string* err = nullptr);
+    bool setFaceColorIds(int s, int f, const int* ids, std::size_t count, std::string* err = nullptr);
     int colorId(int s, int fv) const { return colorSets_[s].fvIds[fv]; }
     // Appends a colour and assigns it to one corner / to every corner of a vertex.
     bool setFaceVertexColor(int s, int fv, const Rgba& c);

@@ -316,15 +316,21 @@ void Mesh::unlockFaceVertexNormal(int fv) {
     normalsValid_ = false;
 }
 
+namespace {
+template <typename V>
+bool unsetNormal(const V& n) {
+    return std::fabs(n.x) >= Mesh::kUnsetNormal || std::fabs(n.y) >= Mesh::kUnsetNormal || std::fabs(n.z) >= Mesh::kUnsetNormal ||
+           !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z);
+}
+}  // namespace
+
 template <typename V>
 bool Mesh::storeNormals(const std::vector<V>& n, std::string* err) {
     if (n.size() != size_t(numFaceVertices()))
         return fail(err, "normal data holds " + std::to_string(n.size()) + " entries for " +
                              std::to_string(numFaceVertices()) + " face-vertices");
     for (size_t i = 0; i < n.size(); ++i) {
-        bool unset = std::fabs(n[i].x) >= Mesh::kUnsetNormal || std::fabs(n[i].y) >= Mesh::kUnsetNormal ||
-                     std::fabs(n[i].z) >= Mesh::kUnsetNormal || !std::isfinite(n[i].x) || !std::isfinite(n[i].y) ||
-                     !std::isfinite(n[i].z);
+        bool unset = unsetNormal(n[i]);
         locked_[i] = unset ? 0 : 1;
         lockedNormals_[i] = unset ? Vec3f() : Vec3f(float(n[i].x), float(n[i].y), float(n[i].z));
     }
@@ -334,6 +340,20 @@ bool Mesh::storeNormals(const std::vector<V>& n, std::string* err) {
 
 bool Mesh::setStoredNormals(const std::vector<Vec3>& n, std::string* err) { return storeNormals(n, err); }
 bool Mesh::setStoredNormals(const std::vector<Vec3f>& n, std::string* err) { return storeNormals(n, err); }
+bool Mesh::setStoredNormals(std::vector<Vec3f>&& n, std::string* err) {
+    if (n.size() != size_t(numFaceVertices()))
+        return fail(err, "normal data holds " + std::to_string(n.size()) + " entries for " +
+                             std::to_string(numFaceVertices()) + " face-vertices");
+    // Cleared in place, then the list becomes the mesh's own.
+    for (size_t i = 0; i < n.size(); ++i) {
+        const bool unset = unsetNormal(n[i]);
+        locked_[i] = unset ? 0 : 1;
+        if (unset) n[i] = Vec3f();
+    }
+    lockedNormals_.swap(n);
+    normalsValid_ = false;
+    return true;
+}
 
 Vec3 Mesh::vertexNormal(int v, bool angleWeighted) const {
     Vec3 s;

@@ -76,16 +76,20 @@ bool Mesh::setUVs(int s, std::vector<float>&& u, std::vector<float>&& v) {
 }
 
 bool Mesh::setFaceUVIds(int s, int f, const std::vector<int>& ids, std::string* err) {
+    return setFaceUVIds(s, f, ids.data(), ids.size(), err);
+}
+
+bool Mesh::setFaceUVIds(int s, int f, const int* ids, std::size_t count, std::string* err) {
     if (s < 0 || s >= numUVSets()) return fail(err, "no UV set " + std::to_string(s));
     if (!validFace(f)) return fail(err, "no face " + std::to_string(f));
-    if (int(ids.size()) != counts_[f])
+    if (count != std::size_t(counts_[f]))
         return fail(err, "face " + std::to_string(f) + " has " + std::to_string(counts_[f]) + " corners, " +
-                             std::to_string(ids.size()) + " UV ids given");
+                             std::to_string(count) + " UV ids given");
     MeshUVSet& set = uvSets_[s];
-    for (int id : ids)
-        if (id < 0 || id >= int(set.u.size()))
-            return fail(err, "UV id " + std::to_string(id) + " out of range (" + std::to_string(set.u.size()) + " UVs)");
-    std::copy(ids.begin(), ids.end(), set.fvIds.begin() + offsets_[f]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (ids[i] < 0 || ids[i] >= int(set.u.size()))
+            return fail(err, "UV id " + std::to_string(ids[i]) + " out of range (" + std::to_string(set.u.size()) + " UVs)");
+    std::copy(ids, ids + count, set.fvIds.begin() + offsets_[f]);
     return true;
 }
 
@@ -181,17 +185,21 @@ bool Mesh::setColors(int s, const std::vector<Rgba>& colors) {
 }
 
 bool Mesh::setFaceColorIds(int s, int f, const std::vector<int>& ids, std::string* err) {
+    return setFaceColorIds(s, f, ids.data(), ids.size(), err);
+}
+
+bool Mesh::setFaceColorIds(int s, int f, const int* ids, std::size_t count, std::string* err) {
     if (s < 0 || s >= numColorSets()) return fail(err, "no colour set " + std::to_string(s));
     if (!validFace(f)) return fail(err, "no face " + std::to_string(f));
-    if (int(ids.size()) != counts_[f])
+    if (count != std::size_t(counts_[f]))
         return fail(err, "face " + std::to_string(f) + " has " + std::to_string(counts_[f]) + " corners, " +
-                             std::to_string(ids.size()) + " colour ids given");
+                             std::to_string(count) + " colour ids given");
     MeshColorSet& set = colorSets_[s];
     // -1 leaves a corner without colour, as scene files allow.
-    for (int id : ids)
-        if (id < -1 || id >= int(set.colors.size()))
-            return fail(err, "colour id " + std::to_string(id) + " out of range (" + std::to_string(set.colors.size()) + " colours)");
-    std::copy(ids.begin(), ids.end(), set.fvIds.begin() + offsets_[f]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (ids[i] < -1 || ids[i] >= int(set.colors.size()))
+            return fail(err, "colour id " + std::to_string(ids[i]) + " out of range (" + std::to_string(set.colors.size()) + " colours)");
+    std::copy(ids, ids + count, set.fvIds.begin() + offsets_[f]);
     return true;
 }
 

@@ -247,9 +247,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
                 if (cnt < std::size_t(n))
                     return fail(err, who + "face " + std::to_string(f) + " has " + std::to_string(n) + " corners but " +
                                          std::to_string(cnt) + (uv ? " UV ids" : " colour ids"));
-                idScratch.assign(ids, ids + n);
                 std::string e;
-                if (!(uv ? m.setFaceUVIds(set, int(f), idScratch, &e) : m.setFaceColorIds(set, int(f), idScratch, &e)))
+                if (!(uv ? m.setFaceUVIds(set, int(f), ids, std::size_t(n), &e) : m.setFaceColorIds(set, int(f), ids, std::size_t(n), &e)))
                     return fail(err, who + e);
                 return true;
             });
@@ -301,7 +300,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
             host::mel::interpreter().warning("Mesh " + shape.name + ": .n holds " + std::to_string(held + outside) +
                                              " normals for " + std::to_string(want) +
                                              " face-vertices; the normals are computed instead.");
-        else if (!m.setStoredNormals(normals, &e))
+        else if (!m.setStoredNormals(std::move(normals), &e))
             host::mel::interpreter().warning("Mesh " + shape.name + ": " + e + "; the normals are computed instead.");
     }
     // Current sets by name.

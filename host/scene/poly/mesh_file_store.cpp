@@ -199,7 +199,7 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     g.count = count;
     g.start.reserve(std::size_t(count) + 1);
     g.data.reserve(n + std::size_t(count));  // a record is at most one int longer than its words
-    std::vector<int> uvLists, colorLists;
+    std::vector<int> colorLists;
     std::size_t pos = 0;
     // "cnt id..." with every id >= minId onto `out`; edge ids also below edgeCount.
     auto list = [&](std::vector<int>& out, long minId, bool edges) {
@@ -220,7 +220,10 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
         if (pos >= n || w[pos].quoted || w[pos].text != "f") return declined;
         ++pos;
         if (!list(g.data, INT_MIN, true) || g.data[g.start.back()] < 3) return declined;
-        uvLists.clear();
+        // UV lists go straight after their count; colour lists, which follow
+        // them in the record, wait aside (a face may give them first).
+        const std::size_t nUvAt = g.data.size();
+        g.data.push_back(0);
         colorLists.clear();
         int nUv = 0, nColor = 0;
         while (pos < n && !(w[pos].text == "f" && !w[pos].quoted)) {
@@ -231,7 +234,7 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
                 int set = 0;
                 if (pos >= n || !wordInt(w[pos], set) || set < 0 || set > 100000) return declined;
                 ++pos;
-                std::vector<int>& out = uv ? uvLists : colorLists;
+                std::vector<int>& out = uv ? g.data : colorLists;
                 out.push_back(set);
                 if (!list(out, uv ? 0 : -1, false)) return declined;
                 ++(uv ? nUv : nColor);
@@ -245,8 +248,7 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
                 return declined;  // holes and anything unknown
             }
         }
-        g.data.push_back(nUv);
-        g.data.insert(g.data.end(), uvLists.begin(), uvLists.end());
+        g.data[nUvAt] = nUv;
         g.data.push_back(nColor);
         g.data.insert(g.data.end(), colorLists.begin(), colorLists.end());
     }

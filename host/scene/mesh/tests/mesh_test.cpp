@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using host::scene::Mesh;
@@ -153,17 +154,63 @@ TEST(MeshNormals, LockedNormalsKept) {
 }
 
 TEST(MeshNormals, StoredNormalsFromFileData) {
+    // The same list through each setter: double, float copied, float taken over.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        Mesh m = cube(false);
+        // A corner locked before is unlocked unless the list sets it.
+        m.setFaceVertexNormal(4, {1, 0, 0});
+        std::vector<Vec3f> stored(24, Vec3f(1e20f, 1e20f, 1e20f));
+        stored[5] = Vec3f(0, 0.6f, 0.8f);
+        stored[6] = Vec3f(0, inf, 0);
+        stored[7] = Vec3f(nan, 0, 1);
+        stored[8] = Vec3f(0, 0, -1);
+        std::vector<Vec3> wide;
+        for (const Vec3f& n : stored) wide.push_back(Vec3(n.x, n.y, n.z));
+        ASSERT_TRUE(how == 0 ? m.setStoredNormals(wide) : how == 1 ? m.setStoredNormals(stored) : m.setStoredNormals(std::move(stored)));
+        for (int fv = 0; fv < 24; ++fv) EXPECT_EQ(m.isNormalLocked(fv), fv == 5 || fv == 8) << fv;
+        expectNear(m.faceVertexNormal(5), {0, 0.6, 0.8});
+        expectNear(m.faceVertexNormal(8), {0, 0, -1});
+        expectNear(m.faceVertexNormal(4), {0, 1, 0});
+        for (int fv : {6, 7}) EXPECT_TRUE(std::isfinite(m.faceVertexNormal(fv).x)) << fv;
+        EXPECT_TRUE(m.validate());
+        // A list of the wrong length is refused and the normals stay.
+        std::string err;
+        std::vector<Vec3f> shortList(3, Vec3f(1, 0, 0));
+        EXPECT_FALSE(how == 0 ? m.setStoredNormals(std::vector<Vec3>(3), &err) : how == 1 ? m.setStoredNormals(shortList, &err)
+                                                                                         : m.setStoredNormals(std::move(shortList), &err));
+        EXPECT_NE(err.find("face-vertices"), std::string::npos);
+        EXPECT_TRUE(m.isNormalLocked(5));
+        expectNear(m.faceVertexNormal(5), {0, 0.6, 0.8});
+    }
+}
+
+TEST(MeshFileData, CornerIdsFromAList) {
+    // Ids straight from a file's face record: a pointer and a count, the
+    // count checked against the face and each id against the set.
     Mesh m = cube(false);
-    std::vector<Vec3> stored(24, Vec3(1e20, 1e20, 1e20));
-    stored[5] = Vec3(0, 0.6, 0.8);
-    ASSERT_TRUE(m.setStoredNormals(stored));
-    EXPECT_TRUE(m.isNormalLocked(5));
-    EXPECT_FALSE(m.isNormalLocked(4));
-    expectNear(m.faceVertexNormal(5), {0, 0.6, 0.8});
-    expectNear(m.faceVertexNormal(4), {0, 1, 0});
+    ASSERT_TRUE(m.setUVs(0, {0, 1, 1, 0}, {0, 0, 1, 1}));
+    const int cs = m.createColorSet("c");
+    ASSERT_TRUE(m.setColors(cs, {Rgba{1, 0, 0, 1}, Rgba{0, 1, 0, 1}}));
+    const int record[] = {3, 2, 1, 0, 99};
     std::string err;
-    EXPECT_FALSE(m.setStoredNormals(std::vector<Vec3>(3), &err));
-    EXPECT_NE(err.find("face-vertices"), std::string::npos);
+    ASSERT_TRUE(m.setFaceUVIds(0, 2, record, 4, &err)) << err;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.uvId(0, m.faceOffset(2) + i), 3 - i);
+    EXPECT_FALSE(m.faceHasUVs(0, 1));
+    EXPECT_FALSE(m.setFaceUVIds(0, 1, record, 3, &err));
+    EXPECT_NE(err.find("3 UV ids given"), std::string::npos) << err;
+    EXPECT_FALSE(m.setFaceUVIds(0, 1, record + 1, 4, &err));
+    EXPECT_NE(err.find("UV id 99 out of range"), std::string::npos) << err;
+    EXPECT_FALSE(m.faceHasUVs(0, 1));
+    const int colours[] = {1, -1, 0, 1};
+    ASSERT_TRUE(m.setFaceColorIds(cs, 3, colours, 4, &err)) << err;
+    EXPECT_EQ(m.colorId(cs, m.faceOffset(3) + 1), -1);
+    EXPECT_EQ(m.colorId(cs, m.faceOffset(3) + 3), 1);
+    EXPECT_FALSE(m.setFaceColorIds(cs, 3, record, 4, &err));
+    EXPECT_NE(err.find("colour id 3 out of range"), std::string::npos) << err;
+    EXPECT_FALSE(m.setFaceColorIds(cs, 3, colours, 5, &err));
+    EXPECT_EQ(m.colorId(cs, m.faceOffset(3) + 3), 1);
 }
 
 TEST(MeshFileData, PolyFacesWithReversedEdges) {

@@ -362,6 +362,26 @@ TEST_F(Poly, RangedFacesReadLikeSingleFaces) {
         expectSameMesh(mesh("gShape"), eachMesh->mesh);
         EXPECT_EQ(warnings, eachWarnings) << to;
     }
+    // Colour lists ahead of the UV lists in a face (both UV sets, where a
+    // face has them) read as the usual order does.
+    {
+        std::size_t pick = faceText.size();
+        for (std::size_t f = 0; f < faceText.size(); ++f)
+            if (faceText[f].find(" mc ") != std::string::npos && faceText[f].find(" mu ") != std::string::npos &&
+                (pick == faceText.size() || faceText[f].find(" mu 1 ") != std::string::npos))
+                pick = f;
+        ASSERT_LT(pick, faceText.size());
+        const std::string& t = faceText[pick];
+        const std::size_t mu = t.find(" mu "), mc = t.find(" mc ");
+        ASSERT_LT(mu, mc) << t;
+        const std::string swapped = t.substr(0, mu) + t.substr(mc) + t.substr(mu, mc - mu);
+        std::string ranged = faces(0, 11);
+        ranged.replace(ranged.find(t), t.size(), swapped);
+        auto r = read(head + ranged, "order.ma");
+        ASSERT_TRUE(r.ok) << r.error;
+        expectSameMesh(mesh("gShape"), made);
+        EXPECT_TRUE(warnings.empty()) << warnings[0];
+    }
     // Bad faces inside a long range fail the read with the per-face reason,
     // the file and the line; a gap between ranges is a missing face.
     const int fcLineNo = 1 + int(std::count(head.begin(), head.end(), '\n'));
