@@ -288,10 +288,52 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             std::vector<int> ids = r.uvSet(s).fvIds;
             std::map<int, int> owner;              // uv id -> group that keeps it
             std::map<std::pair<int, int>, int> copy;  // (uv, group) -> new id
+            // New UVs are numbered as the application does: cut edges from
+            // the highest down, each end once. Round an inner vertex the
+            // group with the face the edge runs into keeps the UV; round a
+            // border vertex the one with the face it runs out of. The other
+            // groups get new UVs in face order. (Corners no cut edge reaches
+            // are left to the pass below.)
+            for (int e = r.numEdges(); e-- > 0;) {
+                if (!cut[size_t(e)]) continue;
+                for (int vx : {r.edge(e).v0, r.edge(e).v1}) {
+                    int keepFv = -1;
+                    bool border = false;
+                    for (int ve : r.vertexEdges(vx)) border = border || r.onBoundaryEdge(ve);
+                    for (int f : r.edgeFaces(e)) {
+                        int c = r.findCorner(f, vx);
+                        if (c < 0) continue;
+                        int k = r.faceCount(f), off = r.faceOffset(f), li = c - off;
+                        int prevV = r.faceVertex(f, (li + k - 1) % k);
+                        int other = r.edge(e).v0 == vx ? r.edge(e).v1 : r.edge(e).v0;
+                        if ((prevV == other) != border) keepFv = c;
+                    }
+                    if (keepFv < 0 || ids[size_t(keepFv)] < 0) continue;
+                    int id = ids[size_t(keepFv)];
+                    if (owner.count(id)) continue;
+                    owner[id] = root(keepFv);
+                    std::vector<std::pair<int, int>> others;  // (face, fv)
+                    for (int f : r.vertexFaces(vx)) {
+                        int c = r.findCorner(f, vx);
+                        if (c >= 0 && ids[size_t(c)] == id && root(c) != owner[id]) others.push_back({f, c});
+                    }
+                    std::sort(others.begin(), others.end());
+                    for (auto& [f, c] : others) {
+                        (void)f;
+                        auto [ct, made] = copy.emplace(std::make_pair(id, root(c)), int(u.size()));
+                        if (made) {
+                            u.push_back(u[size_t(id)]);
+                            v.push_back(v[size_t(id)]);
+                        }
+                    }
+                }
+            }
             for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
                 int id = ids[size_t(fv)];
                 if (id < 0) continue;
                 int g = root(fv);
+                auto cit = copy.find(std::make_pair(id, g));
+                if (cit != copy.end()) { ids[size_t(fv)] = cit->second; continue; }
                 auto [it, fresh] = owner.emplace(id, g);
                 if (fresh || it->second == g) continue;
                 auto [ct, made] = copy.emplace(std::make_pair(id, g), int(u.size()));
@@ -383,8 +425,9 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
                         v[k] = float(ki * x + kr * y + v[size_t(ta)]);
                     }
             }
-            // The second face's corners take the first face's UVs along the edge.
-            std::map<int, int> join{{a1, a0}, {b1, b0}};
+            // The UVs along the edge become one each; the lower id stays, as
+            // in polyMapSew (a cut gives the split-off side the higher one).
+            std::map<int, int> join{{std::max(a0, a1), std::min(a0, a1)}, {std::max(b0, b1), std::min(b0, b1)}};
             for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
                 auto it = join.find(ids[size_t(fv)]);
                 if (it != join.end()) ids[size_t(fv)] = it->second;

@@ -256,6 +256,30 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
     }
 }
 
+// Which corners a cut gives new UVs, and their numbers (tweaks downstream
+// go by number). A 2 x 2 plane (UV = vertex number) cut along the middle
+// column, e[3] (1-4) and e[8] (4-7). The highest edge first: at inner
+// vertex 4, e[8] runs out of face 2 and into face 3, so face 3's side
+// (faces 1, 3) keeps UV 4 and faces 0 and 2 get UV 9; at border vertex 7,
+// e[8] runs out of face 3, which keeps UV 7, face 2 gets UV 10. Then e[3]:
+// at border vertex 1 it runs out of face 0 (1 -> 4), face 1 gets UV 11.
+TEST_F(History, MapCutNumbersNewUVsAlongTheCutFromTheHighestEdge) {
+    ok("polyPlane -n p -sx 2 -sy 2; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 2 e[3] e[8];"
+       "connectAttr pShape.outMesh cut.ip;");
+    feed("cut", "c");
+    Mesh m = mesh("cShape");
+    ASSERT_EQ(m.edge(3).v0, 1);
+    ASSERT_EQ(m.edge(8).v0, 4);
+    ASSERT_EQ(m.uvSet(0).u.size(), 12u);
+    const struct {
+        int face, vertex, uv;
+    } want[] = {{0, 4, 9}, {2, 4, 9}, {1, 4, 4}, {3, 4, 4}, {2, 7, 10}, {3, 7, 7}, {0, 1, 1}, {1, 1, 11}, {0, 0, 0}};
+    for (const auto& w : want)
+        EXPECT_EQ(m.uvId(0, m.findCorner(w.face, w.vertex)), w.uv) << "face " << w.face << " at vertex " << w.vertex;
+    EXPECT_FLOAT_EQ(m.uvSet(0).u[9], m.uvSet(0).u[4]);
+    EXPECT_FLOAT_EQ(m.uvSet(0).v[11], m.uvSet(0).v[1]);
+}
+
 TEST_F(History, MapDelCutAndSewChangeWhichCornersShareUVs) {
     ok("polyPlane -n p -sx 2 -sy 1; createNode polyMapDel -n del; setAttr del.ics -type componentList 1 f[0];"
        "connectAttr pShape.outMesh del.ip;");

@@ -295,11 +295,12 @@ const Open kOpen[] = {
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
-// be reproduced.) A UV cut followed by UV tweaks: the tweaks go by UV number, and the cut
-// numbers the UVs it adds unlike the application (it takes the cut edges
-// from the highest down, one new UV per split-off group; which group round a
-// vertex keeps the old number is not worked out).
-constexpr const char* kCutThenTweak = "polyMapCut numbers its new UVs unlike the application, and polyTweakUV after it moves UVs by number";
+// be reproduced.) These pass through a UV cut and then UV tweaks, which go
+// by UV number: round some vertices the cut lets a different group keep the
+// old number than the application does.
+constexpr const char* kCutThenTweak =
+    "polyMapCut keeps the old UV number on a different group than the application round some vertices, and "
+    "polyTweakUV after it moves UVs by number";
 const Open kOpenUV[] = {
     {"bm_MedievalSword", "Blade", kCutThenTweak},
     {"bm_MedievalSword", "Handle", kCutThenTweak},
@@ -307,12 +308,6 @@ const Open kOpenUV[] = {
     {"bm_SkiiBall", "pCube1", kCutThenTweak},
     {"bm_SkiiBall", "pCube5", kCutThenTweak},
     {"bm_SkiiBall", "pCube6", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder1", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder2", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder3", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder4", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder5", kCutThenTweak},
-    {"bm_SkiiBall", "pCylinder6", kCutThenTweak},
 };
 
 template <size_t N>
