@@ -54,7 +54,7 @@ int elementWidth(const Attribute* a) {
 int typedArray(const std::string& t, const Attribute* a, const std::vector<double>& nums) {
     (void)a;
     std::size_t per = t == "pointArray" ? 4 : t == "vectorArray" ? 3 : 1;
-    if (nums.empty() || nums[0] < 0 || nums[0] != std::floor(nums[0])) return -1;
+    if (nums.empty() || nums[0] < 0 || nums[0] != std::floor(nums[0]) || nums[0] > double(nums.size())) return -1;
     auto n = static_cast<std::size_t>(nums[0]);
     if ((nums.size() - 1) / per != n || (nums.size() - 1) % per != 0) return -1;
     return static_cast<int>(per);

@@ -296,9 +296,9 @@ bool Writer::leafWords(Attribute* a, const Slot& slot, std::string& w, bool& dif
         // Kept attributes have no default a reader would fall back to.
         differs = *d != a->defaultNumber || a->kind == AttrKind::Generic;
         if (a->kind == AttrKind::Unit) w = formatNumber(toUiUnits(a->unit, *d));
-        else if (a->kind == AttrKind::Enum) w = std::to_string(static_cast<long long>(std::llround(*d)));
+        else if (a->kind == AttrKind::Enum) w = std::to_string(vl2platform::roundTo<long long>(*d));
         else if (a->kind == AttrKind::Numeric && a->numeric == NumericType::kBoolean) w = *d != 0 ? "yes" : "no";
-        else if (a->kind == AttrKind::Numeric && isIntType(a->numeric)) w = std::to_string(static_cast<long long>(std::llround(*d)));
+        else if (a->kind == AttrKind::Numeric && isIntType(a->numeric)) w = std::to_string(vl2platform::roundTo<long long>(*d));
         else if (a->kind == AttrKind::Numeric && isFloatType(a->numeric)) w = formatFloatNumber(vl2platform::toFloat(*d));
         else w = formatNumber(*d);
         return true;

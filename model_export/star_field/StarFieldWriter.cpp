@@ -4,6 +4,7 @@
 
 #include <attr_helpers/attr_helpers.h>
 #include <chunk/ChunkWriter.h>
+#include <platform/number_casts.h>
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDag.h>
@@ -31,8 +32,9 @@ void writeStarField(ChunkWriter& out, const MObject& node) {
     out.beginNrml(fourCC("STRF"), 1000);
     out.writeUInt32(static_cast<std::uint32_t>(stars.size()));
     for (const StarField::Star& s : stars) {
-        const float v[7] = {float(s.position.x), float(s.position.y), float(s.position.z),
-                            float(s.color.x), float(s.color.y), float(s.color.z), float(s.size)};
+        using vl2platform::toFloat;
+        const float v[7] = {toFloat(s.position.x), toFloat(s.position.y), toFloat(s.position.z),
+                            toFloat(s.color.x),    toFloat(s.color.y),    toFloat(s.color.z), toFloat(s.size)};
         for (float f : v) out.writeFloat(f);
     }
     out.endChunk();

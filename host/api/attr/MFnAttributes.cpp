@@ -291,7 +291,7 @@ MStatus MFnNumericAttribute::getDefault(double& v) const {
     return MStatus::kSuccess;
 }
 MStatus MFnNumericAttribute::getDefault(bool& v) const { double d = 0; MStatus s = getDefault(d); v = d != 0; return s; }
-MStatus MFnNumericAttribute::getDefault(int& v) const { double d = 0; MStatus s = getDefault(d); v = static_cast<int>(d); return s; }
+MStatus MFnNumericAttribute::getDefault(int& v) const { double d = 0; MStatus s = getDefault(d); v = vl2platform::truncToInt(d); return s; }
 MStatus MFnNumericAttribute::getDefault(float& v) const { double d = 0; MStatus s = getDefault(d); v = vl2platform::toFloat(d); return s; }
 MStatus MFnNumericAttribute::setDefault(double v) {
     Attribute* a = attrOf(obj_);
@@ -447,7 +447,7 @@ MStatus MFnEnumAttribute::setDefault(const MString& name) {
 MStatus MFnEnumAttribute::getDefault(short& index) const {
     Attribute* a = attrOf(obj_);
     if (!a) return MStatus::kFailure;
-    index = static_cast<short>(a->defaultNumber);
+    index = vl2platform::truncTo<short>(a->defaultNumber);
     return MStatus::kSuccess;
 }
 

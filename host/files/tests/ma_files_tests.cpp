@@ -368,6 +368,17 @@ TEST_F(MaReading, NumbersBeyondTheirTypesRangeSaturate) {
     EXPECT_EQ(query("getAttr b.ro"), "32767");
     // A rotate order no int holds is the default order: scale, then the move.
     EXPECT_EQ(query("getAttr b.mx"), "2 0 0 0 0 2 0 0 0 0 2 0 5 6 7 1");
+    // A whole number held at the top of its type saves as that number, not
+    // wrapped round to the bottom.
+    mel("file -f -new;");
+    ASSERT_FALSE(failed(readMayaAsciiText("createNode transform -n c;\naddAttr -ln big -at \"int64\";\n"
+                                          "addAttr -ln low -at \"int64\";\nsetAttr \".big\" 1e300;\nsetAttr \".low\" -1e300;\n",
+                                          "int64.ma")));
+    host::files::MaWriteOptions o;
+    o.fileName = "int64.ma";
+    const std::string saved = host::files::mayaAsciiText(o);
+    EXPECT_NE(saved.find("setAttr \".big\" 9223372036854775807;"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("setAttr \".low\" -9223372036854775808;"), std::string::npos) << saved;
 }
 
 // Statements that would reach outside the scene are refused, not run.

@@ -34,6 +34,5 @@ Int roundTo(double v, Int lo = std::numeric_limits<Int>::min(), Int hi = std::nu
 }
 
 inline int truncToInt(double v) { return truncTo<int>(v); }
-inline int roundToInt(double v) { return roundTo<int>(v); }
 
 }  // namespace vl2platform

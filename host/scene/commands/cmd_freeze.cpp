@@ -52,7 +52,7 @@ void bakeShape(Node* shape, const Matrix4& m) {
         for (auto& q : pts) {
             double p[3] = {q.x, q.y, q.z};
             pointTimes(m, p);
-            q = Mesh::Vec3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+            q = Mesh::Vec3f(Mesh::Vec3(p[0], p[1], p[2]));
         }
         g->mesh.setPoints(pts);
         geometryChanged(shape);

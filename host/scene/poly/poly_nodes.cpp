@@ -7,6 +7,8 @@
 #include "scene/poly/poly_eval.h"
 #include "scene/poly/primitives.h"
 
+#include <platform/number_casts.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -56,8 +58,7 @@ Vec3 axisOf(Node& n) {
 bool uvsOn(Node& n) { return scene().getDouble(n.plug("createUVs")) != 0; }
 double num(Node& n, const char* a) { return scene().getDouble(n.plug(a)); }
 int count(Node& n, const char* a) {
-    double v = num(n, a);
-    return v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : int(v);
+    return vl2platform::truncTo<int>(num(n, a), -1000000, 1000000);
 }
 
 MStatus computePrimitive(Node& n, const Plug& p) {
