@@ -33,8 +33,8 @@ std::vector<std::uint8_t> makeFile(bool modes)
     LayeredImage doc = examples::makeLayeredTexture(1024, 1024, examples::hullLayers());
     if (modes) {
         const char* keys[] = {"mul ", "scrn", "over"};
-        for (int k = 2; k < doc.layerCount(); ++k) {
-            std::memcpy(doc.layer(k).blendKey.data(), keys[(k - 2) % 3], 4);
+        for (int k = 1; k < doc.layerCount() && k <= 3; ++k) {
+            std::memcpy(doc.layer(k).blendKey.data(), keys[k - 1], 4);
             doc.layer(k).opacity = 200;
         }
     }

@@ -72,12 +72,11 @@ struct LayerPlanes {
             // the record was edited) may leave the buffer partly unwritten;
             // the zeroing path gives it the defined reading. A ZIP stream
             // writes every byte, zero on failure.
-            const bool whole =
-                base[slot] && (ch.compression == 1
-                                   ? packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get())
-                                   : (zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h,
-                                              packed[slot].get()),
-                                      true));
+            bool whole = base[slot] != nullptr;
+            if (whole && ch.compression == 1)
+                whole = packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get());
+            else if (whole)
+                zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h, packed[slot].get());
             if (!whole) {
                 plane[slot] = image.decodeChannel(layer, int(c));
                 base[slot] = plane[slot].data();
@@ -134,6 +133,15 @@ void interleaveRow(std::uint32_t* to, const LayerPlanes& src, std::size_t y, std
 // so the blend times 255, rounded down as the 8-bit result is, is
 // floor((T A + 255 D (65025 - A)) / (255 x 65025)), exactly.
 enum class Mode { Normal, Multiply, Screen, Overlay };
+
+// How a layer blends: the modes not modelled blend as normal.
+Mode modeOf(const LayerRecord& rec)
+{
+    return keyIs(rec.blendKey, "mul ")   ? Mode::Multiply
+           : keyIs(rec.blendKey, "scrn") ? Mode::Screen
+           : keyIs(rec.blendKey, "over") ? Mode::Overlay
+                                         : Mode::Normal;
+}
 
 template <Mode M>
 std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
@@ -198,6 +206,7 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
         unsigned any = 0, all = 255;
         if (n == kSpan) {
             // Whole words: the spans' bytes in any order say the same.
+            static_assert(kSpan == 32, "the span's alpha is folded as four 8-byte words");
             std::uint64_t w[kSpan / 8];
             std::memcpy(w, alpha + i, kSpan);
             const std::uint64_t anyWord = w[0] | w[1] | w[2] | w[3], allWord = w[0] & w[1] & w[2] & w[3];
@@ -230,8 +239,7 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
 bool hidesBelow(const LayeredImage& image, int layer)
 {
     const LayerRecord& rec = image.layers()[std::size_t(layer)];
-    if (rec.hidden() || rec.opacity != 255 || keyIs(rec.blendKey, "mul ") || keyIs(rec.blendKey, "scrn") ||
-        keyIs(rec.blendKey, "over") || image.depth() != 8 || rec.left > 0 || rec.top > 0 ||
+    if (rec.hidden() || rec.opacity != 255 || modeOf(rec) != Mode::Normal || image.depth() != 8 || rec.left > 0 || rec.top > 0 ||
         rec.right < image.width() || rec.bottom < image.height())
         return false;
     const std::size_t w = std::size_t(rec.width()), h = std::size_t(rec.height());
@@ -368,9 +376,11 @@ void LayeredImage::computeComposite() const
     }
     // Layers under one that hides them all are never decoded.
     int from = 0;
-    for (int k = layerCount() - 1; k >= 1 && from == 0; --k)
-        if (hidesBelow(*this, k))
+    for (int k = layerCount() - 1; k >= 1; --k)
+        if (hidesBelow(*this, k)) {
             from = k;
+            break;
+        }
     LayerPlanes planes;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
     // and hidden flag are not consulted.
@@ -390,10 +400,13 @@ void LayeredImage::computeComposite() const
         // the destination as it is, so only the covered part is blended.
         planes.load(*this, k);
         const Covered area(rec, width_, height_);
-        auto blend = keyIs(rec.blendKey, "mul ")   ? &blendRow<Mode::Multiply>
-                     : keyIs(rec.blendKey, "scrn") ? &blendRow<Mode::Screen>
-                     : keyIs(rec.blendKey, "over") ? &blendRow<Mode::Overlay>
-                                                   : &blendRow<Mode::Normal>;  // and the modes not modelled
+        auto blend = &blendRow<Mode::Normal>;
+        switch (modeOf(rec)) {
+        case Mode::Multiply: blend = &blendRow<Mode::Multiply>; break;
+        case Mode::Screen: blend = &blendRow<Mode::Screen>; break;
+        case Mode::Overlay: blend = &blendRow<Mode::Overlay>; break;
+        case Mode::Normal: break;
+        }
         for (int y = area.y0; y < area.y1; ++y)
             blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
                   std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, rec.opacity);

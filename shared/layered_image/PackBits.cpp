@@ -195,19 +195,24 @@ std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
     return other ? kNotPairs : total;
 }
 
+// The table describes the data: it fits, and every row, decoded or not,
+// lies within what follows it.
+bool tableFits(const std::uint8_t* data, std::size_t size, std::size_t tableRows)
+{
+    if (tableRows > size / 2)
+        return false;
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < tableRows; ++r)
+        total += tableEntry(data, r);
+    return total <= size - 2 * tableRows;
+}
+
 }  // namespace
 
 bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
                   std::size_t rows, std::uint8_t* out)
 {
-    if (rows > tableRows || tableRows > size / 2)
-        return false;
-    // The table describes the data: every row, decoded or not, lies within it.
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < tableRows; ++r)
-        total += tableEntry(data, r);
-    const std::size_t body = size - 2 * tableRows;
-    if (total > body)
+    if (rows > tableRows || !tableFits(data, size, tableRows))
         return false;
     const std::uint8_t* at = data + 2 * tableRows;
     bool complete = true;
@@ -232,12 +237,7 @@ bool packBitsRowsAre(const std::uint8_t* data, std::size_t size, std::size_t row
                      std::uint8_t value)
 {
     // The same table checks as packBitsRows: a table it refuses decodes as zero.
-    if (rows > size / 2)
-        return false;
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < rows; ++r)
-        total += tableEntry(data, r);
-    if (total > size - 2 * rows)
+    if (!tableFits(data, size, rows))
         return false;
     const std::uint8_t* in = data + 2 * rows;
     for (std::size_t r = 0; r < rows; ++r) {

@@ -188,10 +188,8 @@ MelValue createNodeCmd(CommandContext& ctx) {
         // them; one below a parent is a shape-like leaf whose attributes are
         // its own, not a transform's); else a plain dependency node.
         const records::DagNameKind kind = records::dagNameKind(name);
-        const char* standIn = kind == records::DagNameKind::Parent ? "unknownTransform"
-                              : parent                             ? "unknownDag"
-                              : kind == records::DagNameKind::Node ? "unknownTransform"
-                                                                   : "unknown";
+        const bool holds = kind == records::DagNameKind::Parent || (!parent && kind == records::DagNameKind::Node);
+        const char* standIn = holds ? "unknownTransform" : parent ? "unknownDag" : "unknown";
         n = S().createNode(standIn, name.empty() ? type + "#" : name, parent, &err);
         if (n) n->unknownType = type;
     } else {

@@ -117,11 +117,11 @@ bool deleteInside(const Mesh& m, const ComponentListData& list, Mesh& out, std::
     return em.build(out, err);
 }
 
+}  // namespace
+
 // deleteComponent: faces go with what only they used. Edges and vertices
 // inside the mesh go as deleteInside says; otherwise a vertex takes every
 // face around it and a border edge its face.
-}  // namespace
-
 MStatus computeDeleteComponent(Node& n, const Plug& p) {
     Scene& s = scene();
     Plug og = n.plug("outputGeometry");
@@ -140,7 +140,8 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
             return MStatus::kSuccess;
         }
     const Mesh& m = src->mesh;
-    if (list->indices("f", m.numFaces()).empty()) {
+    const std::vector<int> faces = list->indices("f", m.numFaces());
+    if (faces.empty()) {
         Mesh out;
         std::string err;
         if (deleteInside(m, *list, out, &err)) {
@@ -154,7 +155,7 @@ MStatus computeDeleteComponent(Node& n, const Plug& p) {
         }
     }
     std::vector<char> keep(size_t(m.numFaces()), 1);
-    for (int f : list->indices("f", m.numFaces()))
+    for (int f : faces)
         if (f < m.numFaces()) keep[size_t(f)] = 0;
     for (int v : list->indices("vtx", m.numVertices()))
         if (v < m.numVertices())

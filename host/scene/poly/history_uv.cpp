@@ -312,14 +312,10 @@ MStatus computeMapCut(Node& n, const Plug& p) {
                     int id = ids[size_t(keepFv)];
                     if (owner.count(id)) continue;
                     owner[id] = root(keepFv);
-                    std::vector<std::pair<int, int>> others;  // (face, fv)
+                    // The other groups get new UVs in face order (vertexFaces' order).
                     for (int f : r.vertexFaces(vx)) {
                         int c = r.findCorner(f, vx);
-                        if (c >= 0 && ids[size_t(c)] == id && root(c) != owner[id]) others.push_back({f, c});
-                    }
-                    std::sort(others.begin(), others.end());
-                    for (auto& [f, c] : others) {
-                        (void)f;
+                        if (c < 0 || ids[size_t(c)] != id || root(c) == owner[id]) continue;
                         auto [ct, made] = copy.emplace(std::make_pair(id, root(c)), int(u.size()));
                         if (made) {
                             u.push_back(u[size_t(id)]);

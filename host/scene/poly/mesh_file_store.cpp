@@ -266,7 +266,6 @@ host::files::TypedRangeResult storeFaces(const Plug& arr, unsigned first, unsign
     return TypedRangeResult::kTaken;
 }
 
-
 // The faces .fc holds, in index order; false with *err when one is missing
 // or has no data.
 bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& faces, std::string* err) {

@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <functional>
-#include <random>
 
 using vl2::LayeredImage;
 

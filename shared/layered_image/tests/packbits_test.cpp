@@ -2,13 +2,10 @@
 // rows against a byte-at-a-time reading, the load-time check, encoding and
 // truncated data.
 #include "layered_image/LayeredImage.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <random>
 
 // Each row is decoded from its own table entry: -128 is skipped, what a row

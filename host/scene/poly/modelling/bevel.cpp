@@ -16,8 +16,6 @@
 #include "scene/poly/modelling/bevel_parts.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <unordered_map>
 
 namespace host::scene {

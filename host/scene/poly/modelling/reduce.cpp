@@ -102,18 +102,19 @@ struct Reducer {
 
     enum Kind { Free, Line, Fixed };
     Kind kind(int v, std::vector<int>& line) const {
-        std::vector<int> h, s;
         line.clear();
+        if (locked[size_t(v)]) return Fixed;
+        if (!keepHard && !keepSeam) return Free;
+        size_t h = 0, s = 0;
         for (int w : neighbours(v)) {
             const bool isHard = keepHard && hard.count(edgeKey(v, w)), isSeam = keepSeam && seam.count(edgeKey(v, w));
-            if (isHard) h.push_back(w);
-            if (isSeam) s.push_back(w);
+            h += isHard;
+            s += isSeam;
             if (isHard || isSeam) line.push_back(w);
         }
-        if (locked[size_t(v)]) return Fixed;
         if (line.empty()) return Free;
         // A line goes through: each kind of kept edge it is on runs on along both of them.
-        return line.size() == 2 && (h.empty() || h.size() == 2) && (s.empty() || s.size() == 2) ? Line : Fixed;
+        return line.size() == 2 && (h == 0 || h == 2) && (s == 0 || s == 2) ? Line : Fixed;
     }
     bool kept(int a, int b) const {
         return (keepHard && hard.count(edgeKey(a, b))) || (keepSeam && seam.count(edgeKey(a, b)));
@@ -227,8 +228,9 @@ struct Reducer {
                 }
         }
         // b's hard and seam edges become a's.
+        const std::vector<int> aroundB = neighbours(b);
         for (auto* edges : {&hard, &seam})
-            for (int w : neighbours(b))
+            for (int w : aroundB)
                 if (edges->erase(edgeKey(b, w)) && w != a) edges->insert(edgeKey(a, w));
         pts[size_t(a)] = to;
         for (int i = 0; i < 10; ++i) q[size_t(a)][size_t(i)] += q[size_t(b)][size_t(i)];
@@ -380,9 +382,10 @@ bool reduce(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (r.dead[size_t(c.a)] || r.dead[size_t(c.b)] || r.stamp[size_t(c.a)] != c.sa || r.stamp[size_t(c.b)] != c.sb)
             continue;
         // Lines nearby may have changed since it was queued: plan again and
-        // queue the new plan when it differs.
-        Reducer::Candidate now;
-        if (!r.plan(c.a, c.b, now)) continue;
+        // queue the new plan when it differs. Without kept lines the plan
+        // depends only on the two ends, which the stamps show unchanged.
+        Reducer::Candidate now = c;
+        if ((r.keepHard || r.keepSeam) && !r.plan(c.a, c.b, now)) continue;
         if (!c.fresh && (now.a != c.a || now.at.x != c.at.x || now.at.y != c.at.y || now.at.z != c.at.z)) {
             now.fresh = true;
             r.heap.push(now);
