@@ -260,8 +260,58 @@ std::vector<int> cornersAt(const Mesh& m, int e, int v) {
     return out;
 }
 
-// Cutting UVs along edges: corners round a vertex keep one UV only while
-// they are joined across edges that are not cut (and shared that UV).
+// The face in which edge e runs into vertex v (v follows the edge's other
+// end); on a border edge running out of v, its only face; -1 without faces.
+int faceEnteringAt(const Mesh& m, int e, int v) {
+    const std::vector<int>& fs = m.edgeFaces(e);
+    for (int f : fs) {
+        int c = m.findCorner(f, v);
+        if (c >= 0 && m.faceEdge(f, m.prevCorner(f, c - m.faceOffset(f))) == e) return f;
+    }
+    return fs.empty() ? -1 : fs[0];
+}
+
+// The faces round vertex v in the order the application visits them: from
+// the face its highest-numbered edge runs into (at a border, from the first
+// face of the fan holding that one), each next one across the edge leaving
+// v. Faces the walk cannot reach (fans joined only at v) follow in face
+// order. `mark` has a zero per face and is handed back so.
+std::vector<int> facesRound(const Mesh& m, int v, std::vector<char>& mark) {
+    const std::vector<int>& all = m.vertexFaces(v);
+    std::vector<int> order;
+    if (all.empty() || m.vertexEdges(v).empty()) return all;
+    int start = faceEnteringAt(m, m.vertexEdges(v).back(), v);
+    if (start < 0) return all;
+    // Across the edge leaving v (forward) or entering it (backward).
+    auto step = [&](int f, bool forward) {
+        int li = m.findCorner(f, v) - m.faceOffset(f);
+        int e = m.faceEdge(f, forward ? li : m.prevCorner(f, li));
+        for (int g : m.edgeFaces(e))
+            if (g != f && m.findCorner(g, v) >= 0) return g;
+        return -1;
+    };
+    auto take = [&](int f) {
+        mark[size_t(f)] = 1;
+        order.push_back(f);
+    };
+    // Back to the fan's first face; round a closed fan this comes full
+    // circle and the start stays.
+    for (int f = start, guard = int(all.size()); guard-- > 0;) {
+        int b = step(f, false);
+        if (b < 0) start = f;
+        if (b < 0 || b == start) break;
+        f = b;
+    }
+    for (int f = start; f >= 0 && !mark[size_t(f)]; f = step(f, true)) take(f);
+    for (int g : all)
+        if (!mark[size_t(g)]) take(g);
+    for (int g : order) mark[size_t(g)] = 0;
+    return order;
+}
+
+// Cutting UVs along edges: round each end of a cut edge, corners keep one
+// UV only while they are joined across edges that are neither cut nor UV
+// borders.
 MStatus computeMapCut(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
@@ -273,13 +323,19 @@ MStatus computeMapCut(Node& n, const Plug& p) {
                 while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
                 return x;
             };
+            // Corners stay joined across an edge that is not cut only where
+            // the edge is no UV border: its faces share the UV at both ends.
             for (int e = 0; e < r.numEdges(); ++e) {
                 if (cut[size_t(e)]) continue;
-                for (int v : {r.edge(e).v0, r.edge(e).v1}) {
-                    std::vector<int> cs = cornersAt(r, e, v);
-                    for (size_t k = 1; k < cs.size(); ++k) {
-                        if (r.uvId(s, cs[0]) < 0 || r.uvId(s, cs[0]) != r.uvId(s, cs[k])) continue;
-                        int a = root(cs[0]), b = root(cs[k]);
+                std::vector<int> c0 = cornersAt(r, e, r.edge(e).v0), c1 = cornersAt(r, e, r.edge(e).v1);
+                if (c0.size() != c1.size()) continue;
+                for (size_t k = 1; k < c0.size(); ++k) {
+                    bool shared = true;
+                    for (const std::vector<int>* cs : {&c0, &c1})
+                        shared = shared && r.uvId(s, (*cs)[0]) >= 0 && r.uvId(s, (*cs)[0]) == r.uvId(s, (*cs)[k]);
+                    if (!shared) continue;
+                    for (const std::vector<int>* cs : {&c0, &c1}) {
+                        int a = root((*cs)[0]), b = root((*cs)[k]);
                         if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
                     }
                 }
@@ -288,56 +344,37 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             std::vector<int> ids = r.uvSet(s).fvIds;
             std::map<int, int> owner;              // uv id -> group that keeps it
             std::map<std::pair<int, int>, int> copy;  // (uv, group) -> new id
-            // New UVs are numbered as the application does: cut edges from
-            // the highest down, each end once. Round an inner vertex the
-            // group with the face the edge runs into keeps the UV; round a
-            // border vertex the one with the face it runs out of. The other
-            // groups get new UVs in face order. (Corners no cut edge reaches
-            // are left to the pass below.)
-            for (int e = r.numEdges(); e-- > 0;) {
-                if (!cut[size_t(e)]) continue;
-                for (int vx : {r.edge(e).v0, r.edge(e).v1}) {
-                    int keepFv = -1;
-                    bool border = false;
-                    for (int ve : r.vertexEdges(vx)) border = border || r.onBoundaryEdge(ve);
-                    for (int f : r.edgeFaces(e)) {
-                        int c = r.findCorner(f, vx);
-                        if (c < 0) continue;
-                        int k = r.faceCount(f), off = r.faceOffset(f), li = c - off;
-                        int prevV = r.faceVertex(f, (li + k - 1) % k);
-                        int other = r.edge(e).v0 == vx ? r.edge(e).v1 : r.edge(e).v0;
-                        if ((prevV == other) != border) keepFv = c;
-                    }
-                    if (keepFv < 0 || ids[size_t(keepFv)] < 0) continue;
-                    int id = ids[size_t(keepFv)];
-                    if (owner.count(id)) continue;
-                    owner[id] = root(keepFv);
-                    // The other groups get new UVs in face order (vertexFaces' order).
-                    for (int f : r.vertexFaces(vx)) {
-                        int c = r.findCorner(f, vx);
-                        if (c < 0 || ids[size_t(c)] != id || root(c) == owner[id]) continue;
-                        auto [ct, made] = copy.emplace(std::make_pair(id, root(c)), int(u.size()));
-                        if (made) {
-                            u.push_back(u[size_t(id)]);
-                            v.push_back(v[size_t(id)]);
-                        }
-                    }
-                }
-            }
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+            // Later nodes (UV tweaks) name UVs by number, so new ones are
+            // numbered as the application does: vertices in the order of
+            // their highest cut edge, from the top (each edge's first end
+            // first). Round each, the faces are visited from the one its
+            // highest edge runs into; the first group met with a UV keeps
+            // it, each other group gets a new one as it is met.
+            std::vector<char> done(size_t(r.numVertices()), 0), mark(size_t(r.numFaces()), 0);
+            auto split = [&](int fv) {
                 int id = ids[size_t(fv)];
-                if (id < 0) continue;
+                if (id < 0) return;
                 int g = root(fv);
-                auto cit = copy.find(std::make_pair(id, g));
-                if (cit != copy.end()) { ids[size_t(fv)] = cit->second; continue; }
                 auto [it, fresh] = owner.emplace(id, g);
-                if (fresh || it->second == g) continue;
+                if (fresh || it->second == g) return;
                 auto [ct, made] = copy.emplace(std::make_pair(id, g), int(u.size()));
                 if (made) {
                     u.push_back(u[size_t(id)]);
                     v.push_back(v[size_t(id)]);
                 }
-                ids[size_t(fv)] = ct->second;
+            };
+            for (int e = r.numEdges(); e-- > 0;) {
+                if (!cut[size_t(e)]) continue;
+                for (int vx : {r.edge(e).v0, r.edge(e).v1}) {
+                    if (done[size_t(vx)]) continue;
+                    done[size_t(vx)] = 1;
+                    for (int f : facesRound(r, vx, mark)) split(r.findCorner(f, vx));
+                }
+            }
+            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+                if (ids[size_t(fv)] < 0) continue;
+                auto cit = copy.find(std::make_pair(ids[size_t(fv)], root(fv)));
+                if (cit != copy.end()) ids[size_t(fv)] = cit->second;
             }
             r.setUVs(s, std::move(u), std::move(v));
             for (int fv = 0; fv < r.numFaceVertices(); ++fv)
