@@ -41,7 +41,12 @@ TEST_F(Modelling, CloseBorderFillsEachLoopOnce) {
     EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 0, 6, 7}));
     EXPECT_NEAR(m.faceNormal(4).y, 1, 1e-9);
     EXPECT_NEAR(m.faceNormal(5).y, -1, 1e-9);
-    EXPECT_FALSE(m.faceHasUVs(0, 4));
+    // The new faces share the border's UVs; where it has two (the back's
+    // and a side's), the one across the edge leaving the corner: the left
+    // face's at 4 (the cube's 13, 11 once the deleted faces' 8 and 9 go),
+    // the right face's at 7 (10, now 8).
+    EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{2, 3, 5, 11}));
+    EXPECT_EQ(faceUVs(m, 5), (std::vector<int>{1, 0, 6, 8}));
     expectOutward(m, "closed cube");
     // A node downstream naming f[4] takes the top away again.
     deleteFaces("cbRest.out", "f[4]", "cShape");
@@ -96,6 +101,7 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 8, 9}));
     EXPECT_EQ(faceVerts(m, 3), (std::vector<int>{9, 8, 2, 6}));
     EXPECT_NEAR(m.faceNormal(2).y, 1, 1e-9);
+    EXPECT_FALSE(m.faceHasUVs(0, 2));  // rows of new vertices have no UVs to share
     // New edges in the order the faces first use them: 1-8, 8-9, 9-5, 8-2, 6-9.
     EXPECT_EQ(m.edge(8).v0 + m.edge(8).v1, 9);
     EXPECT_EQ(m.edge(9).v0 + m.edge(9).v1, 17);
@@ -109,6 +115,23 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     EXPECT_EQ(d.numVertices(), 10);  // 2 and 6 still belong to face 1, 8 and 9 to face 2
     EXPECT_EQ(d.numEdges(), 11);
     EXPECT_TRUE(warnings.empty());
+}
+
+// Without divisions the bridge face shares the UVs of the faces along the
+// two chains (the plane's UV at each vertex is the vertex's number); a
+// UV tweak downstream naming UV 2 moves the bridge's corner at 2 too.
+TEST_F(Modelling, BridgeSharesTheChainsUVs) {
+    ok(kGap);
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 0;"
+       "createNode polyTweakUV -n tw; setAttr tw.uvtk[2] -type float2 0 0.5; connectAttr br.out tw.ip;");
+    chain("gap.outputGeometry", "br", "pShape");
+    ok("connectAttr -f tw.out pShape.inMesh;");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.numFaces(), 3);
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 2, 6}));
+    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{5, 1, 2, 6}));
+    EXPECT_EQ(m.uvSet(0).u.size(), 8u);
+    EXPECT_NEAR(m.uvSet(0).v[2], 0.5, 1e-6);
 }
 
 TEST_F(Modelling, BridgeShapesItsRows) {

@@ -300,7 +300,7 @@ const Open kOpenUV[] = {
     {"bm_SkiiBall", "pCube5",
      "polyExtrudeEdge3's wall takes the UVs of the edge it grew from; the application gives it four new ones "
      "(6-9: 0 0 at vertex 4, 1 0 at 5, 1 1 at 7, 0 1 at 6, as polyTweakUV19 shows), which the bridge and "
-     "close-border faces after it share before polyMapCut19 splits them"},
+     "close-border faces after it share before polyMapCut19 splits them (with such a wall all 24 corners match)"},
 };
 
 template <size_t N>
