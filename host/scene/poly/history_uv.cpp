@@ -385,64 +385,56 @@ MStatus computeMapCut(Node& n, const Plug& p) {
     });
 }
 
-// Faces joined through shared UVs of one set.
-std::vector<int> uvShellOfFaces(const Mesh& m, int s) {
-    std::vector<int> parent(size_t(m.numFaces()));
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
-    std::map<int, int> firstFace;
-    for (int f = 0; f < m.numFaces(); ++f)
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int id = m.uvId(s, m.faceOffset(f) + i);
-            if (id < 0) continue;
-            auto [it, fresh] = firstFace.emplace(id, f);
-            if (!fresh) {
-                int a = root(it->second), b = root(f);
-                if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
-        }
-    std::vector<int> out(size_t(m.numFaces()));
-    for (int f = 0; f < m.numFaces(); ++f) out[size_t(f)] = root(f);
-    return out;
-}
-
 // Sewing UVs along edges: the UV pieces on either side of each chosen edge
 // become one. Before joining, the piece with fewer UVs is moved (turned,
 // scaled and shifted in the UV plane) so that its side of the edge lies on
-// the other piece's side.
+// the other piece's side. The edges go in order, each seeing the pieces the
+// ones before it left; joined UVs keep the lower number, as in polyMapSew
+// (a cut gives the split-off side the higher one).
 MStatus computeMapSewMove(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
         if (s < 0) return true;
         std::vector<char> sew = chosen(n, "e", r.numEdges());
+        std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
+        const size_t nu = u.size();
+        // same: UVs joined into one (the root is the lowest). piece: UVs of
+        // one piece (joined through faces), whose root counts the separate
+        // UVs in it; ring links each piece's UVs round in a loop.
+        std::vector<int> same(nu), piece(nu), count(nu, 1), ring(nu);
+        std::iota(same.begin(), same.end(), 0);
+        std::iota(piece.begin(), piece.end(), 0);
+        std::iota(ring.begin(), ring.end(), 0);
+        auto find = [](std::vector<int>& up, int x) {
+            while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+            return x;
+        };
+        auto joinPieces = [&](int a, int b) {
+            a = find(piece, a), b = find(piece, b);
+            if (a == b) return;
+            piece[size_t(b)] = a;
+            count[size_t(a)] += count[size_t(b)];
+            std::swap(ring[size_t(a)], ring[size_t(b)]);  // two loops become one
+        };
+        for (int f = 0; f < r.numFaces(); ++f)
+            for (int i = 1; i < r.faceCount(f); ++i) {
+                int a = r.uvId(s, r.faceOffset(f)), b = r.uvId(s, r.faceOffset(f) + i);
+                if (a >= 0 && b >= 0) joinPieces(a, b);
+            }
         for (int e = 0; e < r.numEdges(); ++e) {
             if (!sew[size_t(e)] || r.edgeFaces(e).size() != 2) continue;
             int f0 = r.edgeFaces(e)[0], f1 = r.edgeFaces(e)[1];
             int a = r.edge(e).v0, b = r.edge(e).v1;
-            int a0 = r.uvId(s, r.findCorner(f0, a)), b0 = r.uvId(s, r.findCorner(f0, b));
-            int a1 = r.uvId(s, r.findCorner(f1, a)), b1 = r.uvId(s, r.findCorner(f1, b));
-            if (a0 < 0 || b0 < 0 || a1 < 0 || b1 < 0 || (a0 == a1 && b0 == b1)) continue;
-            std::vector<int> shell = uvShellOfFaces(r, s);
-            std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
-            std::vector<int> ids = r.uvSet(s).fvIds;
-            auto uvsOf = [&](int root) {
-                std::vector<char> in(u.size(), 0);
-                for (int f = 0; f < r.numFaces(); ++f)
-                    if (shell[size_t(f)] == root)
-                        for (int i = 0; i < r.faceCount(f); ++i)
-                            if (ids[size_t(r.faceOffset(f) + i)] >= 0) in[size_t(ids[size_t(r.faceOffset(f) + i)])] = 1;
-                return in;
-            };
-            std::vector<char> in0 = uvsOf(shell[size_t(f0)]), in1 = uvsOf(shell[size_t(f1)]);
-            bool separate = shell[size_t(f0)] != shell[size_t(f1)];
-            if (separate) {
-                size_t n0 = size_t(std::count(in0.begin(), in0.end(), 1)), n1 = size_t(std::count(in1.begin(), in1.end(), 1));
-                bool moveFirst = n0 < n1;
-                const std::vector<char>& moving = moveFirst ? in0 : in1;
+            int ids[4] = {r.uvId(s, r.findCorner(f0, a)), r.uvId(s, r.findCorner(f0, b)), r.uvId(s, r.findCorner(f1, a)),
+                          r.uvId(s, r.findCorner(f1, b))};
+            if (std::min({ids[0], ids[1], ids[2], ids[3]}) < 0) continue;
+            for (int& id : ids) id = find(same, id);
+            const int a0 = ids[0], b0 = ids[1], a1 = ids[2], b1 = ids[3];
+            if (a0 == a1 && b0 == b1) continue;
+            const int p0 = find(piece, a0), p1 = find(piece, a1);
+            if (p0 != p1) {
+                bool moveFirst = count[size_t(p0)] < count[size_t(p1)];
                 int fa = moveFirst ? a0 : a1, fb = moveFirst ? b0 : b1;  // from
                 int ta = moveFirst ? a1 : a0, tb = moveFirst ? b1 : b0;  // to
                 // Similarity z -> k z + t with complex k taking (fa, fb) onto (ta, tb).
@@ -451,23 +443,30 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
                 double d = fx * fx + fy * fy;
                 double kr = d > 0 ? (tx * fx + ty * fy) / d : 1, ki = d > 0 ? (ty * fx - tx * fy) / d : 0;
                 double ox = u[size_t(fa)], oy = v[size_t(fa)];
-                for (size_t k = 0; k < u.size(); ++k)
-                    if (moving[k]) {
-                        double x = u[k] - ox, y = v[k] - oy;
-                        u[k] = float(kr * x - ki * y + u[size_t(ta)]);
-                        v[k] = float(ki * x + kr * y + v[size_t(ta)]);
-                    }
+                const double tu = u[size_t(ta)], tv = v[size_t(ta)];
+                const int first = moveFirst ? p0 : p1;
+                int k = first;
+                do {
+                    double x = u[size_t(k)] - ox, y = v[size_t(k)] - oy;
+                    u[size_t(k)] = float(kr * x - ki * y + tu);
+                    v[size_t(k)] = float(ki * x + kr * y + tv);
+                    k = ring[size_t(k)];
+                } while (k != first);
+                joinPieces(p0, p1);
             }
-            // The UVs along the edge become one each; the lower id stays, as
-            // in polyMapSew (a cut gives the split-off side the higher one).
-            std::map<int, int> join{{std::max(a0, a1), std::min(a0, a1)}, {std::max(b0, b1), std::min(b0, b1)}};
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
-                auto it = join.find(ids[size_t(fv)]);
-                if (it != join.end()) ids[size_t(fv)] = it->second;
+            // The UVs along the edge become one each; the lower stays.
+            const int pr = find(piece, a0);
+            for (auto [x, y] : {std::make_pair(a0, a1), std::make_pair(b0, b1)}) {
+                x = find(same, x), y = find(same, y);
+                if (x == y) continue;
+                same[size_t(std::max(x, y))] = std::min(x, y);
+                --count[size_t(pr)];
             }
-            r.setUVs(s, std::move(u), std::move(v));
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv)
-                if (ids[size_t(fv)] >= 0) r.setCornerUV(s, fv, ids[size_t(fv)]);
+        }
+        r.setUVs(s, std::move(u), std::move(v));
+        for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+            int id = r.uvId(s, fv);
+            if (id >= 0) r.setCornerUV(s, fv, find(same, id));
         }
         compactUVs(r, s);
         return true;

@@ -222,6 +222,29 @@ TEST_F(Modelling, MapSewJoinsAtTheMiddle) {
     EXPECT_NEAR(m.uvSet(0).u[2], 1, 1e-6);
 }
 
+// A 3 x 1 plane (UV i at vertex i) cut along edge 5 (2-6): face 2 takes
+// the new UV 8 at vertex 2 and face 1 the new UV 9 at vertex 6. Tweaks
+// then turn face 2's piece a quarter turn clockwise at half size, away
+// from the rest; sewing edge 5 moves that smaller piece (4 UVs against 6)
+// back by the turn and scale that lays its side of the edge on the other:
+// the plane's own UVs again, the lower of each joined pair kept.
+TEST_F(Modelling, MapSewMoveLaysTheSmallerPieceOnTheOther) {
+    ok("polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 1 \"e[5]\";"
+       "connectAttr polyPlane1.output cut.ip; createNode polyTweakUV -n tw; connectAttr cut.out tw.ip;"
+       "setAttr tw.uvtk[8] -type float2 1.3333333 0; setAttr tw.uvtk[3] -type float2 1 -0.16666667;"
+       "setAttr tw.uvtk[7] -type float2 1.5 -1.1666667; setAttr tw.uvtk[6] -type float2 1.8333333 -1;"
+       "createNode polyMapSewMove -n sew; setAttr sew.ics -type componentList 1 \"e[5]\";");
+    chain("tw.out", "sew", "pShape");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.edge(5).v0, 2);
+    ASSERT_EQ(m.uvSet(0).u.size(), 8u);
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(faceUVs(m, f), faceVerts(m, f)) << "face " << f;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(m.uvSet(0).u[size_t(i)], (i % 4) / 3.0, 1e-5) << "UV " << i;
+        EXPECT_NEAR(m.uvSet(0).v[size_t(i)], i < 4 ? 0 : 1, 1e-5) << "UV " << i;
+    }
+}
+
 // UV cuts on a 2 x 2 plane (vertex v has UV v; edges 3: 1-4, 5: 3-4,
 // 6: 4-5, 8: 4-7), each followed by a UV tweak that moves one new UV by
 // number, as scenes do. Round a vertex the faces are visited from the one
