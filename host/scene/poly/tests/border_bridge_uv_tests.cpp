@@ -245,56 +245,57 @@ TEST_F(Modelling, MapSewMoveLaysTheSmallerPieceOnTheOther) {
     }
 }
 
-// UV cuts on a 2 x 2 plane (vertex v has UV v; edges 3: 1-4, 5: 3-4,
-// 6: 4-5, 8: 4-7), each followed by a UV tweak that moves one new UV by
-// number, as scenes do. Round a vertex the faces are visited from the one
-// its highest edge runs into (8 runs 7 -> 4 in face 3); the first group
-// met keeps the old UV, the others get new ones as they are met (at a
-// border, the visit starts at the fan's first face).
-TEST_F(Modelling, MapCutKeepsTheUVWhereTheVertexsHighestEdgeRunsIn) {
-    // Cutting 3 and 6 parts face 1 from faces 0, 2 and 3 round vertex 4:
-    // the visit starts in face 3, so face 1 takes the new UV 9. Then
-    // vertex 5 (fan 1, 3: face 3 gets 10) and vertex 1 (fan 0, 1: 11).
-    ok("polyPlane -n p -sx 2 -sy 2; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 2 e[3] e[6];"
-       "createNode polyTweakUV -n tw; setAttr tw.uvtk[9] -type float2 0.25 0; connectAttr cut.out tw.ip;");
-    chain("polyPlane1.output", "cut", "pShape");
-    ok("connectAttr -f tw.out pShape.inMesh;");
-    const Mesh& m = mesh("pShape");
-    ASSERT_EQ(m.edge(6).v0, 4);
-    ASSERT_EQ(m.edge(8).v1, 7);
-    ASSERT_EQ(m.uvSet(0).u.size(), 12u);
-    EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 4, 3}));
-    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{11, 2, 5, 9}));
-    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{3, 4, 7, 6}));
-    EXPECT_EQ(faceUVs(m, 3), (std::vector<int>{4, 10, 8, 7}));
-    // The tweak moved face 1's corner at the middle only.
-    EXPECT_NEAR(m.uvSet(0).u[9], 0.75, 1e-6);
-    EXPECT_NEAR(m.uvSet(0).u[4], 0.5, 1e-6);
-    EXPECT_NEAR(m.uvSet(0).v[10], 0.5, 1e-6);
-    EXPECT_NEAR(m.uvSet(0).u[11], 0.5, 1e-6);
-}
-
-// One cut edge alone does not part the faces round an inner vertex, but
-// it does where an edge there is already a UV border. Cutting 5 splits
-// border vertex 3 only (face 0 gets UV 9); edge 5 then borders UVs, so
-// cutting 6 (with 5 again, which adds nothing) parts faces 0, 1 from 2, 3
-// round vertex 4: the visit starts in face 3, faces 0 and 1 take UV 10.
-TEST_F(Modelling, MapCutPartsAVertexAtAnEdgeThatAlreadyBordersUVs) {
-    ok("polyPlane -n p -sx 2 -sy 2; createNode polyMapCut -n c1; setAttr c1.ics -type componentList 1 e[5];"
-       "createNode polyMapCut -n c2; setAttr c2.ics -type componentList 1 e[5:6]; connectAttr c1.out c2.ip;"
-       "createNode polyTweakUV -n tw; setAttr tw.uvtk[10] -type float2 0 0.25; connectAttr c2.out tw.ip;");
-    chain("polyPlane1.output", "c1", "pShape");
-    EXPECT_EQ(mesh("pShape").uvSet(0).u.size(), 10u);
-    EXPECT_EQ(faceUVs(mesh("pShape"), 0), (std::vector<int>{0, 1, 4, 9}));
-    ok("connectAttr -f tw.out pShape.inMesh;");
-    const Mesh& m = mesh("pShape");
-    ASSERT_EQ(m.uvSet(0).u.size(), 12u);
-    EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 10, 9}));
-    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{1, 2, 5, 10}));
-    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{3, 4, 7, 6}));
-    EXPECT_EQ(faceUVs(m, 3), (std::vector<int>{4, 11, 8, 7}));
-    EXPECT_NEAR(m.uvSet(0).v[10], 0.75, 1e-6);
-    EXPECT_NEAR(m.uvSet(0).v[4], 0.5, 1e-6);
+// UV cuts on a 2 x 2 plane (vertex v has UV v at ((v % 3) / 2, (v / 3) / 2);
+// edges 3: 1-4, 5: 3-4, 6: 4-5, 8: 4-7), then a UV tweak moving one new UV
+// by number, as scenes do. Round a vertex the faces are visited from the
+// one its highest edge runs into (8 runs 7 -> 4 in face 3; at a border the
+// visit starts at the fan's first face); the first group met keeps the old
+// UV, the others get new ones as they are met. Groups part at cut edges and
+// at edges that already border UVs.
+TEST_F(Modelling, MapCutNumbersNewUVsAsLaterTweaksExpect) {
+    struct Case {
+        const char* cuts;  // polyMapCut nodes from polyPlane1, the last one named "last"
+        int tweaked;
+        std::vector<std::vector<int>> faces;
+    };
+    const Case cases[] = {
+        // 3 and 6 part face 1 from faces 0, 2, 3 round vertex 4: the visit
+        // starts in face 3, face 1 takes 9. Then vertex 5 (fan 1, 3: face 3
+        // gets 10) and vertex 1 (fan 0, 1: face 1 gets 11).
+        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 2 e[3] e[6];"
+         "connectAttr polyPlane1.output last.ip;",
+         9, {{0, 1, 4, 3}, {11, 2, 5, 9}, {3, 4, 7, 6}, {4, 10, 8, 7}}},
+        // 5 alone splits border vertex 3 only (fan 2, 0: face 0 gets 9).
+        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5];"
+         "connectAttr polyPlane1.output last.ip;",
+         9, {{0, 1, 4, 9}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}},
+        // Then 6 with the UV border 5 (cut again, adding nothing) parts
+        // faces 0, 1 from 2, 3 round vertex 4: faces 0 and 1 take 10.
+        {"createNode polyMapCut -n c1; setAttr c1.ics -type componentList 1 e[5]; connectAttr polyPlane1.output c1.ip;"
+         "createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5:6]; connectAttr c1.out last.ip;",
+         10, {{0, 1, 10, 9}, {1, 2, 5, 10}, {3, 4, 7, 6}, {4, 11, 8, 7}}},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok("polyPlane -n p -sx 2 -sy 2;" + std::string(c.cuts) +
+           "createNode polyTweakUV -n tw; connectAttr last.out tw.ip; connectAttr -f tw.out pShape.inMesh;"
+           "setAttr tw.uvtk[" + std::to_string(c.tweaked) + "] -type float2 0.25 0;");
+        const Mesh& m = mesh("pShape");
+        ASSERT_EQ(m.edge(8).v1, 7) << c.cuts;
+        size_t most = 0;
+        for (const auto& f : c.faces) most = std::max(most, size_t(*std::max_element(f.begin(), f.end())) + 1);
+        EXPECT_EQ(m.uvSet(0).u.size(), most) << c.cuts;
+        for (int f = 0; f < 4; ++f) {
+            ASSERT_EQ(faceUVs(m, f), c.faces[size_t(f)]) << c.cuts << " face " << f;
+            // Only the corners holding the tweaked UV moved.
+            for (int i = 0; i < 4; ++i) {
+                const int vert = m.faceVertex(f, i), id = m.uvId(0, m.faceOffset(f) + i);
+                const double du = id == c.tweaked ? 0.25 : 0;
+                EXPECT_NEAR(m.uvSet(0).u[size_t(id)], (vert % 3) / 2.0 + du, 1e-6) << c.cuts << " face " << f;
+                EXPECT_NEAR(m.uvSet(0).v[size_t(id)], (vert / 3) / 2.0, 1e-6) << c.cuts << " face " << f;
+            }
+        }
+    }
 }
 
 TEST_F(Modelling, TorusLayout) {
