@@ -155,8 +155,8 @@ std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
 
 // One span of at most kSpan pixels, every pixel worked out.
 template <Mode M>
-void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
-               std::uint32_t opacity)
+[[gnu::always_inline]] inline void blendSpanBody(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                 const std::uint8_t* const* colour, int count, std::uint32_t opacity)
 {
     if constexpr (M == Mode::Normal) {
         // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
@@ -188,6 +188,38 @@ void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t
     }
 }
 
+using SpanBlend = void (*)(std::uint32_t*, const std::uint8_t*, const std::uint8_t* const*, int, std::uint32_t);
+
+template <Mode M>
+void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+               std::uint32_t opacity)
+{
+    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same built for processors with AVX2, twice as many lanes: every step
+// is exact in whole numbers, so the results are the same to the bit.
+template <Mode M>
+__attribute__((target("avx2"))) void blendSpanWide(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                   const std::uint8_t* const* colour, int count, std::uint32_t opacity)
+{
+    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+#endif
+
+// The widest build this processor runs.
+template <Mode M>
+SpanBlend spanBlend()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const SpanBlend chosen = __builtin_cpu_supports("avx2") ? &blendSpanWide<M> : &blendSpan<M>;
+    return chosen;
+#else
+    return &blendSpan<M>;
+#endif
+}
+
 // Painted layers are mostly fully clear or fully solid in long stretches
 // (masks, decals, windows), so the row goes by spans: a clear span leaves
 // the destination as it is in every mode, and a solid one at full opacity in
@@ -198,6 +230,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
+    const SpanBlend blendSpan = spanBlend<M>();
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -230,7 +263,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
                              std::uint32_t(span[2][k]) << 16 | 0xff000000u;
             continue;
         }
-        blendSpan<M>(dst + i, alpha + i, span, n, opacity);
+        blendSpan(dst + i, alpha + i, span, n, opacity);
     }
 }
 
