@@ -107,19 +107,24 @@ struct Covered {
     }
 };
 
-// Pixels [x, x + count) of row y of the layer as RGBA; the base layer has no
-// transparency (its top byte is 0), so none is read for it.
-void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t x, int count, bool withAlpha)
+// Where a layer's pixels take their alpha from: none (the base layer, whose
+// top byte is 0), the layer's transparency, or solid throughout (a layer
+// that hides what is below: blended, it gives its colour at 255).
+enum class Alpha { None, Layer, Solid };
+
+// Pixels [x, x + count) of row y of the layer as RGBA.
+void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t x, int count, Alpha alpha)
 {
-    const std::uint8_t* a = withAlpha ? src.at(0, y, x) : nullptr;
     const std::uint8_t* r = src.at(1, y, x);
     const std::uint8_t* g = src.at(2, y, x);
     const std::uint8_t* b = src.at(3, y, x);
-    if (!a) {
+    if (alpha != Alpha::Layer) {
+        const std::uint32_t top = alpha == Alpha::Solid ? 0xff000000u : 0;
         for (int i = 0; i < count; ++i)
-            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16;
+            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | top;
         return;
     }
+    const std::uint8_t* a = src.at(0, y, x);
     for (int i = 0; i < count; ++i)
         to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | std::uint32_t(a[i]) << 24;
 }
@@ -363,7 +368,7 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
     const Covered area(rec, width_, height_);
     for (int y = area.y0; y < area.y1; ++y)
         interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, true);
+                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, Alpha::Layer);
     return out;
 }
 
@@ -419,16 +424,18 @@ void LayeredImage::computeComposite() const
         }
     LayerRows rows;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
-    // and hidden flag are not consulted.
-    if (from == 0 && layers_[0].width() > 0 && layers_[0].height() > 0) {
-        const LayerRecord& rec = layers_[0];
-        rows.load(*this, 0);
-        const Covered area(rec, width_, height_);
+    // and hidden flag are not consulted. A layer that hides what is below is
+    // written as it blends: its colour at alpha 255.
+    const LayerRecord& bottom = layers_[std::size_t(from)];
+    if (bottom.width() > 0 && bottom.height() > 0) {
+        rows.load(*this, from);
+        const Covered area(bottom, width_, height_);
         for (int y = area.y0; y < area.y1; ++y)
             interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                          std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, false);
+                          std::size_t(y - bottom.top), std::size_t(area.x0 - bottom.left), area.x1 - area.x0,
+                          from == 0 ? Alpha::None : Alpha::Solid);
     }
-    for (int k = std::max(from, 1); k < layerCount(); ++k) {
+    for (int k = from + 1; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
         // Outside the layer the source is transparent, as is all of it at
         // opacity 0, and every mode leaves the destination as it is there.
