@@ -7,6 +7,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vl2 {
 
 namespace {
@@ -112,21 +116,38 @@ struct Covered {
 // that hides what is below: blended, it gives its colour at 255).
 enum class Alpha { None, Layer, Solid };
 
+// Planes to RGBA pixels (red in the low byte), the alpha from `a`, or
+// `alpha` throughout when `a` is null.
+void interleave(std::uint32_t* to, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                const std::uint8_t* a, std::uint8_t alpha, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: red with green and blue with alpha byte by byte,
+    // then those pairs side by side, which is the pixels' order in memory.
+    const __m128i fixed = _mm_set1_epi8(char(alpha));
+    for (; i + 16 <= count; i += 16) {
+        const auto load = [i](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        const __m128i red = load(r), green = load(g), blue = load(b), opacity = a ? load(a) : fixed;
+        const __m128i rg0 = _mm_unpacklo_epi8(red, green), rg1 = _mm_unpackhi_epi8(red, green);
+        const __m128i ba0 = _mm_unpacklo_epi8(blue, opacity), ba1 = _mm_unpackhi_epi8(blue, opacity);
+        __m128i* out = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(rg0, ba0));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(rg0, ba0));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(rg1, ba1));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(rg1, ba1));
+    }
+#endif
+    for (; i < count; ++i)
+        to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 |
+                std::uint32_t(a ? a[i] : alpha) << 24;
+}
+
 // Pixels [x, x + count) of row y of the layer as RGBA.
 void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t x, int count, Alpha alpha)
 {
-    const std::uint8_t* r = src.at(1, y, x);
-    const std::uint8_t* g = src.at(2, y, x);
-    const std::uint8_t* b = src.at(3, y, x);
-    if (alpha != Alpha::Layer) {
-        const std::uint32_t top = alpha == Alpha::Solid ? 0xff000000u : 0;
-        for (int i = 0; i < count; ++i)
-            to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | top;
-        return;
-    }
-    const std::uint8_t* a = src.at(0, y, x);
-    for (int i = 0; i < count; ++i)
-        to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 | std::uint32_t(a[i]) << 24;
+    const std::uint8_t* a = alpha == Alpha::Layer ? src.at(0, y, x) : nullptr;
+    interleave(to, src.at(1, y, x), src.at(2, y, x), src.at(3, y, x), a, alpha == Alpha::Solid ? 255 : 0, count);
 }
 
 // Blending in whole numbers. With d, s the 8-bit values over 255 and a the
@@ -263,9 +284,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
                 colour[c] = src.at(c + 1, y, x);
         const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
         if (M == Mode::Normal && all == 255 && opacity == 255) {
-            for (int k = 0; k < n; ++k)
-                dst[i + k] = std::uint32_t(span[0][k]) | std::uint32_t(span[1][k]) << 8 |
-                             std::uint32_t(span[2][k]) << 16 | 0xff000000u;
+            interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
             continue;
         }
         blendSpan(dst + i, alpha + i, span, n, opacity);
