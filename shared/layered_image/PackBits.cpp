@@ -149,8 +149,8 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
 
 // What a row of two-byte ops yields when every header is a run (129..255)
 // or a one-byte literal (0), as run-only writers and noisy images give;
-// kNotPairs when any is not. Counting with no table and no branch lets the
-// compiler sum many headers at once, so checking such a row costs little.
+// kNotPairs when any is not. Counting with no table and no branch sums many
+// headers at once, so checking such a row costs little.
 constexpr std::size_t kNotPairs = ~std::size_t(0);
 
 std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
@@ -160,7 +160,23 @@ std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
     // (at most 128 each), many at a time; 32 bits hold the row's total.
     std::uint32_t total = 0;
     std::uint8_t other = 0;
-    for (std::size_t k = 0; k < pairs;) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight ops at a time: their yields (1..128 each for these ops) summed
+    // by byte sums, the values' bytes masked out; a header of 1..128 is
+    // another op exactly when header - 1 has its top bit clear.
+    const __m128i one = _mm_set1_epi8(1), headers = _mm_set1_epi16(0x00ff), zero = _mm_setzero_si128();
+    __m128i sums = zero, allPairs = _mm_set1_epi8(-1);
+    for (; k + 8 <= pairs; k += 8) {
+        const __m128i ops = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_sub_epi8(one, ops), headers), zero));
+        allPairs = _mm_and_si128(allPairs, _mm_sub_epi8(ops, one));
+    }
+    if ((_mm_movemask_epi8(allPairs) & 0x5555) != 0x5555)
+        return kNotPairs;
+    total = std::uint32_t(_mm_cvtsi128_si32(sums)) + std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    while (k < pairs) {
         const std::size_t end = std::min(pairs, k + 256);
         std::uint16_t block = 0;
         for (; k < end; ++k) {
