@@ -260,6 +260,61 @@ TEST_F(MaReading, WordsEndWhereverTheEndFalls) {
     }
 }
 
+// Long runs of words split the same wherever their separators fall. Value
+// lists are split many characters at a time, so every kind of separator,
+// a -s flag and a control byte are tried at each place of a statement a few
+// hundred characters long (shifted to fall at every offset), with a word
+// longer than the scanner's stride in the middle.
+TEST_F(MaReading, LongStatementsSplitTheSameWhereverSeparatorsFall) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 36; ++i) words.push_back("w" + std::to_string(i) + std::string(std::size_t(i % 7), char('a' + i % 7)));
+    words[18] = std::string(150, 'L');
+    auto join = [&](std::size_t at, const std::string& sep) {
+        std::string t;
+        for (std::size_t i = 0; i < words.size(); ++i) t += (i == 0 ? "" : i == at ? sep : " ") + words[i];
+        return t;
+    };
+    struct Sep {
+        const char* text;
+        const char* kept;  // as the kept statement writes it again
+    };
+    const Sep seps[] = {{" ", " "},           {"  ", " "},           {"\t", " "},         {"\n", " "},
+                        {" \r\n\t", " "},      {" /* c */ ", " "},    {" // c\n", " "},    {" \"q r\" ", " \"q r\" "},
+                        {" \"q\"", " \"q\" "}, {" <x> ", " <x> "},    {" /a ", " /a "},    {" -s9 ", " -s9 "}};
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        words[0] = "w" + std::string(shift, 'p');
+        for (const Sep& sep : seps) {
+            for (std::size_t at = 1; at < words.size(); ++at) {
+                const std::string text = "vl2NoSuchCommand " + join(at, sep.text) + ";\n";
+                host::mel::ExecResult cleared = mel("file -f -new;");
+                ASSERT_TRUE(cleared.ok);
+                host::files::MaReadResult r = readMayaAsciiText(text, "long.ma");
+                ASSERT_FALSE(failed(r)) << text << failureText(r);
+                ASSERT_FALSE(host::scene::records::keptStatements().empty()) << text;
+                EXPECT_EQ(host::scene::records::keptStatements().back(), "vl2NoSuchCommand " + join(at, sep.kept)) << text;
+            }
+        }
+        // A size beyond the file is refused wherever its -s falls.
+        for (std::size_t at = 1; at < words.size(); ++at) {
+            mel("file -f -new;");
+            host::files::MaReadResult r =
+                readMayaAsciiText("setAttr \".v\" " + join(at, " -s 99999999999 ") + ";\n", "size.ma");
+            EXPECT_NE(failureText(r).find("is more than this file can hold"), std::string::npos) << at << ": " << failureText(r);
+        }
+        // A control byte anywhere in the run makes the text binary.
+        const std::string run = join(0, " ");
+        for (std::size_t at = 0; at <= run.size(); ++at) {
+            for (char bad : {'\x01', '\x7f'}) {
+                std::string text = run;
+                text.insert(at, 1, bad);
+                mel("file -f -new;");
+                host::files::MaReadResult r = readMayaAsciiText("vl2NoSuchCommand " + text + ";\n", "binary.ma");
+                EXPECT_NE(failureText(r).find("binary data"), std::string::npos) << at << ": " << failureText(r);
+            }
+        }
+    }
+}
+
 // Counts and sizes in the file that its data does not bear out, and data
 // naming what is not there. Sizes far beyond the file are refused before
 // anything is allocated for them (the sanitizer build fails on the attempt).
