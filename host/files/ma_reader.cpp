@@ -1,3 +1,4 @@
+#include <platform/huge_pages.h>
 #include <platform/platform.h>
 #include "files/ma_reader.h"
 
@@ -21,8 +22,6 @@
 #include <set>
 #include <sstream>
 #include <vector>
-
-#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -828,13 +827,13 @@ MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceN
 namespace {
 // A big file's buffer on huge pages where the system gives them: in small
 // pages, the faults of first touching it cost more than the read.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+using vl2platform::kHugePageSize;
 struct TextBufferFree {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePage)); }
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePageSize)); }
 };
 char* textBuffer(std::size_t size) {
-    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePage)));
-    if (size >= kHugePage) madvise(p, size & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; refusals do no harm
+    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePageSize)));
+    vl2platform::adviseHugePages(p, size);
     return p;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 // arrays and faces, and reading them back element by element.
 #include "scene/poly/mesh_file_store.h"
 
+#include <platform/huge_pages.h>
 #include <platform/number_casts.h>
 
 #include <algorithm>
@@ -286,7 +287,9 @@ bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& 
         expect = std::max(expect, e);
     }
     if (expect <= last) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
-    std::vector<FaceRef> byIndex(std::size_t(last) + 1);
+    std::vector<FaceRef> byIndex;
+    vl2platform::reserveOnHugePages(byIndex, std::size_t(last) + 1);
+    byIndex.resize(std::size_t(last) + 1);
     if (store)
         for (const FileFacesData::Range& r : store->ranges)
             for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};
