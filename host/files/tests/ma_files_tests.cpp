@@ -436,6 +436,35 @@ TEST_F(MaReading, NumbersBeyondTheirTypesRangeSaturate) {
     EXPECT_NE(saved.find("setAttr \".low\" -9223372036854775808;"), std::string::npos) << saved;
 }
 
+// A mesh's ranged float arrays (kept compact) hold what single elements set
+// one by one hold, values beyond float's range included: they become the
+// largest float, as in any float attribute.
+TEST_F(MaReading, RangedMeshArraysHoldWhatSingleElementsHold) {
+    struct Case {
+        const char* attr;  // read back element by element
+        int width;
+        const char* word;
+    };
+    const Case cases[] = {{"vt", 3, "1e300"},    {"vt", 3, "-1e300"}, {"vt", 3, "0.1"},     {"vt", 3, "-0"},
+                          {"vt", 3, "1e-50"},    {"vt", 3, "3.4e38"}, {"vt", 3, "-3.5e38"}, {"uvst[0].uvsp", 2, "1e39"},
+                          {"uvst[0].uvsp", 2, "-1e300"}, {"uvst[0].uvsp", 2, "0.75"}};
+    for (const Case& c : cases) {
+        const std::string attr = c.attr;
+        // Element 7 set alone, or inside a range of thirty.
+        auto element7 = [&](bool ranged) {
+            mel("file -f -new;");
+            std::string text = "createNode mesh -n m;\nsetAttr \"." + attr + (ranged ? "[0:29]\"" : "[7]\"");
+            for (int e = ranged ? 0 : 7; e < (ranged ? 30 : 8); ++e)
+                for (int k = 0; k < c.width; ++k) text += std::string(" ") + (e == 7 ? c.word : "1");
+            host::files::MaReadResult r = readMayaAsciiText(text + ";\n", "ranged.ma");
+            EXPECT_FALSE(failed(r)) << text << failureText(r);
+            return query("getAttr m." + attr + "[7]");
+        };
+        const std::string alone = element7(false);
+        EXPECT_EQ(element7(true), alone) << c.attr << " " << c.word;
+    }
+}
+
 // Statements that would reach outside the scene are refused, not run.
 TEST_F(MaReading, StatementsReachingOutsideTheSceneAreRefused) {
     const std::string out = temp("should_not_exist.ma");
