@@ -250,6 +250,13 @@ TEST_F(Modelling, CylindricalAndSphericalProjections) {
         {"polyCylProj", "setAttr pr.phs 360; setAttr pr.ph 1; setAttr pr.sc 1;", 3, 0.625, 1, 12},
         // Vertex 3 (0.5, 0.5, 0.5): 45 degrees round, 35.26 up.
         {"polySphProj", "setAttr pr.phs 360; setAttr pr.pvs 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // Scene files set the sweeps (degrees) and the cylinder's height as
+        // one pair; height 2 halves v's spread about 1/2.
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2;", 3, 0.625, 0.75, 8},
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2; setAttr pr.mp -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 1 1 1 1;", 0, 0.375, 0.25, 8},
+        {"polySphProj", "setAttr pr.ps -type double2 360 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // 90 degrees of sweep round and up: twice the spread of 180.
+        {"polySphProj", "setAttr pr.ps -type double2 90 90;", 3, 0.5 + 0.5, 0.5 + 2 * std::atan(1 / std::sqrt(2.0)) / kPi, 8},
     };
     for (const Case& c : cases) {
         host::scene::scene().newScene();
