@@ -2,8 +2,9 @@
 // new vertices where they part from the rest of the mesh; the walls follow
 // the old faces, one per border edge and division, in the order the chosen
 // faces (or edges) walk them. New vertices take copies of the UVs they rise
-// from, so the walls lie flat along the old border in UV space, as the
-// application leaves them, and the neighbours keep the old UVs.
+// from, so the walls of faces lie flat along the old border in UV space, as
+// the application leaves them, and the neighbours keep the old UVs; a wall
+// of an edge is mapped on the unit square instead.
 #include "scene/poly/modelling/rebuild.h"
 
 #include <cmath>
@@ -454,6 +455,10 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             b.edge(at(v, l - 1), at(v, l));
             b.edge(at(u, l), at(v, l));
             b.addFace({b0, a0, a1, b1}, {s.cb, s.ca, s.ca, s.cb});
+            // Each wall is mapped on the whole unit square, corner by corner.
+            const int wall = int(b.faces.size()) - 1;
+            const double square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int q = 0; q < 4; ++q) b.fixedUV(wall, q, square[q][0], square[q][1]);
         }
     }
     if (!b.finish(m, out, err)) return false;

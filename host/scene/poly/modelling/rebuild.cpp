@@ -119,7 +119,10 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
                 }
                 const int vert = faces[f][i], old = m.uvId(s, corners[f][i]);
                 auto b = blends_.find(cornerKey(int(f), int(i)));
-                if (b != blends_.end()) {
+                auto fx = fixed_.find(cornerKey(int(f), int(i)));
+                if (fx != fixed_.end()) {
+                    ids.push_back(blendAt(vert, fx->second.first, fx->second.second));
+                } else if (b != blends_.end()) {
                     double u = 0, v = 0;
                     for (auto [c, w] : b->second) {
                         int id = m.uvId(s, c);

@@ -47,6 +47,9 @@ struct Rebuild {
     // The UV of corner i of face f made anew from the source's UVs at
     // those corners; corners on one vertex with equal UVs share it.
     void blendUV(int f, int i, Weights w) { blends_[cornerKey(f, i)] = std::move(w); }
+    // A new UV of the given value at corner i of face f (where the face's
+    // source corners are mapped); shared like a blend.
+    void fixedUV(int f, int i, double u, double v) { fixed_[cornerKey(f, i)] = {u, v}; }
     // Corners on vertices from `first` on take UVs blended where they lie
     // (at[vertex - first]) in the source face of their corner, whose
     // corners sit at P; cornerFace names each source corner's face.
@@ -67,6 +70,7 @@ private:
     static uint64_t cornerKey(int f, int i) { return (uint64_t(uint32_t(f)) << 32) | uint32_t(i); }
     std::unordered_map<uint64_t, int> index_;
     std::unordered_map<uint64_t, Weights> blends_;  // by (face, corner)
+    std::unordered_map<uint64_t, std::pair<double, double>> fixed_;
 };
 
 // Points of m through w (object to world), in double precision.

@@ -41,7 +41,14 @@ TEST_F(Modelling, CloseBorderFillsEachLoopOnce) {
     EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 0, 6, 7}));
     EXPECT_NEAR(m.faceNormal(4).y, 1, 1e-9);
     EXPECT_NEAR(m.faceNormal(5).y, -1, 1e-9);
-    EXPECT_FALSE(m.faceHasUVs(0, 4));
+    // Each new corner shares the UV of the face across its outgoing edge:
+    // the top 2 (front), 3 (right), 5 (back), 4 (left: the cube's 13, across
+    // its seam); the bottom 1 (front), 0 (left), 6 (back), 7 (right: the
+    // cube's 10). The deletion dropped the bottom's own UVs 8 and 9, so 10
+    // and 13 are now 8 and 11; no UV is added.
+    EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{2, 3, 5, 11}));
+    EXPECT_EQ(faceUVs(m, 5), (std::vector<int>{1, 0, 6, 8}));
+    EXPECT_EQ(m.uvSet(0).u.size(), 12u);
     expectOutward(m, "closed cube");
     // A node downstream naming f[4] takes the top away again.
     deleteFaces("cbRest.out", "f[4]", "cShape");
@@ -95,6 +102,15 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     expectNear(m.points()[9], 0, 0, -0.5, "vertex 9");
     EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 8, 9}));
     EXPECT_EQ(faceVerts(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    // UVs: the chains' own (UV = vertex on the plane), and between them
+    // one new UV per new vertex, half way: 8 (0.5, 0) and 9 (0.5, 1).
+    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{5, 1, 8, 9}));
+    EXPECT_EQ(faceUVs(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    ASSERT_EQ(m.uvSet(0).u.size(), 10u);
+    EXPECT_NEAR(m.uvSet(0).u[8], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[8], 0, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).u[9], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[9], 1, 1e-6);
     EXPECT_NEAR(m.faceNormal(2).y, 1, 1e-9);
     // New edges in the order the faces first use them: 1-8, 8-9, 9-5, 8-2, 6-9.
     EXPECT_EQ(m.edge(8).v0 + m.edge(8).v1, 9);

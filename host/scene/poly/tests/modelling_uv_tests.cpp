@@ -81,28 +81,26 @@ TEST_F(ModellingUV, ExtrudeDivisionsCopyPerRow) {
     expectUVsOwnedByOneVertex(m);
 }
 
-// An extruded border edge: its two new vertices take copies of the UVs
-// of the face it came from at its ends.
-TEST_F(ModellingUV, ExtrudedEdgeCopiesItsEndsUVs) {
+// An extruded border edge: the new face is mapped on the whole unit square,
+// corner by corner, with four new UVs (the old corners keep theirs).
+TEST_F(ModellingUV, ExtrudedEdgeIsMappedOnTheUnitSquare) {
     ok("polyPlane -w 1 -h 1 -sx 1 -sy 1 -n p; createNode polyExtrudeEdge -n ex; setAttr ex.ics -type componentList 1 \"e[0]\";"
        "setAttr ex.lt 0 0 1; connectAttr polyPlane1.output ex.ip; connectAttr -f ex.out pShape.inMesh;");
     const Mesh& m = mesh("pShape");
     ASSERT_EQ(m.numFaces(), 2);
-    ASSERT_EQ(m.uvSet(0).u.size(), 6u);
+    ASSERT_EQ(m.uvSet(0).u.size(), 8u);
     EXPECT_EQ(faceUVs(m, 0), (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{4, 5, 6, 7}));
+    const double square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
-        const int v = m.faceVertex(1, i), id = m.uvId(0, m.faceOffset(1) + i);
-        if (v < 4) {
-            EXPECT_EQ(id, v);
-            continue;
-        }
-        ASSERT_GE(id, 4);
-        // The copy holds the UV of the old end it rose from (0 or 1).
-        const int from = m.uvSet(0).u[size_t(id)] < 0.5 ? 0 : 1;
-        EXPECT_FLOAT_EQ(m.uvSet(0).u[size_t(id)], m.uvSet(0).u[size_t(from)]);
-        EXPECT_FLOAT_EQ(m.uvSet(0).v[size_t(id)], m.uvSet(0).v[size_t(from)]);
+        EXPECT_NEAR(uvOf(m, 1, i).first, square[i][0], 1e-6) << i;
+        EXPECT_NEAR(uvOf(m, 1, i).second, square[i][1], 1e-6) << i;
     }
-    expectUVsOwnedByOneVertex(m);
+    // Unmapped input: the new face has no UVs either.
+    ok("createNode polyMapDel -n del; connectAttr -f polyPlane1.output del.ip; connectAttr -f del.out ex.ip;");
+    const Mesh& d = mesh("pShape");
+    ASSERT_EQ(d.numFaces(), 2);
+    EXPECT_FALSE(d.faceHasUVs(0, 1));
 }
 
 // A 2 x 1 plane (u = x / 2 + 0.5) bevelled along its middle edge by 0.2:
