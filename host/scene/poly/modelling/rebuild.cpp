@@ -51,21 +51,31 @@ int Rebuild::dropEdges(const std::vector<char>& drop) {
 }
 
 void Rebuild::blendNewPoints(const Mesh& m, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                             const std::vector<Vec3>& at) {
+                             const std::vector<Vec3>& at, const std::vector<int>& uvFace) {
     std::vector<Vec3> poly;
-    for (size_t f = 0; f < faces.size(); ++f)
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const int own = f < uvFace.size() ? uvFace[f] : -1;
         for (size_t i = 0; i < faces[f].size(); ++i) {
             const int p = faces[f][i] - first, c = corners[f][i];
-            if (p < 0 || size_t(p) >= at.size() || c < 0) continue;
-            const int sf = cornerFace[size_t(c)], k = m.faceCount(sf), o = m.faceOffset(sf);
+            const bool moved = p >= 0 && size_t(p) < at.size();
+            if (c < 0 || (own < 0 && !moved)) continue;
+            const int sf = own >= 0 ? own : cornerFace[size_t(c)], k = m.faceCount(sf), o = m.faceOffset(sf);
             poly.clear();
             for (int j = 0; j < k; ++j) poly.push_back(P[size_t(m.faceVertex(sf, j))]);
-            const std::vector<double> w = meanValueWeights(poly, at[size_t(p)]);
+            Vec3 x = moved ? at[size_t(p)] : P[size_t(m.faceVertexList()[size_t(c)])];
+            // A point across the face's edge comes into its plane first.
+            Vec3 nrm = newell(P, std::vector<int>(m.faceVertexList().begin() + o, m.faceVertexList().begin() + o + k));
+            if (own >= 0 && cornerFace[size_t(c)] != own && nrm.length() > 0) {
+                nrm = nrm * (1.0 / nrm.length());
+                x = x - nrm * (x - poly[0]).dot(nrm);
+            }
+            const std::vector<double> w = meanValueWeights(poly, x);
             Weights ws;
             for (int j = 0; j < k; ++j)
                 if (w[size_t(j)] != 0) ws.emplace_back(o + j, w[size_t(j)]);
             blendUV(int(f), int(i), std::move(ws));
         }
+    }
 }
 
 bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
@@ -111,13 +121,20 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
         ids.reserve(size_t(out.numFaceVertices()));
         for (size_t f = 0; f < faces.size(); ++f) {
             bool all = true;
-            for (int c : corners[f]) all = all && c >= 0 && m.uvId(s, c) >= 0;
+            for (size_t i = 0; i < corners[f].size(); ++i) {
+                auto b = blends_.find(cornerKey(int(f), int(i)));
+                if (b == blends_.end()) {
+                    all = all && corners[f][i] >= 0 && m.uvId(s, corners[f][i]) >= 0;
+                    continue;
+                }
+                for (auto [c, w] : b->second) all = all && m.uvId(s, c) >= 0;
+            }
             for (size_t i = 0; i < corners[f].size(); ++i) {
                 if (!all) {
                     ids.push_back(-1);
                     continue;
                 }
-                const int vert = faces[f][i], old = m.uvId(s, corners[f][i]);
+                const int vert = faces[f][i], old = corners[f][i] >= 0 ? m.uvId(s, corners[f][i]) : -1;
                 auto b = blends_.find(cornerKey(int(f), int(i)));
                 auto fx = fixed_.find(cornerKey(int(f), int(i)));
                 if (fx != fixed_.end()) {
@@ -125,8 +142,7 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
                 } else if (b != blends_.end()) {
                     double u = 0, v = 0;
                     for (auto [c, w] : b->second) {
-                        int id = m.uvId(s, c);
-                        if (id < 0) id = old;
+                        const int id = m.uvId(s, c);
                         u += w * set.u[size_t(id)], v += w * set.v[size_t(id)];
                     }
                     ids.push_back(blendAt(vert, u, v));

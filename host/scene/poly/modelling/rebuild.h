@@ -51,10 +51,13 @@ struct Rebuild {
     // source corners are mapped); shared like a blend.
     void fixedUV(int f, int i, double u, double v) { fixed_[cornerKey(f, i)] = {u, v}; }
     // Corners on vertices from `first` on take UVs blended where they lie
-    // (at[vertex - first]) in the source face of their corner, whose
-    // corners sit at P; cornerFace names each source corner's face.
+    // (at[vertex - first], brought into the face's plane) in the source
+    // face of their corner, whose corners sit at P; cornerFace names each
+    // source corner's face. A face with an entry of its own in uvFace
+    // (not -1) takes all its UVs from that source face, over its edges if
+    // need be, so that it stays within one piece of the UV layout.
     void blendNewPoints(const Mesh& src, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                        const std::vector<Vec3>& at);
+                        const std::vector<Vec3>& at, const std::vector<int>& uvFace = {});
     // Corners on vertices numbered from here on (without a blend) take a
     // copy of their source corner's UV, one per vertex and source UV.
     int freshFrom = std::numeric_limits<int>::max();

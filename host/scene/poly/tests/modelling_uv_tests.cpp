@@ -3,6 +3,7 @@
 // faces first use them; their values follow from the old UVs around them.
 #include "poly_fixture.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -127,6 +128,75 @@ TEST_F(ModellingUV, BevelledPointsTakeUVsFromWhereTheyLie) {
     // The four new points, one UV each after the six old ones.
     EXPECT_EQ(m.uvSet(0).u.size(), 10u);
     expectUVsOwnedByOneVertex(m);
+}
+
+// The same bevel across a UV seam: the middle edge is cut and face 1's side
+// of it moved right by 0.1. The bevel's face keeps to face 0's UVs, carried
+// over the edge (u = x / 2 + 1/2), not half in each piece; with face 1
+// unmapped it does the same, and face 1 stays unmapped.
+TEST_F(ModellingUV, BevelAcrossASeamKeepsToTheLowerFacesUVs) {
+    for (bool cut : {true, false}) {
+        host::scene::scene().newScene();
+        if (cut) {
+            ok("polyPlane -w 2 -h 1 -sx 2 -sy 1 -n p; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 1 \"e[3]\";"
+               "connectAttr polyPlane1.output cut.ip; connectAttr -f cut.out pShape.inMesh;");
+            // Face 1 runs 1 2 5 4: its UVs at 1 and 4 are its side of the cut.
+            const std::vector<int> side = faceUVs(mesh("pShape"), 1);
+            ok("createNode polyTweakUV -n tw; connectAttr cut.out tw.ip; setAttr tw.uvtk[" + std::to_string(side[0]) +
+               "] -type float2 0.1 0; setAttr tw.uvtk[" + std::to_string(side[3]) + "] -type float2 0.1 0;");
+        } else {
+            ok("polyPlane -w 2 -h 1 -sx 2 -sy 1 -n p; createNode polyMapDel -n tw; setAttr tw.ics -type componentList 1 \"f[1]\";"
+               "connectAttr polyPlane1.output tw.ip;");
+        }
+        ok("createNode polyBevel3 -n bv; setAttr bv.ics -type componentList 1 \"e[3]\"; setAttr bv.o 0.2;"
+           "connectAttr tw.out bv.ip; connectAttr -f bv.out pShape.inMesh;");
+        const Mesh& m = mesh("pShape");
+        ASSERT_EQ(m.numFaces(), 3) << cut;
+        // The bevel's face: the one whose corners all lie near the middle.
+        int bevel = -1;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            bool strip = true;
+            for (int i = 0; i < m.faceCount(f); ++i) strip = strip && std::fabs(m.points()[size_t(m.faceVertex(f, i))].x) < 0.5;
+            if (strip) bevel = f;
+        }
+        ASSERT_EQ(bevel, 0) << cut;  // the bevel's face first, then the old faces
+        ASSERT_TRUE(m.faceHasUVs(0, bevel)) << cut;
+        for (int i = 0; i < m.faceCount(bevel); ++i) {
+            const Vec3f& p = m.points()[size_t(m.faceVertex(bevel, i))];
+            EXPECT_NEAR(uvOf(m, bevel, i).first, p.x / 2 + 0.5, 1e-5) << cut << " corner " << i;
+        }
+        EXPECT_GT(std::fabs(uvArea(m, bevel)), 0.1) << cut;
+        EXPECT_EQ(m.faceHasUVs(0, 2), cut);  // the old face 1
+        expectUVsOwnedByOneVertex(m);
+    }
+}
+
+// A 2 x 2 plane bevelled along its four inner edges: the middle vertex
+// becomes a face of its own. With face 0 unmapped that face keeps to the
+// lowest mapped face's UVs (here one plane map: u = x / 2 + 0.5).
+TEST_F(ModellingUV, BevelCornerBesideAnUnmappedFace) {
+    // Inner edges: 3 (1-4), 5 (3-4), 6 (4-5), 8 (4-7).
+    ok("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n p; createNode polyMapDel -n del; setAttr del.ics -type componentList 1 \"f[0]\";"
+       "connectAttr polyPlane1.output del.ip; createNode polyBevel3 -n bv;"
+       "setAttr bv.ics -type componentList 4 \"e[3]\" \"e[5]\" \"e[6]\" \"e[8]\"; setAttr bv.o 0.2;"
+       "connectAttr del.out bv.ip; connectAttr -f bv.out pShape.inMesh;");
+    const Mesh& m = mesh("pShape");
+    int mapped = 0, corner = -1;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        bool inner = true;
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            const Vec3f& p = m.points()[size_t(m.faceVertex(f, i))];
+            inner = inner && std::fabs(p.x) < 0.5 && std::fabs(p.z) < 0.5;
+        }
+        if (inner) corner = f;
+        if (!m.faceHasUVs(0, f)) continue;
+        ++mapped;
+        for (int i = 0; i < m.faceCount(f); ++i)
+            EXPECT_NEAR(uvOf(m, f, i).first, m.points()[size_t(m.faceVertex(f, i))].x / 2 + 0.5, 1e-5) << "face " << f;
+    }
+    ASSERT_GE(corner, 0);
+    EXPECT_TRUE(m.faceHasUVs(0, corner));
+    EXPECT_EQ(mapped, m.numFaces() - 1);  // all but the old face 0
 }
 
 }  // namespace
