@@ -104,6 +104,20 @@ TEST_F(ModellingUV, ExtrudedEdgeIsMappedOnTheUnitSquare) {
     EXPECT_FALSE(d.faceHasUVs(0, 1));
 }
 
+// The cube's top chipped off as a copy: the copy (face 6, on new vertices
+// 8..11) takes new UVs 14..17 holding the top's values; the top keeps its own.
+TEST_F(ModellingUV, ChippedCopyTakesNewUVs) {
+    ok("polyCube -n c; createNode polyChipOff -n ch; setAttr ch.ics -type componentList 1 \"f[1]\";"
+       "setAttr ch.lt 0 0 1; connectAttr polyCube1.output ch.ip; connectAttr -f ch.out cShape.inMesh;");
+    const Mesh& m = mesh("cShape");
+    ASSERT_EQ(m.numFaces(), 7);
+    ASSERT_EQ(m.uvSet(0).u.size(), 18u);
+    EXPECT_EQ(faceUVs(m, 1), (std::vector<int>{2, 3, 5, 4}));
+    EXPECT_EQ(faceUVs(m, 6), (std::vector<int>{14, 15, 16, 17}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(uvOf(m, 6, i), uvOf(m, 1, i)) << i;
+    expectUVsOwnedByOneVertex(m);
+}
+
 // A 2 x 1 plane (u = x / 2 + 0.5) bevelled along its middle edge by 0.2:
 // the new points sit at x = -0.2 and 0.2 on the border, so their UVs are
 // u = 0.4 and 0.6 and the bevel's face spans the strip between them.
