@@ -286,13 +286,6 @@ const Open kOpen[] = {
      "those edges (remaking every edge of the faces round a chain end; keeping the bevelled edges as a rail; filling "
      "the gaps from the top) all leave polySplit1..5 with nothing to cut, so the fault may lie in the vertex "
      "numbering at the chain end or in how the deletions go through e[597], e[598] and vtx[322]"},
-    {"mj_PineTree", "Tree1",
-     "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
-     "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
-     "round edge 134-207 land 0.003 to 0.008 off: there one quad is strongly twisted, with a 24 degree corner "
-     "at border vertex 134 and an almost straight one (163 degrees) at 207, and the application puts the point "
-     "of 207 in the plane of the quad's triangle 134-135-207 and splits the width unevenly between the two "
-     "faces at 134, a rule not yet worked out"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
