@@ -570,7 +570,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     warnUnfollowed(n, m, on, b, edgeFaces, segments);
     // The new points' UVs come from where they lie in the old faces, so the
     // bevel's faces span the UVs between their neighbours'.
-    b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace);
+    b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace, uvSet);
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.

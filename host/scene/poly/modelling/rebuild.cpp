@@ -51,12 +51,18 @@ int Rebuild::dropEdges(const std::vector<char>& drop) {
 }
 
 void Rebuild::blendNewPoints(const Mesh& m, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                             const std::vector<Vec3>& at, const std::vector<int>& uvFace) {
+                             const std::vector<Vec3>& at, const std::vector<int>& uvFace, int set) {
     std::vector<Vec3> poly;
     for (size_t f = 0; f < faces.size(); ++f) {
-        const int own = f < uvFace.size() ? uvFace[f] : -1;
         for (size_t i = 0; i < faces[f].size(); ++i) {
             const int p = faces[f][i] - first, c = corners[f][i];
+            int own = f < uvFace.size() && c >= 0 ? uvFace[f] : -1;
+            // A corner whose own face lies in the same piece of the layout
+            // (one UV at the old vertex) goes by its own face.
+            if (own >= 0 && set >= 0 && m.faceHasUVs(set, cornerFace[size_t(c)])) {
+                const int oc = m.findCorner(own, m.faceVertexList()[size_t(c)]);
+                if (oc >= 0 && m.uvId(set, oc) == m.uvId(set, c)) own = -1;
+            }
             const bool moved = p >= 0 && size_t(p) < at.size();
             if (c < 0 || (own < 0 && !moved)) continue;
             const int sf = own >= 0 ? own : cornerFace[size_t(c)], k = m.faceCount(sf), o = m.faceOffset(sf);
@@ -155,9 +161,24 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
                 }
             }
         }
+        // UVs whose corners all went (a bevelled vertex's) go with them;
+        // the rest close up in their order.
+        std::vector<char> was(set.u.size(), 0), is(U.size(), 0);
+        for (int fv = 0; fv < m.numFaceVertices(); ++fv)
+            if (m.uvId(s, fv) >= 0) was[size_t(m.uvId(s, fv))] = 1;
+        for (int id : ids)
+            if (id >= 0) is[size_t(id)] = 1;
+        std::vector<int> to(U.size(), -1);
+        int kept = 0;
+        for (size_t id = 0; id < U.size(); ++id) {
+            if (id < was.size() && was[id] && !is[id]) continue;
+            U[size_t(kept)] = U[id], V[size_t(kept)] = V[id];
+            to[id] = kept++;
+        }
+        U.resize(size_t(kept)), V.resize(size_t(kept));
         out.setUVs(os, std::move(U), std::move(V));
         for (size_t fv = 0; fv < ids.size(); ++fv)
-            if (ids[fv] >= 0) out.setCornerUV(os, int(fv), ids[fv]);
+            if (ids[fv] >= 0) out.setCornerUV(os, int(fv), to[size_t(ids[fv])]);
     }
     for (int s = 0; s < m.numColorSets(); ++s) {
         const MeshColorSet& set = m.colorSet(s);

@@ -55,9 +55,11 @@ struct Rebuild {
     // face of their corner, whose corners sit at P; cornerFace names each
     // source corner's face. A face with an entry of its own in uvFace
     // (not -1) takes all its UVs from that source face, over its edges if
-    // need be, so that it stays within one piece of the UV layout.
+    // need be, so that it stays within one piece of the UV layout (of UV
+    // set `set`): but a corner whose own face has that face's UV at the
+    // old vertex goes by its own face.
     void blendNewPoints(const Mesh& src, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                        const std::vector<Vec3>& at, const std::vector<int>& uvFace = {});
+                        const std::vector<Vec3>& at, const std::vector<int>& uvFace = {}, int set = -1);
     // Corners on vertices numbered from here on (without a blend) take a
     // copy of their source corner's UV, one per vertex and source UV.
     int freshFrom = std::numeric_limits<int>::max();

@@ -139,8 +139,12 @@ TEST_F(ModellingUV, BevelledPointsTakeUVsFromWhereTheyLie) {
         }
     }
     EXPECT_EQ(checked, 12);
-    // The four new points, one UV each after the six old ones.
-    EXPECT_EQ(m.uvSet(0).u.size(), 10u);
+    // The middle's UVs (1 and 4) go with its vertices; the other four close
+    // up (0 2 3 5 become 0..3) and the four new points follow, one UV each.
+    EXPECT_EQ(m.uvSet(0).u.size(), 8u);
+    for (int f = 0; f < m.numFaces(); ++f)
+        for (int i = 0; i < m.faceCount(f); ++i)
+            EXPECT_EQ(m.uvId(0, m.faceOffset(f) + i) >= 4, m.faceVertex(f, i) >= 4) << "face " << f << " corner " << i;
     expectUVsOwnedByOneVertex(m);
 }
 
