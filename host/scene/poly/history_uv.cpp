@@ -542,7 +542,9 @@ void installUVTypes(Scene& s) {
                           {"pw", "ph"}, 1),
          angle("rotationAngle", "ra"),
          str("uvSetName", "uvs"), boolean("createNewMap", "cm"), boolean("worldSpace", "ws"),
-         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix")});
+         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix"),
+         // Where the tool was used from; the projection does not depend on them.
+         makeMatrix("manipMatrix", "mp"), makeMatrix("cameraMatrix", "cam")});
     mod("polyMapCut", MFn::kPolyMapCut, 0x504d4354, computeMapCut, {});
     mod("polyMapSewMove", MFn::kPolyMapSewMove, 0x504d534d, computeMapSewMove,
         {str("uvSetName", "uvs"), lng("numberFaces", "nf", 10), boolean("limitPieceSize", "lps")});

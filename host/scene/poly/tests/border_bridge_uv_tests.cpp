@@ -41,12 +41,14 @@ TEST_F(Modelling, CloseBorderFillsEachLoopOnce) {
     EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 0, 6, 7}));
     EXPECT_NEAR(m.faceNormal(4).y, 1, 1e-9);
     EXPECT_NEAR(m.faceNormal(5).y, -1, 1e-9);
-    // The new faces share the border's UVs; where it has two (the back's
-    // and a side's), the one across the edge leaving the corner: the left
-    // face's at 4 (the cube's 13, 11 once the deleted faces' 8 and 9 go),
-    // the right face's at 7 (10, now 8).
+    // Each new corner shares the UV of the face across its outgoing edge:
+    // the top 2 (front), 3 (right), 5 (back), 4 (left: the cube's 13, across
+    // its seam); the bottom 1 (front), 0 (left), 6 (back), 7 (right: the
+    // cube's 10). The deletion dropped the bottom's own UVs 8 and 9, so 10
+    // and 13 are now 8 and 11; no UV is added.
     EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{2, 3, 5, 11}));
     EXPECT_EQ(faceUVs(m, 5), (std::vector<int>{1, 0, 6, 8}));
+    EXPECT_EQ(m.uvSet(0).u.size(), 12u);
     expectOutward(m, "closed cube");
     // A node downstream naming f[4] takes the top away again.
     deleteFaces("cbRest.out", "f[4]", "cShape");
@@ -100,8 +102,16 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     expectNear(m.points()[9], 0, 0, -0.5, "vertex 9");
     EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 8, 9}));
     EXPECT_EQ(faceVerts(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    // UVs: the chains' own (UV = vertex on the plane), and between them
+    // one new UV per new vertex, half way: 8 (0.5, 0) and 9 (0.5, 1).
+    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{5, 1, 8, 9}));
+    EXPECT_EQ(faceUVs(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    ASSERT_EQ(m.uvSet(0).u.size(), 10u);
+    EXPECT_NEAR(m.uvSet(0).u[8], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[8], 0, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).u[9], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[9], 1, 1e-6);
     EXPECT_NEAR(m.faceNormal(2).y, 1, 1e-9);
-    EXPECT_FALSE(m.faceHasUVs(0, 2));  // rows of new vertices have no UVs to share
     // New edges in the order the faces first use them: 1-8, 8-9, 9-5, 8-2, 6-9.
     EXPECT_EQ(m.edge(8).v0 + m.edge(8).v1, 9);
     EXPECT_EQ(m.edge(9).v0 + m.edge(9).v1, 17);
@@ -349,6 +359,13 @@ TEST_F(Modelling, CylindricalAndSphericalProjections) {
         {"polyCylProj", "setAttr pr.phs 360; setAttr pr.ph 1; setAttr pr.sc 1;", 3, 0.625, 1, 12},
         // Vertex 3 (0.5, 0.5, 0.5): 45 degrees round, 35.26 up.
         {"polySphProj", "setAttr pr.phs 360; setAttr pr.pvs 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // Scene files set the sweeps (degrees) and the cylinder's height as
+        // one pair; height 2 halves v's spread about 1/2.
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2;", 3, 0.625, 0.75, 8},
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2; setAttr pr.mp -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 1 1 1 1;", 0, 0.375, 0.25, 8},
+        {"polySphProj", "setAttr pr.ps -type double2 360 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // 90 degrees of sweep round and up: twice the spread of 180.
+        {"polySphProj", "setAttr pr.ps -type double2 90 90;", 3, 0.5 + 0.5, 0.5 + 2 * std::atan(1 / std::sqrt(2.0)) / kPi, 8},
     };
     for (const Case& c : cases) {
         host::scene::scene().newScene();

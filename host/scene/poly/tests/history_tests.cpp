@@ -238,6 +238,11 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
         // (pw, ph) are the same values: u = x / 2 + 1/2, v = z / 4 + 1/2.
         {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ps -type double2 2 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
         {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.pw 2; setAttr n.ph 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
+        // Files also keep where the tool was used from (camera and manipulator
+        // matrices): read, and no part of the projection.
+        {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ps -type double2 2 4; setAttr n.cam -type matrix 0 0 5 0 0 1 0 0 1 0 0 0 3 4 5 1;"
+                           "setAttr n.mp -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 1 1 1 1;",
+         {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
     };
     for (const Case& c : cases) {
         reset();

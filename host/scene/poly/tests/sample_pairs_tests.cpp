@@ -157,7 +157,7 @@ std::string mismatch(Node* n, const ObjObject& o) {
 // face); UVs are compared by value, since the OBJ may weld or split UV ids
 // unlike the mesh. A corner without UVs matches only one without UVs.
 struct UvMatch {
-    int corners = 0, matching = 0, unpairedFaces = 0;
+    int corners = 0, matching = 0, unpairedFaces = 0, unpairedCorners = 0;
     std::string examples;
 };
 
@@ -245,6 +245,7 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
         }
         if (bestHits < 0) {
             ++r.unpairedFaces;
+            r.unpairedCorners += k;
             continue;
         }
         used[bestFace] = true;
@@ -265,7 +266,8 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
 
 // Meshes known not to match yet, each with what keeps it apart. Every other
 // mesh must match; one of these that starts matching fails the test until
-// it is taken off the list.
+// it is taken off the list. Their faces that pair with the OBJ's by
+// position must still carry the OBJ's UVs.
 struct Open {
     const char* scene;
     const char* object;
@@ -289,16 +291,12 @@ const Open kOpen[] = {
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
 // be reproduced.)
-const Open kOpenUV[] = {
-    {"bm_SkiiBall", "pCube5",
-     "polyExtrudeEdge3's wall takes the UVs of the edge it grew from; the application gives it four new ones "
-     "(6-9: 0 0 at vertex 4, 1 0 at 5, 1 1 at 7, 0 1 at 6, as polyTweakUV19 shows), which the bridge and "
-     "close-border faces after it share before polyMapCut19 splits them (with such a wall all 24 corners match)"},
-    {"mj_PineTree", "Tree1", "the bevel (of every edge) gives its new faces no UVs yet"},
-};
+// None today; a mesh goes here with its reason when a change leaves its
+// positions right and its UVs not.
+const std::vector<Open> kOpenUV = {};
 
-template <size_t N>
-const Open* openIn(const Open (&list)[N], const std::string& scene, const std::string& object) {
+template <class List>
+const Open* openIn(const List& list, const std::string& scene, const std::string& object) {
     for (const Open& o : list)
         if (scene == o.scene && object == o.object) return &o;
     return nullptr;
@@ -330,6 +328,11 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
             std::cout << GetParam().scene << ": " << transform << " does not match yet (" << open->reason << "): " << why
                       << "\n";
             EXPECT_FALSE(why.empty()) << transform << " now matches: take it off the list of open meshes";
+            // Its faces that do pair with the OBJ's by position carry the OBJ's UVs.
+            const UvMatch uv = compareUVs(n, o);
+            std::cout << "  UVs of " << uv.matching << " of " << uv.corners << " corners match (" << uv.unpairedFaces
+                      << " faces unpaired)\n";
+            EXPECT_EQ(uv.matching + uv.unpairedCorners, uv.corners) << transform << ": UVs of paired faces differ" << uv.examples;
             continue;
         }
         EXPECT_EQ(why, "") << transform;
