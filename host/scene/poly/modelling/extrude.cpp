@@ -4,6 +4,7 @@
 // faces (or edges) walk them.
 #include "scene/poly/modelling/rebuild.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -114,6 +115,13 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<int> group(size_t(F), -1);
     for (int f = 0; f < F; ++f)
         if (on[size_t(f)]) group[size_t(f)] = rootOf(parent, f);
+    // New vertices, edges and walls come group by group (groups in the
+    // order of their lowest face, faces in order within a group), so two
+    // groups whose faces interleave each get a run of numbers.
+    std::vector<int> walk;
+    for (int f = 0; f < F; ++f)
+        if (on[size_t(f)]) walk.push_back(f);
+    std::stable_sort(walk.begin(), walk.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
     // A border edge of a face: no other face of its group shares it.
     auto border = [&](int f, int i) {
         for (int g : m.edgeFaces(m.faceEdge(f, i)))
@@ -186,8 +194,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
+    for (int f : walk) {
         const int c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
             if (!border(f, i) && !slab[size_t(f)]) continue;
@@ -289,8 +296,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // copies (once). The old inner edges then have no face left and go,
     // unless the faces stay behind as a slab's underside.
     const int firstNewEdge = int(b.edges.size());
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
+    for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
@@ -330,8 +336,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         b.addFace(vs, cs);
     }
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
+    for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
             if (!border(f, i)) continue;

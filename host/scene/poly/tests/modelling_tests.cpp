@@ -171,6 +171,40 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
     }
 }
 
+// Two groups whose faces interleave (the left column f[0], f[3] and the
+// right one f[2], f[5] of a 3 x 2 plane, chosen as f[0] f[2] f[3] f[5]):
+// each group takes a run of numbers, in the order of its lowest face. The
+// left column's six new points (12..17), its 13 new edges (15..27) and its
+// six walls (faces 6..11) all come before the right column's, so f[6:11]
+// downstream deletes exactly the left column's walls.
+TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
+    ok("polyPlane -sx 3 -sy 2 -w 3 -h 2 -n p; createNode polyExtrudeFace -n mod;"
+       "setAttr mod.ics -type componentList 4 \"f[0]\" \"f[2]\" \"f[3]\" \"f[5]\"; setAttr mod.lt 0 0 1;"
+       "connectAttr polyPlane1.out mod.ip; createNode transform -n o; createNode mesh -n outShape -p o;"
+       "connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 24);
+    ASSERT_EQ(m.numEdges(), 41);  // 17 old less the two inside the groups, 13 new per group
+    ASSERT_EQ(m.numFaces(), 18);
+    auto left = [&](int v) { return m.points()[size_t(v)].x < 0; };
+    for (int v = 12; v < 24; ++v) {
+        EXPECT_EQ(left(v), v < 18) << "vertex " << v;
+        EXPECT_NEAR(m.points()[size_t(v)].y, 1, 1e-6) << "vertex " << v;
+    }
+    for (int e = 15; e < 41; ++e) {
+        EXPECT_EQ(left(m.edge(e).v0), e < 28) << "edge " << e;
+        EXPECT_EQ(left(m.edge(e).v1), e < 28) << "edge " << e;
+    }
+    for (int f = 6; f < 18; ++f)
+        for (int v : faceVerts(m, f)) EXPECT_EQ(left(v), f < 12) << "wall " << f << " vertex " << v;
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[6:11]\"; connectAttr mod.out del.ig;"
+       "connectAttr -f del.og outShape.inMesh;");
+    Mesh d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 12);
+    for (int f = 6; f < 12; ++f)
+        for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
+}
+
 // A border edge of a one-face plane pulled out along the plane: the new
 // face runs the edge the other way round and its far vertices are new.
 TEST_F(Modelling, ExtrudeEdgeAddsAFaceOnTheBorder) {

@@ -273,17 +273,19 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the bevel gives what the nodes after it show (323 vertices, 639 edges, 318 faces) and polySplit1..5 land; "
-     "the deletions after them must leave 331 vertices (polyTweak4 moves the split rings' points from 331 on): "
-     "vertex 320 (the chain end's point along the slab's back edge) and the two points polySplit2 and 4 put on "
-     "edges, which vtx[322] twice dissolves once 320 is gone. In our bevel numbering e[597] and e[598] are rail-top "
-     "edges (295-299, 300-299) that leave all three; taking two of 320's three edges (636 with 631 or 632) in their "
-     "place gives exactly 331 vertices, so the bevel numbers the edges round this chain end (590..599, 631..638) "
-     "unlike the application, and polySplit6 (edge 433 at 1, edge 594 at 0) then joins 309 and 294, which share no "
-     "face. Against that: polySplit1..5 land on our numbers round 592..600, and three edge numberings that move "
-     "those edges (remaking every edge of the faces round a chain end; keeping the bevelled edges as a rail; filling "
-     "the gaps from the top) all leave polySplit1..5 with nothing to cut, so the fault may lie in the vertex "
-     "numbering at the chain end or in how the deletions go through e[597], e[598] and vtx[322]"},
+     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90 and the walls "
+     "column by column), and the nodes after the bevel show the rest of its edge numbering: old edges keep their "
+     "order but for the bevelled ones and those at a vertex the chain runs through (so e433 runs 120 to 232), then "
+     "the 6 edges round the chain ends' faces (594..599), the bevel's faces (600..624, e600 from the bottom piece 303) "
+     "and the remade ones. Two things still differ. At the second chain end the application walks the end face from "
+     "the point on the slab's back edge: e597 = 320-321 and e599 = 319-320 (ours there 322-319 and 320-321), so "
+     "polySplit1 must cut 319 to 321; and e592 must end at 301 (polySplit3 cuts 303 to 301), so the third extrusion "
+     "numbers the first column's back rising edge (286 to 231) 614th of its 616 and puts that column's back wall and "
+     "the second column's back and inner last walls after all the other walls, unlike our face-by-face walk within "
+     "each group. Past them the deletions go as deleteComponent does them: e597 joins the front face by 320 with "
+     "polySplit1's triangle, e598 (old 599) joins that with the back wall along 320's last two edges so 320 goes, "
+     "vtx[322] twice dissolves polySplit2's and polySplit4's points, e594 (303-304) joins polySplit3's triangle to "
+     "the other front face leaving 304 on two edges, and polySplit6 (232 to 319) splits the merged face again"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
