@@ -504,12 +504,22 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (a != z) b.edge(a, z);
     }
     // Then the edges between the points of each bevel's end, round the
-    // end's face (its side on the bevel comes with the bevel's faces);
-    // the rest as the faces meet them.
+    // end's face from the one it shares with the lowest-numbered old face
+    // (its side on the bevel comes with the bevel's faces); the rest as the
+    // faces meet them.
     for (int v : order) {
         const std::vector<int>& q = caps[size_t(v)];
-        for (size_t i = 0; i + 1 < q.size(); ++i)
+        if (q.size() < 2) continue;
+        // Edge i runs from q[i] to q[i + 1] across the face of fan corner i + 1.
+        const Fan& fan = fans[size_t(v)];
+        auto faceOf = [&](size_t i) { return in.cornerFace[size_t(fan.corners[i + 1])]; };
+        size_t first = 0;
+        for (size_t i = 1; i + 1 < q.size(); ++i)
+            if (faceOf(i) < faceOf(first)) first = i;
+        for (size_t j = 0; j + 1 < q.size(); ++j) {
+            const size_t i = (first + j) % (q.size() - 1);
             if (idOf(q[i]) != idOf(q[i + 1])) b.edge(idOf(q[i]), idOf(q[i + 1]));
+        }
     }
     // The faces of vertices where three or more bevelled edges meet.
     for (const PatchFace& pf : patchFaces) {

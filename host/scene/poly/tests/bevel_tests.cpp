@@ -713,7 +713,11 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
 // chain end's four points sit where the OBJ puts them (one up the rail,
 // the two pieces, one along the slab's back edge); and the 9 edges the
 // later split cuts at their middles (623, 620, ..., 602, 600) run across
-// the bevel's faces, from its top rail to its bottom one.
+// the bevel's faces, from its top rail to its bottom one. Round the second
+// chain end, polySplit1 (from the start of e599 to the end of e597) must
+// cut 319 to 321, and the deletion of e597 and then of the edge after it
+// must take point 320: so e597 runs 320 to 321 and e599 319 to 320, the
+// end face walked from its side on the lowest-numbered old face (239).
 TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
     ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
     ok("createNode transform -n b; createNode mesh -n bvShape -p b; connectAttr polyBevel1.out bvShape.inMesh;");
@@ -759,6 +763,8 @@ TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
         EXPECT_LT((got - want).length(), 2e-3) << "vertex " << p.ours << " at " << got.x << " " << got.y << " " << got.z << ", not "
                                               << want.x << " " << want.y << " " << want.z;
     }
+    EXPECT_TRUE(m.edge(597).v0 == 320 && m.edge(597).v1 == 321) << m.edge(597).v0 << " " << m.edge(597).v1;
+    EXPECT_TRUE(m.edge(599).v0 == 319 && m.edge(599).v1 == 320) << m.edge(599).v0 << " " << m.edge(599).v1;
     for (int e : {600, 602, 605, 608, 611, 614, 617, 620, 623}) {
         const double y0 = m.points()[size_t(m.edge(e).v0)].y, y1 = m.points()[size_t(m.edge(e).v1)].y;
         EXPECT_NEAR(std::max(y0, y1), 37.6657, 1e-3) << "edge " << e;

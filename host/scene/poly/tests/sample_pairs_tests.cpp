@@ -274,18 +274,14 @@ struct Open {
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
      "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90 and the walls "
-     "column by column), and the nodes after the bevel show the rest of its edge numbering: old edges keep their "
-     "order but for the bevelled ones and those at a vertex the chain runs through (so e433 runs 120 to 232), then "
-     "the 6 edges round the chain ends' faces (594..599), the bevel's faces (600..624, e600 from the bottom piece 303) "
-     "and the remade ones. Two things still differ. At the second chain end the application walks the end face from "
-     "the point on the slab's back edge: e597 = 320-321 and e599 = 319-320 (ours there 322-319 and 320-321), so "
-     "polySplit1 must cut 319 to 321; and e592 must end at 301 (polySplit3 cuts 303 to 301), so the third extrusion "
-     "numbers the first column's back rising edge (286 to 231) 614th of its 616 and puts that column's back wall and "
-     "the second column's back and inner last walls after all the other walls, unlike our face-by-face walk within "
-     "each group. Past them the deletions go as deleteComponent does them: e597 joins the front face by 320 with "
-     "polySplit1's triangle, e598 (old 599) joins that with the back wall along 320's last two edges so 320 goes, "
-     "vtx[322] twice dissolves polySplit2's and polySplit4's points, e594 (303-304) joins polySplit3's triangle to "
-     "the other front face leaving 304 on two edges, and polySplit6 (232 to 319) splits the merged face again"},
+     "column by column) and polySplit1 and 2 cut where the deletions after them need (319 to 321 round the second "
+     "chain end). polySplit3 must cut 303 to 301, so e592 must end at 301; ours is an edge of the extrusion's last "
+     "wall (the third extrusion puts that column's back wall and the other column's back and inner last walls after "
+     "all its other walls, which ours does not). With polySplit3 pointed at 301-277 by hand the deletions leave 331 "
+     "vertices, 654 edges and 325 faces, as the application's nodes after them need, but then e594 (deleteComponent15) "
+     "is 304-301, not 303-304: in the application the slab edge at the second chain end (232-320, our e435, which "
+     "deleteComponent12 takes with 320) is numbered after 594, and e595 starts at 319 (polySplit6 cuts 232 to 319), so "
+     "the edges round the chain ends (592..599) are not yet in the application's order"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
