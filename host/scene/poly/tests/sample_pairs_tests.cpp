@@ -278,10 +278,11 @@ const Open kOpen[] = {
      "chain end). polySplit3 must cut 303 to 301, so e592 must end at 301; ours is an edge of the extrusion's last "
      "wall (the third extrusion puts that column's back wall and the other column's back and inner last walls after "
      "all its other walls, which ours does not). With polySplit3 pointed at 301-277 by hand the deletions leave 331 "
-     "vertices, 654 edges and 325 faces, as the application's nodes after them need, but then e594 (deleteComponent15) "
-     "is 304-301, not 303-304: in the application the slab edge at the second chain end (232-320, our e435, which "
-     "deleteComponent12 takes with 320) is numbered after 594, and e595 starts at 319 (polySplit6 cuts 232 to 319), so "
-     "the edges round the chain ends (592..599) are not yet in the application's order"},
+     "vertices, 654 edges and 325 faces, as the application's nodes after them need, but deleteComponent15's e594 is "
+     "then 304-301 (not 303-304) and polySplit6's e594 starts at 301 (not 319). All the nodes fit the old edges kept "
+     "as now, the extrusion's back rising edge (286 to 231) 614th of its 616 edges (so e592), then 594 301-302, "
+     "595 303-304, 596 319-322, 597 320-321, 598 304-301, 599 319-320 (each end's two edges beside the bevel's face, "
+     "then each end's far edge), where ours walks each end's face in turn"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
