@@ -503,24 +503,31 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (m.faceVertex(f, i) != ed.v0) std::swap(a, z);
         if (a != z) b.edge(a, z);
     }
-    // Then the edges between the points of each bevel's end, round the
-    // end's face from the one it shares with the lowest-numbered old face
-    // (its side on the bevel comes with the bevel's faces); the rest as the
-    // faces meet them.
+    // Then the edges between the points of each bevel's end: first, end by
+    // end, the two beside the bevel's face, each into it (the one on the
+    // bevelled edge's first face first); then, end by end, the rest from
+    // the first's far point to the second's; the rest as the faces meet them.
+    std::vector<std::vector<int>> paths;  // per end: its points from the first face's side of the bevel to the other's
     for (int v : order) {
         const std::vector<int>& q = caps[size_t(v)];
         if (q.size() < 2) continue;
-        // Edge i runs from q[i] to q[i + 1] across the face of fan corner i + 1.
         const Fan& fan = fans[size_t(v)];
-        auto faceOf = [&](size_t i) { return in.cornerFace[size_t(fan.corners[i + 1])]; };
-        size_t first = 0;
-        for (size_t i = 1; i + 1 < q.size(); ++i)
-            if (faceOf(i) < faceOf(first)) first = i;
-        for (size_t j = 0; j + 1 < q.size(); ++j) {
-            const size_t i = (first + j) % (q.size() - 1);
-            if (idOf(q[i]) != idOf(q[i + 1])) b.edge(idOf(q[i]), idOf(q[i + 1]));
-        }
+        const int e = in.outEdge(fan.corners[0]);
+        std::vector<int> path(q.begin(), q.end());
+        if (on[size_t(e)] && m.edgeFaces(e)[0] != in.cornerFace[size_t(fan.corners[0])]) std::reverse(path.begin(), path.end());
+        for (int& p : path) p = idOf(p);
+        paths.push_back(std::move(path));
     }
+    auto join = [&](int a, int z) {
+        if (a != z) b.edge(a, z);
+    };
+    for (const auto& path : paths) {
+        const size_t n = path.size();
+        join(path[1], path[0]);
+        if (n > 2) join(path[n - 2], path[n - 1]);
+    }
+    for (const auto& path : paths)
+        for (size_t i = 1; i + 2 < path.size(); ++i) join(path[i], path[i + 1]);
     // The faces of vertices where three or more bevelled edges meet.
     for (const PatchFace& pf : patchFaces) {
         std::vector<int> vs, cs;

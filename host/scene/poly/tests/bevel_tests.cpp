@@ -716,8 +716,12 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
 // the bevel's faces, from its top rail to its bottom one. Round the second
 // chain end, polySplit1 (from the start of e599 to the end of e597) must
 // cut 319 to 321, and the deletion of e597 and then of the edge after it
-// must take point 320: so e597 runs 320 to 321 and e599 319 to 320, the
-// end face walked from its side on the lowest-numbered old face (239).
+// must take point 320: so e597 runs 320 to 321 and e599 319 to 320. The
+// later deletion of e594 (595 before two edges below it went) must join
+// the front face by 303 to the triangle polySplit3 cuts off, so e595 is
+// 303-304; and polySplit6 cuts from 232 to the start of e594 once that
+// went, so e596 starts at 319: each end's two edges beside the bevel's
+// face come first, end by end, then each end's far edge.
 TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
     ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
     ok("createNode transform -n b; createNode mesh -n bvShape -p b; connectAttr polyBevel1.out bvShape.inMesh;");
@@ -765,6 +769,9 @@ TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
     }
     EXPECT_TRUE(m.edge(597).v0 == 320 && m.edge(597).v1 == 321) << m.edge(597).v0 << " " << m.edge(597).v1;
     EXPECT_TRUE(m.edge(599).v0 == 319 && m.edge(599).v1 == 320) << m.edge(599).v0 << " " << m.edge(599).v1;
+    EXPECT_EQ(std::min(m.edge(595).v0, m.edge(595).v1), 303);
+    EXPECT_EQ(std::max(m.edge(595).v0, m.edge(595).v1), 304);
+    EXPECT_EQ(m.edge(596).v0, 319);
     for (int e : {600, 602, 605, 608, 611, 614, 617, 620, 623}) {
         const double y0 = m.points()[size_t(m.edge(e).v0)].y, y1 = m.points()[size_t(m.edge(e).v1)].y;
         EXPECT_NEAR(std::max(y0, y1), 37.6657, 1e-3) << "edge " << e;

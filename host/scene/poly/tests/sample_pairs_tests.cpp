@@ -274,15 +274,15 @@ struct Open {
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
      "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90 and the walls "
-     "column by column) and polySplit1 and 2 cut where the deletions after them need (319 to 321 round the second "
-     "chain end). polySplit3 must cut 303 to 301, so e592 must end at 301; ours is an edge of the extrusion's last "
-     "wall (the third extrusion puts that column's back wall and the other column's back and inner last walls after "
-     "all its other walls, which ours does not). With polySplit3 pointed at 301-277 by hand the deletions leave 331 "
-     "vertices, 654 edges and 325 faces, as the application's nodes after them need, but deleteComponent15's e594 is "
-     "then 304-301 (not 303-304) and polySplit6's e594 starts at 301 (not 319). All the nodes fit the old edges kept "
-     "as now, the extrusion's back rising edge (286 to 231) 614th of its 616 edges (so e592), then 594 301-302, "
-     "595 303-304, 596 319-322, 597 320-321, 598 304-301, 599 319-320 (each end's two edges beside the bevel's face, "
-     "then each end's far edge), where ours walks each end's face in turn"},
+     "column by column) and the edges round the bevel's ends as polySplit1, the deletions and polySplit6 need. "
+     "polySplit3 must cut 303 to 301, so e592 must end at 301, and ours is an edge of the third extrusion's last wall: "
+     "the application numbers that extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
+     "edges and puts that column's back wall and the other column's back and inner last walls after all its other "
+     "walls, which ours does not. With polySplit3 pointed at 301-277 by hand every node after it lands with the "
+     "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
+     "faces at the end); what is still off then: deleteComponent16 keeps vertices 1 and 9, which the application "
+     "drops (377 vertices, not 373), polyTweak8's moves of vertices 231..256 (the second extrusion's feet) land on "
+     "other points, and so do the split rings' points"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
