@@ -1,7 +1,7 @@
 // Extruding faces and edges. The extruded faces keep their numbers and take
 // new vertices where they part from the rest of the mesh; the walls follow
 // the old faces, one per border edge and division, in the order the chosen
-// faces (or edges) walk them.
+// faces (group by group) or edges walk them.
 #include "scene/poly/modelling/rebuild.h"
 
 #include <algorithm>
@@ -196,12 +196,15 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
     for (int f : walk) {
         const int c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
+        // Each face's walls in order round the face from its lowest-numbered
+        // vertex, each wall's corners the way the face walks them.
+        int low = 0;
+        for (int i = 1; i < c; ++i)
+            if (m.faceVertex(f, i) < m.faceVertex(f, low)) low = i;
+        for (int k = 0; k < c; ++k) {
+            const int i = (low + k) % c;
             if (!border(f, i) && !slab[size_t(f)]) continue;
-            // In wall order, each wall's edge by its own ends (start, then
-            // end), not the way the face walks it.
-            const MeshEdge ed = m.edge(m.faceEdge(f, i));
-            for (int v : {ed.v0, ed.v1})
+            for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
     }

@@ -4,6 +4,7 @@
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -708,8 +709,9 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
 // took vertices 1 and 9 (so OBJ vertex k is ours k + 1 below 8, k + 2
 // from 8 on) and tweaks. So: the old faces away from the bevel keep their
 // numbers from 0 (the first 91 are the OBJ's first 91, corner for corner);
-// the extrusion's new points come column by column (the top of each
-// column, less the tweaks made since, where the OBJ has it); the first
+// the extrusions' new points come group by group, each face's from its
+// lowest-numbered vertex round (less the tweaks made since, where the OBJ
+// has them); the first
 // chain end's four points sit where the OBJ puts them (one up the rail,
 // the two pieces, one along the slab's back edge); and the 9 edges the
 // later split cuts at their middles (623, 620, ..., 602, 600) run across
@@ -755,9 +757,13 @@ TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
                                  {302, {"polyTweak8.tk[302]", "polyTweak3.tk[302]"}},
                                  {303, {"polyTweak8.tk[303]", "polyTweak3.tk[303]"}},
                                  {304, {"polyTweak8.tk[304]"}}};
-    // The extrusion's columns: x -0.5 side first (257..278), then +0.5 (279..300).
-    for (int v = 257; v <= 300; ++v) {
-        const bool moved = v == 277 || v == 278 || v == 299 || v == 300;
+    // The second extrusion's four feet (233..256), each face's points from
+    // its lowest-numbered vertex round; the third's columns: x -0.5 side
+    // first (257..278), then +0.5 (279..300).
+    const std::vector<int> moved8 = {234, 235, 237, 240, 241, 243, 245, 246, 247, 248, 249, 250,
+                                     251, 252, 253, 254, 255, 256, 277, 278, 299, 300};
+    for (int v = 233; v <= 300; ++v) {
+        const bool moved = std::find(moved8.begin(), moved8.end(), v) != moved8.end();
         points.push_back(Point{v, moved ? std::vector<std::string>{"polyTweak8.tk[" + std::to_string(v) + "]"} : std::vector<std::string>{}});
     }
     for (const Point& p : points) {

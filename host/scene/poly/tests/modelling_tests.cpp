@@ -137,14 +137,16 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
           {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
          {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
          10},
-        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
-        // 9 10 11 12 13 14; old edge 3 (1-4) goes, so edges 4-11 become 3-10.
+        // The front row of a 2x2 plane: each face walked from its lowest
+        // vertex, each wall's corners the way the face walks them, border
+        // vertices 0 1 4 3 2 5 get 9 10 11 12 13 14; old edge 3 (1-4) goes,
+        // so edges 4-11 become 3-10.
         {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
                           "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          15, 10,
-         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 12}, {15, 4, 12}, {16, 3, 11}, {17, 11, 12},
-          {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
-         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 12, 14}},
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 11}, {15, 4, 11}, {16, 3, 12}, {17, 12, 11},
+          {18, 9, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 11, 14}},
+         {{0, 9, 10, 11, 12}, {1, 10, 13, 14, 11}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 11, 14}},
          14},
     };
     for (const Case& c : cases) {

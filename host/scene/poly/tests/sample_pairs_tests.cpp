@@ -281,8 +281,8 @@ const Open kOpen[] = {
      "walls, which ours does not. With polySplit3 pointed at 301-277 by hand every node after it lands with the "
      "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
      "faces at the end); what is still off then: deleteComponent16 keeps vertices 1 and 9, which the application "
-     "drops (377 vertices, not 373), polyTweak8's moves of vertices 231..256 (the second extrusion's feet) land on "
-     "other points, and so do the split rings' points"},
+     "drops (377 vertices, not 373: the faces it names round them, f[226] and f[229] among the split rings' faces, "
+     "are other faces here), so polyTweak11's moves after it land two vertices off, and the split rings' points"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
