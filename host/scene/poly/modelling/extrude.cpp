@@ -194,13 +194,16 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
-    for (int f : walk) {
-        const int c = m.faceCount(f);
-        // Each face's walls in order round the face from its lowest-numbered
-        // vertex, each wall's corners the way the face walks them.
+    // Each face's walls come in order round the face from its lowest-numbered
+    // vertex, each wall's corners the way the face walks them.
+    auto lowest = [&](int f) {
         int low = 0;
-        for (int i = 1; i < c; ++i)
+        for (int i = 1; i < m.faceCount(f); ++i)
             if (m.faceVertex(f, i) < m.faceVertex(f, low)) low = i;
+        return low;
+    };
+    for (int f : walk) {
+        const int c = m.faceCount(f), low = lowest(f);
         for (int k = 0; k < c; ++k) {
             const int i = (low + k) % c;
             if (!border(f, i) && !slab[size_t(f)]) continue;
@@ -340,8 +343,9 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         b.addFace(vs, cs);
     }
     for (int f : walk) {
-        const int g = group[size_t(f)], c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
+        const int g = group[size_t(f)], c = m.faceCount(f), low = lowest(f);
+        for (int k = 0; k < c; ++k) {
+            const int i = (low + k) % c;
             if (!border(f, i)) continue;
             int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;

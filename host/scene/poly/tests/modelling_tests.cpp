@@ -207,6 +207,26 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
         for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
 }
 
+// A face whose corners start at vertex 2 (2 3 0 1): its new points and
+// walls go round it from its lowest-numbered vertex, so copies 4..7 are of
+// 0..3 and the first wall (face 2, after the top and the turned-over slab
+// face) stands on edge 0-1.
+TEST_F(Modelling, ExtrudeFaceGoesRoundFromItsLowestVertex) {
+    ok("createNode transform -n q; createNode mesh -n qShape -p q;"
+       "setAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 1 2 0 2 3 0 3 0 0;"
+       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 2 3 0 1;"
+       "createNode polyExtrudeFace -n ex; setAttr ex.ics -type componentList 1 \"f[0]\"; setAttr ex.lt 0 0 1;"
+       "connectAttr qShape.outMesh ex.ip; createNode transform -n o; createNode mesh -n oShape -p o;"
+       "connectAttr ex.out oShape.inMesh;");
+    Mesh m = mesh("oShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    ASSERT_EQ(m.numFaces(), 6);
+    for (int v = 0; v < 4; ++v)
+        expectNear(m.points()[size_t(v + 4)], m.points()[size_t(v)].x, 1, m.points()[size_t(v)].z, "copy of " + std::to_string(v));
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{0, 1, 5, 4}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{3, 0, 4, 7}));
+}
+
 // A border edge of a one-face plane pulled out along the plane: the new
 // face runs the edge the other way round and its far vertices are new.
 TEST_F(Modelling, ExtrudeEdgeAddsAFaceOnTheBorder) {
