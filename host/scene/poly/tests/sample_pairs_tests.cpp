@@ -280,9 +280,9 @@ const Open kOpen[] = {
      "edges and puts that column's back wall and the other column's back and inner last walls after all its other "
      "walls, which ours does not. With polySplit3 pointed at 301-277 by hand every node after it lands with the "
      "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
-     "faces at the end, every point but 16 of the split rings' where the OBJ has it); what is still off then: "
-     "deleteComponent16 leaves 375 vertices, not 373, the split rings' faces it names (f[329:330] f[335:336] "
-     "f[353:354] f[359:360]) taking one point fewer each pair"},
+     "faces at the end, every point but 16 of the split rings' where the OBJ has it); what is still off then: the "
+     "split rings' points, 16 of which sit elsewhere, and deleteComponent16 leaves 375 vertices, not 373 (the split "
+     "rings' faces it names, f[329:330] f[335:336] f[353:354] f[359:360], free two points fewer)"},
     {"mj_PineTree", "Tree1",
      "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
      "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
