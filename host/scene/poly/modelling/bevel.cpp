@@ -129,8 +129,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (int v : {m.edge(e).v0, m.edge(e).v1})
                 if (!touched[size_t(v)]) touched[size_t(v)] = 1, order.push_back(v);
 
-    const std::vector<double> acrossEnd = drawBack(m, on, P);
-    auto across = [&](int e, int v) { return acrossEnd[2 * size_t(e) + (m.edge(e).v0 == v ? 0 : 1)]; };
+    const DrawBack back = drawBack(m, on, P);
+    auto across = [&](int e, int v, int fv) { return back.across(m, e, v, in.cornerFace[size_t(fv)]); };
 
     // Pieces of every corner: the new points of its face there, and which
     // of them touch its incoming and outgoing edges.
@@ -165,7 +165,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     auto along = [&](int fv, bool onIncoming, double scale = 1) {
         int v = in.vertexOf(fv);
         int e = onIncoming ? in.outEdge(fv) : in.inEdge(fv);  // the bevelled edge it keeps clear of
-        double a = across(e, v) / sine(fv) * scale;
+        double a = across(e, v, fv) / sine(fv) * scale;
         int side = onIncoming ? in.inEdge(fv) : in.outEdge(fv);
         slides.push_back(Slide{side, a});
         return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
@@ -287,6 +287,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             return false;
         }
         const size_t G = fan.groupStart.size();
+        const bool perCorner = oneOffsetPerCorner(in, fan, back, v);
         for (size_t g = 0; g < G; ++g) {
             const int s = fan.groupStart[g];
             const int t = g + 1 < G ? fan.groupStart[g + 1] - 1 : int(fan.corners.size()) - 1;
@@ -294,21 +295,22 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int Y = fan.corners[size_t(s)], X = fan.corners[size_t(t)];
             const bool startBev = in.bevelled(in.outEdge(Y)), endBev = in.bevelled(in.inEdge(X));
             if (k == 1) {
-                // Clear of both its edges, each at its own width.
-                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v) : 0;
-                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v) : 0;
+                // Clear of both its edges, each at its own width (or both at
+                // one, where the vertex takes one offset per corner).
+                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v, Y) : 0;
+                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v, Y) : 0;
+                if (perCorner) s1 = s2 = across(g + 1 < G ? in.outEdge(Y) : in.inEdge(Y), v, Y);
                 double sn = sine(Y);
-                Vec3 u1 = unitTo(P, v, in.prevOf(Y)), u2 = unitTo(P, v, in.nextOf(Y));
                 if (s2 > 0) slides.push_back(Slide{in.inEdge(Y), s2 / sn});
                 if (s1 > 0) slides.push_back(Slide{in.outEdge(Y), s1 / sn});
-                int p = addPt(v, (u1 * s2 + u2 * s1) * (1 / sn), Y);
+                int p = addPt(v, cornerDir(m, P, in.cornerFace[size_t(Y)], v, s1, s2), Y);
                 cornerPts[size_t(Y)] = {p};
                 ptIn[size_t(Y)] = ptOut[size_t(Y)] = p;
                 continue;
             }
             if (k == 2 && startBev && endBev) {
                 // Both faces slide one point along the edge they share.
-                double aY = across(in.outEdge(Y), v) / sine(Y), aX = across(in.inEdge(X), v) / sine(X);
+                double aY = across(in.outEdge(Y), v, Y) / sine(Y), aX = across(in.inEdge(X), v, X) / sine(X);
                 int p = along(Y, true, 0.5 * (aY + aX) / aY);
                 for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
                 continue;

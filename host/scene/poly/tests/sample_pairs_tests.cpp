@@ -283,13 +283,6 @@ const Open kOpen[] = {
      "faces at the end, every point but 16 of the split rings' where the OBJ has it); what is still off then: the "
      "split rings' points, 16 of which sit elsewhere, and deleteComponent16 leaves 375 vertices, not 373 (the split "
      "rings' faces it names, f[329:330] f[335:336] f[353:354] f[359:360], free two points fewer)"},
-    {"mj_PineTree", "Tree1",
-     "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
-     "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
-     "round edge 134-207 land 0.003 to 0.008 off: there one quad is strongly twisted, with a 24 degree corner "
-     "at border vertex 134 and an almost straight one (163 degrees) at 207, and the application puts the point "
-     "of 207 in the plane of the quad's triangle 134-135-207 and splits the width unevenly between the two "
-     "faces at 134, a rule not yet worked out"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
@@ -307,6 +300,7 @@ const Open kOpenUV[] = {
     {"bm_SkiiBall", "pCube1", kCutThenTweak},
     {"bm_SkiiBall", "pCube5", kCutThenTweak},
     {"bm_SkiiBall", "pCube6", kCutThenTweak},
+    {"mj_PineTree", "Tree1", "the bevel (of every edge) gives its new faces no UVs yet"},
 };
 
 template <size_t N>
