@@ -15,7 +15,8 @@
 // chain across its faces (Blend, Curve), turned by twist about the line
 // between the chains' centres and drawn in towards it by taper (strongest
 // half-way). Edges of the bridge meeting at less than smoothingAngle are
-// smooth. The bridge faces get no UVs.
+// smooth. Without divisions the bridge faces share the UVs of the chains'
+// faces; with them they get no UVs.
 #include "scene/poly/modelling/picks.h"
 
 #include <cmath>
@@ -243,6 +244,7 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             double c = std::clamp(r.faceNormal(fs[0]).dot(r.faceNormal(fs[1])), -1.0, 1.0);
             r.setEdgeSmooth(e, std::acos(c) < smoothing);
         }
+    if (rows == 0) modelling::shareNeighbourUVs(r, firstFace);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // face. The faces come after the input's, one per loop in the order of the
 // loop's lowest chosen edge; each starts at the end of that edge and walks
 // the loop against its neighbours' direction, so the normals agree. No
-// vertex or edge is added; the new faces have no UVs.
+// vertex or edge is added; the new faces share the UVs of the border
+// round them (at a corner where the border has two, that of the face
+// across the edge leaving the corner).
 #include "scene/poly/modelling/picks.h"
 
 namespace host::scene {
@@ -31,6 +33,7 @@ bool closeBorders(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             arriving[size_t(s.to)].push_back(e);
         }
     std::vector<char> used(static_cast<size_t>(ne), 0);
+    const int firstNew = r.numFaces();
     for (int e : modelling::picked(n, "e", ne)) {
         if (step[size_t(e)].edge < 0 || used[size_t(e)]) continue;
         // The new face walks each border step backwards: after the step
@@ -62,6 +65,7 @@ bool closeBorders(Node& n, const Mesh& m, Mesh& r, std::string& err) {
         }
         if (!r.addFaceFromVertices(face, false, &err)) return false;
     }
+    modelling::shareNeighbourUVs(r, firstNew);
     return true;
 }
 

@@ -28,6 +28,12 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
 // listed() with its warning given once on the node.
 std::vector<int> listedOrWarn(Node& n, const char* kind, int count);
 
+// Faces from firstNew on (filling a hole or bridging borders) share the
+// UVs round them: at each corner, in every set, the UV of the older face
+// across the edge leaving the corner, else across the edge coming in. A
+// face with a corner that finds none stays without UVs in that set.
+void shareNeighbourUVs(Mesh& r, int firstNew);
+
 // The modify() compute of a node whose function edits an EditMesh.
 template <class Fn>
 MStatus edit(Node& n, const Plug& p, Fn&& fn) {

@@ -258,11 +258,12 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
 
 // Which corners a cut gives new UVs, and their numbers (tweaks downstream
 // go by number). A 2 x 2 plane (UV = vertex number) cut along the middle
-// column, e[3] (1-4) and e[8] (4-7). The highest edge first: at inner
-// vertex 4, e[8] runs out of face 2 and into face 3, so face 3's side
-// (faces 1, 3) keeps UV 4 and faces 0 and 2 get UV 9; at border vertex 7,
-// e[8] runs out of face 3, which keeps UV 7, face 2 gets UV 10. Then e[3]:
-// at border vertex 1 it runs out of face 0 (1 -> 4), face 1 gets UV 11.
+// column, e[3] (1-4) and e[8] (4-7). The highest edge first, its ends in
+// order: round inner vertex 4 the faces are visited from face 3, which
+// its highest edge (8) runs into, so face 3's side (faces 1, 3) keeps UV 4
+// and faces 0 and 2 get UV 9; round border vertex 7 from the fan's first
+// face, 3, which keeps UV 7, face 2 gets UV 10. Then e[3]: round border
+// vertex 1 from face 0, face 1 gets UV 11.
 TEST_F(History, MapCutNumbersNewUVsAlongTheCutFromTheHighestEdge) {
     ok("polyPlane -n p -sx 2 -sy 2; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 2 e[3] e[8];"
        "connectAttr pShape.outMesh cut.ip;");

@@ -287,19 +287,12 @@ const Open kOpen[] = {
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
-// be reproduced.) These pass through a UV cut and then UV tweaks, which go
-// by UV number: round some vertices the cut lets a different group keep the
-// old number than the application does.
-constexpr const char* kCutThenTweak =
-    "polyMapCut keeps the old UV number on a different group than the application round some vertices, and "
-    "polyTweakUV after it moves UVs by number";
+// be reproduced.)
 const Open kOpenUV[] = {
-    {"bm_MedievalSword", "Blade", kCutThenTweak},
-    {"bm_MedievalSword", "Handle", kCutThenTweak},
-    {"bm_MedievalSword", "HandGaurd", kCutThenTweak},
-    {"bm_SkiiBall", "pCube1", kCutThenTweak},
-    {"bm_SkiiBall", "pCube5", kCutThenTweak},
-    {"bm_SkiiBall", "pCube6", kCutThenTweak},
+    {"bm_SkiiBall", "pCube5",
+     "polyExtrudeEdge3's wall takes the UVs of the edge it grew from; the application gives it four new ones "
+     "(6-9: 0 0 at vertex 4, 1 0 at 5, 1 1 at 7, 0 1 at 6, as polyTweakUV19 shows), which the bridge and "
+     "close-border faces after it share before polyMapCut19 splits them (with such a wall all 24 corners match)"},
     {"mj_PineTree", "Tree1", "the bevel (of every edge) gives its new faces no UVs yet"},
 };
 
