@@ -1,3 +1,4 @@
+#include <platform/huge_pages.h>
 #include <platform/platform.h>
 #include "files/ma_reader.h"
 
@@ -10,6 +11,7 @@
 #include "scene/commands/scene_commands.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -21,7 +23,9 @@
 #include <sstream>
 #include <vector>
 
-#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host::files {
 
@@ -236,6 +240,34 @@ struct PlainStartTable {
 };
 constexpr PlainStartTable kPlainStart;
 
+#if defined(__SSE2__)
+// Bit masks over 64 characters: in-word characters, spaces, and characters
+// that start a plain word. Sixteen at a time: value lists are mostly short
+// words, whose ends a character-by-character loop mispredicts once each.
+struct CharMasks {
+    std::uint64_t word, space, start;
+};
+inline CharMasks classify64(const char* p) {
+    CharMasks m{0, 0, 0};
+    const __m128i controls = _mm_set1_epi8(0x1f);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i sp = is(' ');
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), sp), _mm_or_si128(is(';'), is('`'))),
+            _mm_or_si128(_mm_or_si128(is('"'), is('}')), _mm_or_si128(is(')'), is('\x7f'))));
+        const __m128i noStart =
+            _mm_or_si128(ends, _mm_or_si128(_mm_or_si128(is('('), is('$')), _mm_or_si128(_mm_or_si128(is('{'), is('<')), is('/'))));
+        const int shift = 16 * k;
+        m.word |= std::uint64_t(~unsigned(_mm_movemask_epi8(ends)) & 0xffffu) << shift;
+        m.space |= std::uint64_t(unsigned(_mm_movemask_epi8(sp))) << shift;
+        m.start |= std::uint64_t(~unsigned(_mm_movemask_epi8(noStart)) & 0xffffu) << shift;
+    }
+    return m;
+}
+#endif
+
 // Unquoted words from pos_, then more while plain ones follow one space
 // apart: the run of a value list, with the position kept in a local, which
 // the stores of the words would otherwise have reloaded from the reader
@@ -245,6 +277,44 @@ void Reader::plainRun() {
     const char* const end = base + src_.size();
     const char* p = base + pos_;
     std::size_t flagsEnd = sizeFlagsEnd_;
+    auto add = [&](const char* b, const char* e) {
+        Word& w = words_.emplace_back();
+        w.text = std::string_view(b, static_cast<std::size_t>(e - b));
+        if (e - b >= 2 && b[0] == '-' && b[1] == 's') flagsEnd = words_.size();  // "-s", "-size": the size check stops after the last
+    };
+#if defined(__SSE2__)
+    // Blocks of 64 while a block and the character after it are in the text.
+    // The run stops at the first character that is neither in a word nor a
+    // single space before a plain word.
+    while (end - p > 64) {
+        const CharMasks m = classify64(p);
+        const std::uint64_t nextStarts = (m.start >> 1) | (std::uint64_t(kPlainStart[static_cast<unsigned char>(p[64])]) << 63);
+        const std::uint64_t between = m.space & nextStarts;
+        const std::uint64_t stop = ~m.word & ~between;
+        const int at = stop ? __builtin_ctzll(stop) : 64;
+        std::uint64_t gaps = at == 64 ? between : between & ((std::uint64_t(1) << at) - 1);
+        const char* b = p;
+        for (; gaps; gaps &= gaps - 1) {
+            const char* e = p + __builtin_ctzll(gaps);
+            add(b, e);
+            b = e + 1;
+        }
+        if (at < 64) {
+            const char* e = p + at;
+            if (kWordChar[static_cast<unsigned char>(*e)] == kBinary) {
+                pos_ = static_cast<std::size_t>(e - base);
+                fail(line_, "Not a scene file: unexpected binary data.");
+            }
+            add(b, e);
+            p = e + (*e == ' ');
+            pos_ = static_cast<std::size_t>(p - base);
+            sizeFlagsEnd_ = flagsEnd;
+            return;
+        }
+        if (b == p) break;  // a word as long as the block: the loop below takes the rest
+        p = b;
+    }
+#endif
     for (;;) {
         const char* const b = p;
         while (p < end && kWordChar[static_cast<unsigned char>(*p)] == kInWord) ++p;
@@ -252,9 +322,7 @@ void Reader::plainRun() {
             pos_ = static_cast<std::size_t>(p - base);
             fail(line_, "Not a scene file: unexpected binary data.");
         }
-        Word& w = words_.emplace_back();
-        w.text = std::string_view(b, static_cast<std::size_t>(p - b));
-        if (p - b >= 2 && b[0] == '-' && b[1] == 's') flagsEnd = words_.size();  // "-s", "-size": the size check stops after the last
+        add(b, p);
         if (p < end && *p == ' ') ++p;
         if (!(p < end && kPlainStart[static_cast<unsigned char>(*p)])) break;
     }
@@ -759,13 +827,13 @@ MaReadResult readMayaAsciiText(std::string_view text, const std::string& sourceN
 namespace {
 // A big file's buffer on huge pages where the system gives them: in small
 // pages, the faults of first touching it cost more than the read.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+using vl2platform::kHugePageSize;
 struct TextBufferFree {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePage)); }
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kHugePageSize)); }
 };
 char* textBuffer(std::size_t size) {
-    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePage)));
-    if (size >= kHugePage) madvise(p, size & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; refusals do no harm
+    char* p = static_cast<char*>(::operator new[](size, std::align_val_t(kHugePageSize)));
+    vl2platform::adviseHugePages(p, size);
     return p;
 }
 }  // namespace

@@ -41,6 +41,26 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
 // (an op cut short by its row's end).
 bool packBitsRowsAre(const std::uint8_t* data, std::size_t size, std::size_t rows, std::size_t rowLength,
                      std::uint8_t value);
+// The rows of the same data one at a time, each as packBitsRows decodes it
+// (`rows` table entries, all decoded); every row reads as zero when the table
+// does not fit the data, as packBitsDecode gives it. Rows asked for in
+// increasing order (any may be skipped) cost only their own decoding.
+class PackBitsRowReader {
+public:
+    PackBitsRowReader(const std::uint8_t* data, std::size_t size, std::size_t rows, std::size_t rowLength);
+    // Row r (below `rows`); valid until the next call.
+    const std::uint8_t* row(std::size_t r);
+
+private:
+    const std::uint8_t* data_;
+    std::size_t rows_;
+    std::size_t rowLength_;
+    bool fits_;
+    const std::uint8_t* next_;        // packed bytes of row nextRow_
+    std::size_t nextRow_ = 0;
+    std::size_t decoded_;             // the row in row_, or none
+    std::vector<std::uint8_t> row_;
+};
 // Row by row, runs only (at most 128 equal bytes each): a table of `rows`
 // big-endian u16 packed row lengths, then the packed rows.
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows);

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vl2 {
 
@@ -24,31 +29,42 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// A layer's colour channels and transparency, decoded once (raw 8-bit data
-// is read where it lies), row by row at the layer's size. A missing channel
-// reads as a stand-in row (0 for colour, 255 for transparency) with a stride
-// of 0; greyscale reads red for all three. One set serves every layer of a
-// composite in turn, keeping its buffers.
-struct LayerPlanes {
-    std::vector<std::uint8_t> plane[4];  // transparency, red, green, blue
-    // 8-bit run-length and ZIP channels are decoded straight into memory
-    // that is not zeroed first: every byte is written by the decoder.
+// A layer's colour channels and transparency, read row by row at the
+// layer's size. 8-bit run-length channels decode one row at a time into a
+// small buffer, so a row goes from the file's bytes to the pixels while it
+// is in cache, and rows nobody asks for are never decoded; raw 8-bit data is
+// read where it lies; other channels (ZIP, 16-bit) are decoded whole first.
+// A missing channel reads as a stand-in row (0 for colour, 255 for
+// transparency); greyscale reads red for all three. One set serves every
+// layer of a composite in turn, keeping its buffers.
+struct LayerRows {
+    std::optional<PackBitsRowReader> reader[4];  // transparency, red, green, blue
+    const std::uint8_t* base[4] = {};            // rows held whole, `stride` apart
+    std::size_t stride[4] = {};
+    int source[4] = {0, 1, 2, 3};                // the slot whose rows a slot reads
+    std::vector<std::uint8_t> plane[4];
+    // 8-bit ZIP channels are inflated straight into memory that is not
+    // zeroed first: the stream writes every byte, zero on failure.
     std::unique_ptr<std::uint8_t[]> packed[4];
     std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
-    const std::uint8_t* base[4] = {};
-    std::size_t stride[4] = {};
 
-    LayerPlanes() = default;
-    LayerPlanes(const LayeredImage& image, int layer) { load(image, layer); }
+    LayerRows() = default;
+    LayerRows(const LayeredImage& image, int layer) { load(image, layer); }
 
     void load(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
         const std::size_t w = std::size_t(std::max(0, rec.width())), h = std::size_t(std::max(0, rec.height()));
+        zero.assign(w, 0);
+        opaque.assign(w, 255);
+        for (int slot = 0; slot < 4; ++slot) {
+            reader[slot].reset();
+            base[slot] = slot == 0 ? opaque.data() : zero.data();
+            stride[slot] = 0;
+            source[slot] = slot;
+        }
         bool have[4] = {false, false, false, false};
-        for (int slot = 0; slot < 4; ++slot)
-            base[slot] = nullptr;
         const std::size_t first = image.firstChannel(layer);
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
             const int id = rec.channels[c].id;
@@ -56,49 +72,32 @@ struct LayerPlanes {
                 continue;
             const int slot = id + 1;
             have[slot] = true;
+            stride[slot] = w;
             const ChannelData& ch = image.channelData()[first + c];
             if (image.depth() == 8 && ch.compression == 0 && ch.data.size() >= w * h) {
-                base[slot] = ch.data.data();  // raw data is the plane: read where it lies
-                continue;
-            }
-            if (image.depth() == 8 && ch.compression >= 1 && ch.compression <= 3) {
+                base[slot] = ch.data.data();
+            } else if (image.depth() == 8 && ch.compression == 1) {
+                reader[slot].emplace(ch.data.data(), ch.data.size(), h, w);
+            } else if (image.depth() == 8 && (ch.compression == 2 || ch.compression == 3)) {
                 if (packedSize[slot] < w * h) {
                     packed[slot].reset(new std::uint8_t[w * h]);
                     packedSize[slot] = w * h;
                 }
-                base[slot] = packed[slot].get();
-            }
-            // Run-length data that does not decode whole (possible only after
-            // the record was edited) may leave the buffer partly unwritten;
-            // the zeroing path gives it the defined reading. A ZIP stream
-            // writes every byte, zero on failure.
-            bool whole = base[slot] != nullptr;
-            if (whole && ch.compression == 1)
-                whole = packBitsRows(ch.data.data(), ch.data.size(), h, w, h, packed[slot].get());
-            else if (whole)
                 zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h, packed[slot].get());
-            if (!whole) {
+                base[slot] = packed[slot].get();
+            } else {
                 plane[slot] = image.decodeChannel(layer, int(c));
                 base[slot] = plane[slot].data();
             }
         }
-        zero.assign(w, 0);
-        opaque.assign(w, 255);
-        for (int slot = 0; slot < 4; ++slot) {
-            if (!have[slot])
-                base[slot] = slot == 0 ? opaque.data() : zero.data();
-            stride[slot] = have[slot] ? w : 0;
-        }
         if (image.colourMode() == 1)
-            for (int slot = 2; slot < 4; ++slot) {
-                base[slot] = base[1];
-                stride[slot] = stride[1];
-            }
+            source[2] = source[3] = 1;
     }
     // Row y of the layer from column x on.
-    const std::uint8_t* at(int slot, std::size_t y, std::size_t x) const
+    const std::uint8_t* at(int slot, std::size_t y, std::size_t x)
     {
-        return base[slot] + y * stride[slot] + (stride[slot] ? x : 0);
+        const int s = source[slot];
+        return (reader[s] ? reader[s]->row(y) : base[s] + y * stride[s]) + x;
     }
 };
 
@@ -112,18 +111,43 @@ struct Covered {
     }
 };
 
-// Pixels [x, x + count) of row y of the layer as RGBA, the transparency in
-// the top byte kept by `alphaMask` (0 for the base layer, which has none).
-void interleaveRow(std::uint32_t* to, const LayerPlanes& src, std::size_t y, std::size_t x, int count,
-                   std::uint32_t alphaMask)
+// Where a layer's pixels take their alpha from: none (the base layer, whose
+// top byte is 0), the layer's transparency, or solid throughout (a layer
+// that hides what is below: blended, it gives its colour at 255).
+enum class Alpha { None, Layer, Solid };
+
+// Planes to RGBA pixels (red in the low byte), the alpha from `a`, or
+// `alpha` throughout when `a` is null.
+void interleave(std::uint32_t* to, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                const std::uint8_t* a, std::uint8_t alpha, int count)
 {
-    const std::uint8_t* a = src.at(0, y, x);
-    const std::uint8_t* r = src.at(1, y, x);
-    const std::uint8_t* g = src.at(2, y, x);
-    const std::uint8_t* b = src.at(3, y, x);
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: red with green and blue with alpha byte by byte,
+    // then those pairs side by side, which is the pixels' order in memory.
+    const __m128i fixed = _mm_set1_epi8(char(alpha));
+    for (; i + 16 <= count; i += 16) {
+        const auto load = [i](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        const __m128i red = load(r), green = load(g), blue = load(b), opacity = a ? load(a) : fixed;
+        const __m128i rg0 = _mm_unpacklo_epi8(red, green), rg1 = _mm_unpackhi_epi8(red, green);
+        const __m128i ba0 = _mm_unpacklo_epi8(blue, opacity), ba1 = _mm_unpackhi_epi8(blue, opacity);
+        __m128i* out = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(rg0, ba0));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(rg0, ba0));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(rg1, ba1));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(rg1, ba1));
+    }
+#endif
+    for (; i < count; ++i)
         to[i] = std::uint32_t(r[i]) | std::uint32_t(g[i]) << 8 | std::uint32_t(b[i]) << 16 |
-                (std::uint32_t(a[i]) << 24 & alphaMask);
+                std::uint32_t(a ? a[i] : alpha) << 24;
+}
+
+// Pixels [x, x + count) of row y of the layer as RGBA.
+void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t x, int count, Alpha alpha)
+{
+    const std::uint8_t* a = alpha == Alpha::Layer ? src.at(0, y, x) : nullptr;
+    interleave(to, src.at(1, y, x), src.at(2, y, x), src.at(3, y, x), a, alpha == Alpha::Solid ? 255 : 0, count);
 }
 
 // Blending in whole numbers. With d, s the 8-bit values over 255 and a the
@@ -157,8 +181,8 @@ std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
 
 // One span of at most kSpan pixels, every pixel worked out.
 template <Mode M>
-void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
-               std::uint32_t opacity)
+[[gnu::always_inline]] inline void blendSpanBody(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                 const std::uint8_t* const* colour, int count, std::uint32_t opacity)
 {
     if constexpr (M == Mode::Normal) {
         // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
@@ -190,17 +214,52 @@ void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t
     }
 }
 
+using SpanBlend = void (*)(std::uint32_t*, const std::uint8_t*, const std::uint8_t* const*, int, std::uint32_t);
+
+template <Mode M>
+void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+               std::uint32_t opacity)
+{
+    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same built for processors with AVX2, twice as many lanes: every step
+// is exact in whole numbers, so the results are the same to the bit.
+template <Mode M>
+__attribute__((target("avx2"))) void blendSpanWide(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                   const std::uint8_t* const* colour, int count, std::uint32_t opacity)
+{
+    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+#endif
+
+// The widest build this processor runs.
+template <Mode M>
+SpanBlend spanBlend()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const SpanBlend chosen = __builtin_cpu_supports("avx2") ? &blendSpanWide<M> : &blendSpan<M>;
+    return chosen;
+#else
+    return &blendSpan<M>;
+#endif
+}
+
 // Painted layers are mostly fully clear or fully solid in long stretches
 // (masks, decals, windows), so the row goes by spans: a clear span leaves
 // the destination as it is in every mode, and a solid one at full opacity in
 // normal mode is the source with alpha 255 (the blend gives exactly that).
 // Only the spans in between pay for the arithmetic.
 template <Mode M>
-void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
+void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, int count, std::uint32_t opacity)
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
-    const std::uint8_t* colour[3] = {src.at(1, y, x), src.at(2, y, x), src.at(3, y, x)};
+    const SpanBlend blendSpan = spanBlend<M>();
+    // The colour is read only once a span shows: rows that are clear
+    // throughout are never decoded.
+    const std::uint8_t* colour[3] = {};
     for (int i = 0; i < count; i += kSpan) {
         const int n = std::min(kSpan, count - i);
         unsigned any = 0, all = 255;
@@ -218,16 +277,17 @@ void blendRow(std::uint32_t* dst, const LayerPlanes& src, std::size_t y, std::si
                 all &= alpha[i + k];
             }
         }
-        if (any == 0 || opacity == 0)
+        if (any == 0)
             continue;
+        if (!colour[0])
+            for (int c = 0; c < 3; ++c)
+                colour[c] = src.at(c + 1, y, x);
         const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
         if (M == Mode::Normal && all == 255 && opacity == 255) {
-            for (int k = 0; k < n; ++k)
-                dst[i + k] = std::uint32_t(span[0][k]) | std::uint32_t(span[1][k]) << 8 |
-                             std::uint32_t(span[2][k]) << 16 | 0xff000000u;
+            interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
             continue;
         }
-        blendSpan<M>(dst + i, alpha + i, span, n, opacity);
+        blendSpan(dst + i, alpha + i, span, n, opacity);
     }
 }
 
@@ -247,7 +307,7 @@ bool hidesBelow(const LayeredImage& image, int layer)
     for (std::size_t c = 0; c < rec.channels.size(); ++c) {
         if (rec.channels[c].id != -1)
             continue;
-        // The first transparency channel is the one the planes read.
+        // The first transparency channel is the one the rows read.
         const ChannelData& ch = image.channelData()[first + c];
         if (ch.compression == 1)
             return packBitsRowsAre(ch.data.data(), ch.data.size(), h, w, 255);
@@ -319,15 +379,15 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
         return {};
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
-    const LayerPlanes planes(*this, index);
+    LayerRows rows(*this, index);
     // Zeroing first is cheaper than building the vector by appending: it is
     // where the new memory is first touched, and the pixels then overwrite
     // it in cache-friendly rows.
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
     const Covered area(rec, width_, height_);
     for (int y = area.y0; y < area.y1; ++y)
-        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
-                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0xffffffffu);
+        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
+                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, Alpha::Layer);
     return out;
 }
 
@@ -381,24 +441,26 @@ void LayeredImage::computeComposite() const
             from = k;
             break;
         }
-    LayerPlanes planes;
+    LayerRows rows;
     // The bottom layer is the base, written with alpha 0; its opacity, mode
-    // and hidden flag are not consulted.
-    if (from == 0 && layers_[0].width() > 0 && layers_[0].height() > 0) {
-        const LayerRecord& rec = layers_[0];
-        planes.load(*this, 0);
-        const Covered area(rec, width_, height_);
+    // and hidden flag are not consulted. A layer that hides what is below is
+    // written as it blends: its colour at alpha 255.
+    const LayerRecord& bottom = layers_[std::size_t(from)];
+    if (bottom.width() > 0 && bottom.height() > 0) {
+        rows.load(*this, from);
+        const Covered area(bottom, width_, height_);
         for (int y = area.y0; y < area.y1; ++y)
-            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
-                          std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, 0x00ffffffu);
+            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
+                          std::size_t(y - bottom.top), std::size_t(area.x0 - bottom.left), area.x1 - area.x0,
+                          from == 0 ? Alpha::None : Alpha::Solid);
     }
-    for (int k = std::max(from, 1); k < layerCount(); ++k) {
+    for (int k = from + 1; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
-        if (rec.hidden() || rec.width() <= 0 || rec.height() <= 0)
+        // Outside the layer the source is transparent, as is all of it at
+        // opacity 0, and every mode leaves the destination as it is there.
+        if (rec.hidden() || rec.opacity == 0 || rec.width() <= 0 || rec.height() <= 0)
             continue;
-        // Outside the layer the source is transparent and every mode leaves
-        // the destination as it is, so only the covered part is blended.
-        planes.load(*this, k);
+        rows.load(*this, k);
         const Covered area(rec, width_, height_);
         auto blend = &blendRow<Mode::Normal>;
         switch (modeOf(rec)) {
@@ -408,7 +470,7 @@ void LayeredImage::computeComposite() const
         case Mode::Normal: break;
         }
         for (int y = area.y0; y < area.y1; ++y)
-            blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), planes,
+            blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
                   std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, rec.opacity);
     }
 }

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vl2 {
 
 namespace {
@@ -36,40 +40,8 @@ constexpr std::array<Op, 256> makeOps()
 
 constexpr std::array<Op, 256> kOps = makeOps();
 
-// Eight bytes as one number, the first in the low byte, and back, whatever
-// the machine's byte order (compilers make each a single load or store).
-std::uint64_t load64(const std::uint8_t* p)
-{
-    return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 | std::uint64_t(p[3]) << 24 |
-           std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 | std::uint64_t(p[6]) << 48 |
-           std::uint64_t(p[7]) << 56;
-}
-
-void store64le(std::uint8_t* p, std::uint64_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
-    p[4] = std::uint8_t(v >> 32);
-    p[5] = std::uint8_t(v >> 40);
-    p[6] = std::uint8_t(v >> 48);
-    p[7] = std::uint8_t(v >> 56);
-}
-
-constexpr std::uint64_t kEvenBytes = 0x00ff00ff00ff00ffull;
-
-// The four odd-numbered bytes of `v` (as load64 numbers them) packed into
-// its low half, in order.
-std::uint64_t oddBytes(std::uint64_t v)
-{
-    v = (v >> 8) & kEvenBytes;
-    v = (v | v >> 8) & 0x0000ffff0000ffffull;
-    return (v | v >> 16) & 0xffffffffull;
-}
-
 // Eight equal bytes: the byte order does not matter, and a plain copy
-// becomes one store where the byte-wise form above may not.
+// becomes one store.
 void store64(std::uint8_t* p, std::uint64_t v)
 {
     std::memcpy(p, &v, 8);
@@ -84,7 +56,7 @@ void store64(std::uint8_t* p, std::uint64_t v)
 // is known and only the output position is a chain: each is one 8-byte store
 // of its value while the row has 16 bytes of room (more for longer runs), the
 // bytes past its count rewritten by the next, and after a one-byte literal
-// the ones that follow it go up to eight at a time. Other ops go one at a
+// the ones that follow it go sixteen at a time. Other ops go one at a
 // time; short ones as one fixed 16-byte store, literal or run chosen without
 // a branch, as writers alternate them unpredictably in noisy images.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
@@ -110,22 +82,28 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
                 }
                 produced += count;
                 i += 2;
-                if (h == 0 && size - i >= 16 && produced + kShort <= width) {
-                    // More one-byte literals likely follow: up to eight at
-                    // once, as many as lead the next 16 bytes (the store's
-                    // bytes past them are rewritten by what follows).
-                    const std::uint64_t lo = load64(in + i), hi = load64(in + i + 8);
-                    // Per op a 16-bit lane, the header in its low byte: adding
-                    // 255 carries into the lane's bit 8 when the header is not 0.
-                    constexpr std::uint64_t kLaneCarry = 0x0100010001000100ull;
-                    const std::uint64_t setLo = ((lo & kEvenBytes) + kEvenBytes) & kLaneCarry;
-                    const std::uint64_t setHi = ((hi & kEvenBytes) + kEvenBytes) & kLaneCarry;
-                    const std::size_t ones = setLo ? std::size_t(__builtin_ctzll(setLo)) >> 4
-                                                   : 4 + (setHi ? std::size_t(__builtin_ctzll(setHi)) >> 4 : 4);
-                    store64le(out + produced, oddBytes(lo) | oddBytes(hi) << 32);
-                    produced += ones;
-                    i += 2 * ones;
+#if defined(__SSE2__)
+                // More one-byte literals likely follow: sixteen at once while
+                // the next 32 bytes are all such ops, then as many as lead
+                // them (the store's bytes past those are rewritten by what
+                // follows).
+                while (h == 0 && size - i >= 32 && produced + kShort <= width) {
+                    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+                    // Per op a 16-bit lane, the header in its low byte.
+                    const __m128i header = _mm_set1_epi16(0x00ff), zero = _mm_setzero_si128();
+                    const __m128i isOne = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(lo, header), zero),
+                                                          _mm_cmpeq_epi16(_mm_and_si128(hi, header), zero));
+                    const unsigned ones = unsigned(_mm_movemask_epi8(isOne));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced),
+                                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+                    const std::size_t n = ones == 0xffffu ? 16 : std::size_t(__builtin_ctz(~ones));
+                    produced += n;
+                    i += 2 * n;
+                    if (n < 16)
+                        break;
                 }
+#endif
             }
             if (i >= size || produced >= width)
                 break;
@@ -171,8 +149,8 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
 
 // What a row of two-byte ops yields when every header is a run (129..255)
 // or a one-byte literal (0), as run-only writers and noisy images give;
-// kNotPairs when any is not. Counting with no table and no branch lets the
-// compiler sum many headers at once, so checking such a row costs little.
+// kNotPairs when any is not. Counting with no table and no branch sums many
+// headers at once, so checking such a row costs little.
 constexpr std::size_t kNotPairs = ~std::size_t(0);
 
 std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
@@ -182,7 +160,23 @@ std::size_t pairRowYield(const std::uint8_t* in, std::size_t pairs)
     // (at most 128 each), many at a time; 32 bits hold the row's total.
     std::uint32_t total = 0;
     std::uint8_t other = 0;
-    for (std::size_t k = 0; k < pairs;) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight ops at a time: their yields (1..128 each for these ops) summed
+    // by byte sums, the values' bytes masked out; a header of 1..128 is
+    // another op exactly when header - 1 has its top bit clear.
+    const __m128i one = _mm_set1_epi8(1), headers = _mm_set1_epi16(0x00ff), zero = _mm_setzero_si128();
+    __m128i sums = zero, allPairs = _mm_set1_epi8(-1);
+    for (; k + 8 <= pairs; k += 8) {
+        const __m128i ops = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_sub_epi8(one, ops), headers), zero));
+        allPairs = _mm_and_si128(allPairs, _mm_sub_epi8(ops, one));
+    }
+    if ((_mm_movemask_epi8(allPairs) & 0x5555) != 0x5555)
+        return kNotPairs;
+    total = std::uint32_t(_mm_cvtsi128_si32(sums)) + std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    while (k < pairs) {
         const std::size_t end = std::min(pairs, k + 256);
         std::uint16_t block = 0;
         for (; k < end; ++k) {
@@ -231,6 +225,37 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
         at += packed;
     }
     return complete;
+}
+
+PackBitsRowReader::PackBitsRowReader(const std::uint8_t* data, std::size_t size, std::size_t rows,
+                                     std::size_t rowLength)
+    : data_(data), rows_(rows), rowLength_(rowLength), fits_(tableFits(data, size, rows)), next_(data + 2 * rows),
+      decoded_(rows), row_(rowLength, 0)
+{
+}
+
+const std::uint8_t* PackBitsRowReader::row(std::size_t r)
+{
+    if (!fits_ || r == decoded_)
+        return row_.data();  // without a fitting table never written: all zero
+    if (r >= rows_) {
+        std::fill(row_.begin(), row_.end(), std::uint8_t(0));
+        decoded_ = rows_;
+        return row_.data();
+    }
+    if (r < nextRow_) {
+        next_ = data_ + 2 * rows_;
+        nextRow_ = 0;
+    }
+    for (; nextRow_ < r; ++nextRow_)
+        next_ += tableEntry(data_, nextRow_);
+    const std::size_t packed = tableEntry(data_, r);
+    const std::size_t produced = unpackRow(next_, packed, row_.data(), rowLength_);
+    std::fill(row_.data() + produced, row_.data() + rowLength_, std::uint8_t(0));
+    next_ += packed;
+    nextRow_ = r + 1;
+    decoded_ = r;
+    return row_.data();
 }
 
 bool packBitsRowsAre(const std::uint8_t* data, std::size_t size, std::size_t rows, std::size_t rowLength,

@@ -260,6 +260,61 @@ TEST_F(MaReading, WordsEndWhereverTheEndFalls) {
     }
 }
 
+// Long runs of words split the same wherever their separators fall. Value
+// lists are split many characters at a time, so every kind of separator,
+// a -s flag and a control byte are tried at each place of a statement a few
+// hundred characters long (shifted to fall at every offset), with a word
+// longer than the scanner's stride in the middle.
+TEST_F(MaReading, LongStatementsSplitTheSameWhereverSeparatorsFall) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 36; ++i) words.push_back("w" + std::to_string(i) + std::string(std::size_t(i % 7), char('a' + i % 7)));
+    words[18] = std::string(150, 'L');
+    auto join = [&](std::size_t at, const std::string& sep) {
+        std::string t;
+        for (std::size_t i = 0; i < words.size(); ++i) t += (i == 0 ? "" : i == at ? sep : " ") + words[i];
+        return t;
+    };
+    struct Sep {
+        const char* text;
+        const char* kept;  // as the kept statement writes it again
+    };
+    const Sep seps[] = {{" ", " "},           {"  ", " "},           {"\t", " "},         {"\n", " "},
+                        {" \r\n\t", " "},      {" /* c */ ", " "},    {" // c\n", " "},    {" \"q r\" ", " \"q r\" "},
+                        {" \"q\"", " \"q\" "}, {" <x> ", " <x> "},    {" /a ", " /a "},    {" -s9 ", " -s9 "}};
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        words[0] = "w" + std::string(shift, 'p');
+        for (const Sep& sep : seps) {
+            for (std::size_t at = 1; at < words.size(); ++at) {
+                const std::string text = "vl2NoSuchCommand " + join(at, sep.text) + ";\n";
+                host::mel::ExecResult cleared = mel("file -f -new;");
+                ASSERT_TRUE(cleared.ok);
+                host::files::MaReadResult r = readMayaAsciiText(text, "long.ma");
+                ASSERT_FALSE(failed(r)) << text << failureText(r);
+                ASSERT_FALSE(host::scene::records::keptStatements().empty()) << text;
+                EXPECT_EQ(host::scene::records::keptStatements().back(), "vl2NoSuchCommand " + join(at, sep.kept)) << text;
+            }
+        }
+        // A size beyond the file is refused wherever its -s falls.
+        for (std::size_t at = 1; at < words.size(); ++at) {
+            mel("file -f -new;");
+            host::files::MaReadResult r =
+                readMayaAsciiText("setAttr \".v\" " + join(at, " -s 99999999999 ") + ";\n", "size.ma");
+            EXPECT_NE(failureText(r).find("is more than this file can hold"), std::string::npos) << at << ": " << failureText(r);
+        }
+        // A control byte anywhere in the run makes the text binary.
+        const std::string run = join(0, " ");
+        for (std::size_t at = 0; at <= run.size(); ++at) {
+            for (char bad : {'\x01', '\x7f'}) {
+                std::string text = run;
+                text.insert(at, 1, bad);
+                mel("file -f -new;");
+                host::files::MaReadResult r = readMayaAsciiText("vl2NoSuchCommand " + text + ";\n", "binary.ma");
+                EXPECT_NE(failureText(r).find("binary data"), std::string::npos) << at << ": " << failureText(r);
+            }
+        }
+    }
+}
+
 // Counts and sizes in the file that its data does not bear out, and data
 // naming what is not there. Sizes far beyond the file are refused before
 // anything is allocated for them (the sanitizer build fails on the attempt).
@@ -453,6 +508,35 @@ TEST_F(MaReading, Int64ValuesReadBackWhole) {
         ASSERT_TRUE(g.ok) << g.error;
         EXPECT_EQ(g.value.type(), c.type) << c.given;
         EXPECT_EQ(g.value.asFloat(), c.want) << c.given;
+    }
+}
+
+// A mesh's ranged float arrays (kept compact) hold what single elements set
+// one by one hold, values beyond float's range included: they become the
+// largest float, as in any float attribute.
+TEST_F(MaReading, RangedMeshArraysHoldWhatSingleElementsHold) {
+    struct Case {
+        const char* attr;  // read back element by element
+        int width;
+        const char* word;
+    };
+    const Case cases[] = {{"vt", 3, "1e300"},    {"vt", 3, "-1e300"}, {"vt", 3, "0.1"},     {"vt", 3, "-0"},
+                          {"vt", 3, "1e-50"},    {"vt", 3, "3.4e38"}, {"vt", 3, "-3.5e38"}, {"uvst[0].uvsp", 2, "1e39"},
+                          {"uvst[0].uvsp", 2, "-1e300"}, {"uvst[0].uvsp", 2, "0.75"}};
+    for (const Case& c : cases) {
+        const std::string attr = c.attr;
+        // Element 7 set alone, or inside a range of thirty.
+        auto element7 = [&](bool ranged) {
+            mel("file -f -new;");
+            std::string text = "createNode mesh -n m;\nsetAttr \"." + attr + (ranged ? "[0:29]\"" : "[7]\"");
+            for (int e = ranged ? 0 : 7; e < (ranged ? 30 : 8); ++e)
+                for (int k = 0; k < c.width; ++k) text += std::string(" ") + (e == 7 ? c.word : "1");
+            host::files::MaReadResult r = readMayaAsciiText(text + ";\n", "ranged.ma");
+            EXPECT_FALSE(failed(r)) << text << failureText(r);
+            return query("getAttr m." + attr + "[7]");
+        };
+        const std::string alone = element7(false);
+        EXPECT_EQ(element7(true), alone) << c.attr << " " << c.word;
     }
 }
 

@@ -1,12 +1,17 @@
+#include <platform/huge_pages.h>
 #include <platform/platform.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +73,57 @@ TEST(Platform, LongDateFormat) {
 TEST(Platform, UserNameFollowsEnvironment) {
     ::setenv("USER", "artist7", 1);
     EXPECT_EQ(vl2platform::userName(), "artist7");
+}
+
+// The VmFlags of the mapping that holds `at`; empty when none does.
+std::string vmFlagsAt(const void* at) {
+    const auto a = reinterpret_cast<std::uintptr_t>(at);
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::uintptr_t b = 0, e = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> b >> dash >> e && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = a >= b && a < e;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+    }
+    return std::string();
+}
+
+// Big arrays are advised onto huge pages before they are touched: only the
+// whole huge pages inside the range given (never memory around it), and a
+// reservation keeps what the vector held.
+TEST(Platform, HugePageAdviceStaysInsideTheRangeGiven) {
+    if (access("/sys/kernel/mm/transparent_hugepage", F_OK) != 0) GTEST_SKIP() << "no transparent huge pages here";
+    const std::size_t H = vl2platform::kHugePageSize;
+    const std::size_t size = 8 * H;
+    void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    char* p = static_cast<char*>(m);
+    const auto start = reinterpret_cast<std::uintptr_t>(p + 100);
+    char* first = reinterpret_cast<char*>((start + H - 1) & ~(H - 1));
+    char* last = reinterpret_cast<char*>((start + 5 * H) & ~(H - 1));  // end of the advised pages
+    EXPECT_EQ(vmFlagsAt(first).find(" hg"), std::string::npos) << vmFlagsAt(first);
+    vl2platform::adviseHugePages(p + 100, 5 * H);
+    EXPECT_NE(vmFlagsAt(first).find(" hg"), std::string::npos) << vmFlagsAt(first);
+    EXPECT_NE(vmFlagsAt(last - 1).find(" hg"), std::string::npos) << vmFlagsAt(last - 1);
+    EXPECT_EQ(vmFlagsAt(first - 1).find(" hg"), std::string::npos) << vmFlagsAt(first - 1);
+    EXPECT_EQ(vmFlagsAt(last).find(" hg"), std::string::npos) << vmFlagsAt(last);
+    // Less than a whole huge page: nothing is advised.
+    vl2platform::adviseHugePages(last + 1, H);
+    EXPECT_EQ(vmFlagsAt(last + H).find(" hg"), std::string::npos) << vmFlagsAt(last + H);
+    munmap(m, size);
+
+    std::vector<int> v = {7, 8, 9};
+    vl2platform::reserveOnHugePages(v, 3 * H);
+    ASSERT_GE(v.capacity(), 3 * H);
+    EXPECT_EQ(v, (std::vector<int>{7, 8, 9}));
+    const auto data = reinterpret_cast<std::uintptr_t>(v.data() + 3);
+    EXPECT_NE(vmFlagsAt(reinterpret_cast<void*>((data + H - 1) & ~(H - 1))).find(" hg"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scene/mesh/mesh.h"
 
+#include <platform/huge_pages.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -268,14 +270,15 @@ int Mesh::prevCorner(int f, int i) const {
 }
 
 void Mesh::reserveFaces(std::size_t faces, std::size_t faceVertices) {
-    counts_.reserve(counts_.size() + faces);
-    offsets_.reserve(offsets_.size() + faces);
-    fvVerts_.reserve(fvVerts_.size() + faceVertices);
-    fvEdges_.reserve(fvEdges_.size() + faceVertices);
-    lockedNormals_.reserve(lockedNormals_.size() + faceVertices);
-    locked_.reserve(locked_.size() + faceVertices);
-    for (auto& s : uvSets_) s.fvIds.reserve(s.fvIds.size() + faceVertices);
-    for (auto& s : colorSets_) s.fvIds.reserve(s.fvIds.size() + faceVertices);
+    using vl2platform::reserveOnHugePages;
+    reserveOnHugePages(counts_, counts_.size() + faces);
+    reserveOnHugePages(offsets_, offsets_.size() + faces);
+    reserveOnHugePages(fvVerts_, fvVerts_.size() + faceVertices);
+    reserveOnHugePages(fvEdges_, fvEdges_.size() + faceVertices);
+    reserveOnHugePages(lockedNormals_, lockedNormals_.size() + faceVertices);
+    reserveOnHugePages(locked_, locked_.size() + faceVertices);
+    for (auto& s : uvSets_) reserveOnHugePages(s.fvIds, s.fvIds.size() + faceVertices);
+    for (auto& s : colorSets_) reserveOnHugePages(s.fvIds, s.fvIds.size() + faceVertices);
 }
 
 bool Mesh::addFaceFromVertices(const std::vector<int>& verts, bool smoothNewEdges, std::string* err) {

@@ -260,8 +260,58 @@ std::vector<int> cornersAt(const Mesh& m, int e, int v) {
     return out;
 }
 
-// Cutting UVs along edges: corners round a vertex keep one UV only while
-// they are joined across edges that are not cut (and shared that UV).
+// The face in which edge e runs into vertex v (v follows the edge's other
+// end); on a border edge running out of v, its only face; -1 without faces.
+int faceEnteringAt(const Mesh& m, int e, int v) {
+    const std::vector<int>& fs = m.edgeFaces(e);
+    for (int f : fs) {
+        int c = m.findCorner(f, v);
+        if (c >= 0 && m.faceEdge(f, m.prevCorner(f, c - m.faceOffset(f))) == e) return f;
+    }
+    return fs.empty() ? -1 : fs[0];
+}
+
+// The faces round vertex v in the order the application visits them: from
+// the face its highest-numbered edge runs into (at a border, from the first
+// face of the fan holding that one), each next one across the edge leaving
+// v. Faces the walk cannot reach (fans joined only at v) follow in face
+// order. `mark` has a zero per face and is handed back so.
+std::vector<int> facesRound(const Mesh& m, int v, std::vector<char>& mark) {
+    const std::vector<int>& all = m.vertexFaces(v);
+    std::vector<int> order;
+    if (all.empty() || m.vertexEdges(v).empty()) return all;
+    int start = faceEnteringAt(m, m.vertexEdges(v).back(), v);
+    if (start < 0) return all;
+    // Across the edge leaving v (forward) or entering it (backward).
+    auto step = [&](int f, bool forward) {
+        int li = m.findCorner(f, v) - m.faceOffset(f);
+        int e = m.faceEdge(f, forward ? li : m.prevCorner(f, li));
+        for (int g : m.edgeFaces(e))
+            if (g != f && m.findCorner(g, v) >= 0) return g;
+        return -1;
+    };
+    auto take = [&](int f) {
+        mark[size_t(f)] = 1;
+        order.push_back(f);
+    };
+    // Back to the fan's first face; round a closed fan this comes full
+    // circle and the start stays.
+    for (int f = start, guard = int(all.size()); guard-- > 0;) {
+        int b = step(f, false);
+        if (b < 0) start = f;
+        if (b < 0 || b == start) break;
+        f = b;
+    }
+    for (int f = start; f >= 0 && !mark[size_t(f)]; f = step(f, true)) take(f);
+    for (int g : all)
+        if (!mark[size_t(g)]) take(g);
+    for (int g : order) mark[size_t(g)] = 0;
+    return order;
+}
+
+// Cutting UVs along edges: round each end of a cut edge, corners keep one
+// UV only while they are joined across edges that are neither cut nor UV
+// borders.
 MStatus computeMapCut(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
@@ -273,13 +323,19 @@ MStatus computeMapCut(Node& n, const Plug& p) {
                 while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
                 return x;
             };
+            // Corners stay joined across an edge that is not cut only where
+            // the edge is no UV border: its faces share the UV at both ends.
             for (int e = 0; e < r.numEdges(); ++e) {
                 if (cut[size_t(e)]) continue;
-                for (int v : {r.edge(e).v0, r.edge(e).v1}) {
-                    std::vector<int> cs = cornersAt(r, e, v);
-                    for (size_t k = 1; k < cs.size(); ++k) {
-                        if (r.uvId(s, cs[0]) < 0 || r.uvId(s, cs[0]) != r.uvId(s, cs[k])) continue;
-                        int a = root(cs[0]), b = root(cs[k]);
+                std::vector<int> c0 = cornersAt(r, e, r.edge(e).v0), c1 = cornersAt(r, e, r.edge(e).v1);
+                if (c0.size() != c1.size()) continue;
+                for (size_t k = 1; k < c0.size(); ++k) {
+                    bool shared = true;
+                    for (const std::vector<int>* cs : {&c0, &c1})
+                        shared = shared && r.uvId(s, (*cs)[0]) >= 0 && r.uvId(s, (*cs)[0]) == r.uvId(s, (*cs)[k]);
+                    if (!shared) continue;
+                    for (const std::vector<int>* cs : {&c0, &c1}) {
+                        int a = root((*cs)[0]), b = root((*cs)[k]);
                         if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
                     }
                 }
@@ -288,56 +344,37 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             std::vector<int> ids = r.uvSet(s).fvIds;
             std::map<int, int> owner;              // uv id -> group that keeps it
             std::map<std::pair<int, int>, int> copy;  // (uv, group) -> new id
-            // New UVs are numbered as the application does: cut edges from
-            // the highest down, each end once. Round an inner vertex the
-            // group with the face the edge runs into keeps the UV; round a
-            // border vertex the one with the face it runs out of. The other
-            // groups get new UVs in face order. (Corners no cut edge reaches
-            // are left to the pass below.)
-            for (int e = r.numEdges(); e-- > 0;) {
-                if (!cut[size_t(e)]) continue;
-                for (int vx : {r.edge(e).v0, r.edge(e).v1}) {
-                    int keepFv = -1;
-                    bool border = false;
-                    for (int ve : r.vertexEdges(vx)) border = border || r.onBoundaryEdge(ve);
-                    for (int f : r.edgeFaces(e)) {
-                        int c = r.findCorner(f, vx);
-                        if (c < 0) continue;
-                        int k = r.faceCount(f), off = r.faceOffset(f), li = c - off;
-                        int prevV = r.faceVertex(f, (li + k - 1) % k);
-                        int other = r.edge(e).v0 == vx ? r.edge(e).v1 : r.edge(e).v0;
-                        if ((prevV == other) != border) keepFv = c;
-                    }
-                    if (keepFv < 0 || ids[size_t(keepFv)] < 0) continue;
-                    int id = ids[size_t(keepFv)];
-                    if (owner.count(id)) continue;
-                    owner[id] = root(keepFv);
-                    // The other groups get new UVs in face order (vertexFaces' order).
-                    for (int f : r.vertexFaces(vx)) {
-                        int c = r.findCorner(f, vx);
-                        if (c < 0 || ids[size_t(c)] != id || root(c) == owner[id]) continue;
-                        auto [ct, made] = copy.emplace(std::make_pair(id, root(c)), int(u.size()));
-                        if (made) {
-                            u.push_back(u[size_t(id)]);
-                            v.push_back(v[size_t(id)]);
-                        }
-                    }
-                }
-            }
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+            // Later nodes (UV tweaks) name UVs by number, so new ones are
+            // numbered as the application does: vertices in the order of
+            // their highest cut edge, from the top (each edge's first end
+            // first). Round each, the faces are visited from the one its
+            // highest edge runs into; the first group met with a UV keeps
+            // it, each other group gets a new one as it is met.
+            std::vector<char> done(size_t(r.numVertices()), 0), mark(size_t(r.numFaces()), 0);
+            auto split = [&](int fv) {
                 int id = ids[size_t(fv)];
-                if (id < 0) continue;
+                if (id < 0) return;
                 int g = root(fv);
-                auto cit = copy.find(std::make_pair(id, g));
-                if (cit != copy.end()) { ids[size_t(fv)] = cit->second; continue; }
                 auto [it, fresh] = owner.emplace(id, g);
-                if (fresh || it->second == g) continue;
+                if (fresh || it->second == g) return;
                 auto [ct, made] = copy.emplace(std::make_pair(id, g), int(u.size()));
                 if (made) {
                     u.push_back(u[size_t(id)]);
                     v.push_back(v[size_t(id)]);
                 }
-                ids[size_t(fv)] = ct->second;
+            };
+            for (int e = r.numEdges(); e-- > 0;) {
+                if (!cut[size_t(e)]) continue;
+                for (int vx : {r.edge(e).v0, r.edge(e).v1}) {
+                    if (done[size_t(vx)]) continue;
+                    done[size_t(vx)] = 1;
+                    for (int f : facesRound(r, vx, mark)) split(r.findCorner(f, vx));
+                }
+            }
+            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+                if (ids[size_t(fv)] < 0) continue;
+                auto cit = copy.find(std::make_pair(ids[size_t(fv)], root(fv)));
+                if (cit != copy.end()) ids[size_t(fv)] = cit->second;
             }
             r.setUVs(s, std::move(u), std::move(v));
             for (int fv = 0; fv < r.numFaceVertices(); ++fv)
@@ -348,64 +385,56 @@ MStatus computeMapCut(Node& n, const Plug& p) {
     });
 }
 
-// Faces joined through shared UVs of one set.
-std::vector<int> uvShellOfFaces(const Mesh& m, int s) {
-    std::vector<int> parent(size_t(m.numFaces()));
-    std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
-    std::map<int, int> firstFace;
-    for (int f = 0; f < m.numFaces(); ++f)
-        for (int i = 0; i < m.faceCount(f); ++i) {
-            int id = m.uvId(s, m.faceOffset(f) + i);
-            if (id < 0) continue;
-            auto [it, fresh] = firstFace.emplace(id, f);
-            if (!fresh) {
-                int a = root(it->second), b = root(f);
-                if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
-        }
-    std::vector<int> out(size_t(m.numFaces()));
-    for (int f = 0; f < m.numFaces(); ++f) out[size_t(f)] = root(f);
-    return out;
-}
-
 // Sewing UVs along edges: the UV pieces on either side of each chosen edge
 // become one. Before joining, the piece with fewer UVs is moved (turned,
 // scaled and shifted in the UV plane) so that its side of the edge lies on
-// the other piece's side.
+// the other piece's side. The edges go in order, each seeing the pieces the
+// ones before it left; joined UVs keep the lower number, as in polyMapSew
+// (a cut gives the split-off side the higher one).
 MStatus computeMapSewMove(Node& n, const Plug& p) {
     return modify(n, p, "inputPolymesh", "output", [&](const Mesh& m, Mesh& r, std::string& err) {
         r = m;
         int s = uvSetOf(n, r, err);
         if (s < 0) return true;
         std::vector<char> sew = chosen(n, "e", r.numEdges());
+        std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
+        const size_t nu = u.size();
+        // same: UVs joined into one (the root is the lowest). piece: UVs of
+        // one piece (joined through faces), whose root counts the separate
+        // UVs in it; ring links each piece's UVs round in a loop.
+        std::vector<int> same(nu), piece(nu), count(nu, 1), ring(nu);
+        std::iota(same.begin(), same.end(), 0);
+        std::iota(piece.begin(), piece.end(), 0);
+        std::iota(ring.begin(), ring.end(), 0);
+        auto find = [](std::vector<int>& up, int x) {
+            while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+            return x;
+        };
+        auto joinPieces = [&](int a, int b) {
+            a = find(piece, a), b = find(piece, b);
+            if (a == b) return;
+            piece[size_t(b)] = a;
+            count[size_t(a)] += count[size_t(b)];
+            std::swap(ring[size_t(a)], ring[size_t(b)]);  // two loops become one
+        };
+        for (int f = 0; f < r.numFaces(); ++f)
+            for (int i = 1; i < r.faceCount(f); ++i) {
+                int a = r.uvId(s, r.faceOffset(f)), b = r.uvId(s, r.faceOffset(f) + i);
+                if (a >= 0 && b >= 0) joinPieces(a, b);
+            }
         for (int e = 0; e < r.numEdges(); ++e) {
             if (!sew[size_t(e)] || r.edgeFaces(e).size() != 2) continue;
             int f0 = r.edgeFaces(e)[0], f1 = r.edgeFaces(e)[1];
             int a = r.edge(e).v0, b = r.edge(e).v1;
-            int a0 = r.uvId(s, r.findCorner(f0, a)), b0 = r.uvId(s, r.findCorner(f0, b));
-            int a1 = r.uvId(s, r.findCorner(f1, a)), b1 = r.uvId(s, r.findCorner(f1, b));
-            if (a0 < 0 || b0 < 0 || a1 < 0 || b1 < 0 || (a0 == a1 && b0 == b1)) continue;
-            std::vector<int> shell = uvShellOfFaces(r, s);
-            std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
-            std::vector<int> ids = r.uvSet(s).fvIds;
-            auto uvsOf = [&](int root) {
-                std::vector<char> in(u.size(), 0);
-                for (int f = 0; f < r.numFaces(); ++f)
-                    if (shell[size_t(f)] == root)
-                        for (int i = 0; i < r.faceCount(f); ++i)
-                            if (ids[size_t(r.faceOffset(f) + i)] >= 0) in[size_t(ids[size_t(r.faceOffset(f) + i)])] = 1;
-                return in;
-            };
-            std::vector<char> in0 = uvsOf(shell[size_t(f0)]), in1 = uvsOf(shell[size_t(f1)]);
-            bool separate = shell[size_t(f0)] != shell[size_t(f1)];
-            if (separate) {
-                size_t n0 = size_t(std::count(in0.begin(), in0.end(), 1)), n1 = size_t(std::count(in1.begin(), in1.end(), 1));
-                bool moveFirst = n0 < n1;
-                const std::vector<char>& moving = moveFirst ? in0 : in1;
+            int ids[4] = {r.uvId(s, r.findCorner(f0, a)), r.uvId(s, r.findCorner(f0, b)), r.uvId(s, r.findCorner(f1, a)),
+                          r.uvId(s, r.findCorner(f1, b))};
+            if (std::min({ids[0], ids[1], ids[2], ids[3]}) < 0) continue;
+            for (int& id : ids) id = find(same, id);
+            const int a0 = ids[0], b0 = ids[1], a1 = ids[2], b1 = ids[3];
+            if (a0 == a1 && b0 == b1) continue;
+            const int p0 = find(piece, a0), p1 = find(piece, a1);
+            if (p0 != p1) {
+                bool moveFirst = count[size_t(p0)] < count[size_t(p1)];
                 int fa = moveFirst ? a0 : a1, fb = moveFirst ? b0 : b1;  // from
                 int ta = moveFirst ? a1 : a0, tb = moveFirst ? b1 : b0;  // to
                 // Similarity z -> k z + t with complex k taking (fa, fb) onto (ta, tb).
@@ -414,23 +443,30 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
                 double d = fx * fx + fy * fy;
                 double kr = d > 0 ? (tx * fx + ty * fy) / d : 1, ki = d > 0 ? (ty * fx - tx * fy) / d : 0;
                 double ox = u[size_t(fa)], oy = v[size_t(fa)];
-                for (size_t k = 0; k < u.size(); ++k)
-                    if (moving[k]) {
-                        double x = u[k] - ox, y = v[k] - oy;
-                        u[k] = float(kr * x - ki * y + u[size_t(ta)]);
-                        v[k] = float(ki * x + kr * y + v[size_t(ta)]);
-                    }
+                const double tu = u[size_t(ta)], tv = v[size_t(ta)];
+                const int first = moveFirst ? p0 : p1;
+                int k = first;
+                do {
+                    double x = u[size_t(k)] - ox, y = v[size_t(k)] - oy;
+                    u[size_t(k)] = float(kr * x - ki * y + tu);
+                    v[size_t(k)] = float(ki * x + kr * y + tv);
+                    k = ring[size_t(k)];
+                } while (k != first);
+                joinPieces(p0, p1);
             }
-            // The UVs along the edge become one each; the lower id stays, as
-            // in polyMapSew (a cut gives the split-off side the higher one).
-            std::map<int, int> join{{std::max(a0, a1), std::min(a0, a1)}, {std::max(b0, b1), std::min(b0, b1)}};
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
-                auto it = join.find(ids[size_t(fv)]);
-                if (it != join.end()) ids[size_t(fv)] = it->second;
+            // The UVs along the edge become one each; the lower stays.
+            const int pr = find(piece, a0);
+            for (auto [x, y] : {std::make_pair(a0, a1), std::make_pair(b0, b1)}) {
+                x = find(same, x), y = find(same, y);
+                if (x == y) continue;
+                same[size_t(std::max(x, y))] = std::min(x, y);
+                --count[size_t(pr)];
             }
-            r.setUVs(s, std::move(u), std::move(v));
-            for (int fv = 0; fv < r.numFaceVertices(); ++fv)
-                if (ids[size_t(fv)] >= 0) r.setCornerUV(s, fv, ids[size_t(fv)]);
+        }
+        r.setUVs(s, std::move(u), std::move(v));
+        for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
+            int id = r.uvId(s, fv);
+            if (id >= 0) r.setCornerUV(s, fv, find(same, id));
         }
         compactUVs(r, s);
         return true;
@@ -506,7 +542,9 @@ void installUVTypes(Scene& s) {
                           {"pw", "ph"}, 1),
          angle("rotationAngle", "ra"),
          str("uvSetName", "uvs"), boolean("createNewMap", "cm"), boolean("worldSpace", "ws"),
-         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix")});
+         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix"),
+         // Where the tool was used from; the projection does not depend on them.
+         makeMatrix("manipMatrix", "mp"), makeMatrix("cameraMatrix", "cam")});
     mod("polyMapCut", MFn::kPolyMapCut, 0x504d4354, computeMapCut, {});
     mod("polyMapSewMove", MFn::kPolyMapSewMove, 0x504d534d, computeMapSewMove,
         {str("uvSetName", "uvs"), lng("numberFaces", "nf", 10), boolean("limitPieceSize", "lps")});

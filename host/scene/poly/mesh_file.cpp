@@ -8,6 +8,7 @@
 #include "scene/poly/mesh_edits.h"
 #include "scene/poly/mesh_file_store.h"
 
+#include <platform/huge_pages.h>
 #include <platform/number_casts.h>
 
 #include <algorithm>
@@ -116,7 +117,10 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
     if (unsigned last = 0; lastIndex(arraySlot(shapePlug(shape, "vrts")), last)) {
         const Slot* vt = arraySlot(shapePlug(shape, "vrts"));
         if (last >= kMaxFileIndex) return fail(err, who + "vertex index " + std::to_string(last) + " is too large");
-        if (pts.size() < std::size_t(last) + 1) pts.resize(std::size_t(last) + 1);
+        if (pts.size() < std::size_t(last) + 1) {
+            vl2platform::reserveOnHugePages(pts, std::size_t(last) + 1);
+            pts.resize(std::size_t(last) + 1);
+        }
         forEachElement(vt, 3, [&](unsigned i, const double* v) { pts[i] = Vec3f(Vec3(v[0], v[1], v[2])); });
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
@@ -127,6 +131,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         std::vector<MeshEdge> edges;
         if (unsigned last = 0; lastIndex(ed, last)) {
             if (last >= kMaxFileIndex) return fail(err, who + "edge index " + std::to_string(last) + " is too large");
+            vl2platform::reserveOnHugePages(edges, std::size_t(last) + 1);
             edges.resize(std::size_t(last) + 1);
             forEachElement(ed, 3, [&](unsigned i, const double* v) { edges[i] = MeshEdge{int(v[0]), int(v[1]), v[2] != 0}; });
         }
@@ -190,6 +195,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         if (unsigned last = 0; lastIndex(sp.points, last)) {
             if (last >= kMaxFileIndex) return fail(err, who + "UV index " + std::to_string(last) + " is too large");
             std::vector<float> u = m.uvSet(int(idx)).u, v = m.uvSet(int(idx)).v;
+            vl2platform::reserveOnHugePages(u, std::size_t(last) + 1);
+            vl2platform::reserveOnHugePages(v, std::size_t(last) + 1);
             u.resize(std::max(u.size(), std::size_t(last) + 1));
             v.resize(u.size());
             forEachElement(sp.points, 2, [&](unsigned i, const double* uv) {
@@ -263,8 +270,12 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         const std::size_t verts = std::size_t(m.numVertices());
         const std::size_t room = std::max(want, verts);
         // At the mesh's own precision: the largest array of a big file.
-        std::vector<Vec3f> normals(room);
-        std::vector<char> seen(room, 0);
+        std::vector<Vec3f> normals;
+        std::vector<char> seen;
+        vl2platform::reserveOnHugePages(normals, room);
+        vl2platform::reserveOnHugePages(seen, room);
+        normals.resize(room);
+        seen.resize(room, 0);
         std::size_t held = 0, outside = 0, top = 0;
         forEachElement(ns, 3, [&](unsigned i, const double* v) {
             if (i >= room) {

@@ -1,6 +1,6 @@
 // Run-length (PackBits) rows: decoding by each row's table entry, wide mixed
-// rows against a byte-at-a-time reading, the load-time check, encoding and
-// truncated data.
+// rows against a byte-at-a-time reading (whole and one row at a time), the
+// load-time check, encoding and truncated data.
 #include "layered_image/LayeredImage.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,18 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
         EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), rows, width, rows, out), complete) << trial;
         EXPECT_EQ(out, expect) << trial;
         EXPECT_EQ(vl2::packBitsRows(data.data(), data.size(), rows, width, rows, nullptr), complete) << trial;
+        // One row at a time, some skipped, then back to the first: the same
+        // rows; with the data cut inside its table, every row reads as zero.
+        const auto rowIs = [&](const std::uint8_t* got, std::size_t r) {
+            return std::equal(got, got + width, expect.begin() + std::ptrdiff_t(r * width));
+        };
+        vl2::PackBitsRowReader reader(data.data(), data.size(), rows, width);
+        for (std::size_t r = std::size_t(trial) % 2; r < rows; r += 1 + (r + std::size_t(trial)) % 2)
+            EXPECT_TRUE(rowIs(reader.row(r), r)) << trial << " row " << r;
+        EXPECT_TRUE(rowIs(reader.row(0), 0)) << trial;
+        vl2::PackBitsRowReader cut(data.data(), 2 * rows - 1, rows, width);
+        const std::uint8_t* last = cut.row(rows - 1);
+        EXPECT_TRUE(std::all_of(last, last + width, [](std::uint8_t v) { return v == 0; })) << trial;
     }
 }
 
@@ -166,7 +178,7 @@ TEST(PackBits, StretchesOfOneByteLiteralsDecodeByteForByte)
     // runs, placed at every offset, the row cut at widths under, at and over
     // its yield.
     std::mt19937 rng(23);
-    for (std::size_t stretch = 1; stretch <= 26; ++stretch)
+    for (std::size_t stretch = 1; stretch <= 40; ++stretch)
         for (std::size_t lead = 0; lead < 4; ++lead) {
             std::vector<std::uint8_t> row, bytes;
             for (int part = 0; part < 6; ++part) {

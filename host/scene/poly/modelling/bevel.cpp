@@ -129,8 +129,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             for (int v : {m.edge(e).v0, m.edge(e).v1})
                 if (!touched[size_t(v)]) touched[size_t(v)] = 1, order.push_back(v);
 
-    const std::vector<double> acrossEnd = drawBack(m, on, P);
-    auto across = [&](int e, int v) { return acrossEnd[2 * size_t(e) + (m.edge(e).v0 == v ? 0 : 1)]; };
+    const DrawBack back = drawBack(m, on, P);
+    auto across = [&](int e, int v, int fv) { return back.across(m, e, v, in.cornerFace[size_t(fv)]); };
 
     // Pieces of every corner: the new points of its face there, and which
     // of them touch its incoming and outgoing edges.
@@ -165,7 +165,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     auto along = [&](int fv, bool onIncoming, double scale = 1) {
         int v = in.vertexOf(fv);
         int e = onIncoming ? in.outEdge(fv) : in.inEdge(fv);  // the bevelled edge it keeps clear of
-        double a = across(e, v) / sine(fv) * scale;
+        double a = across(e, v, fv) / sine(fv) * scale;
         int side = onIncoming ? in.inEdge(fv) : in.outEdge(fv);
         slides.push_back(Slide{side, a});
         return addPt(v, unitTo(P, v, onIncoming ? in.prevOf(fv) : in.nextOf(fv)) * a, fv);
@@ -287,6 +287,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             return false;
         }
         const size_t G = fan.groupStart.size();
+        const bool perCorner = oneOffsetPerCorner(in, fan, back, v);
         for (size_t g = 0; g < G; ++g) {
             const int s = fan.groupStart[g];
             const int t = g + 1 < G ? fan.groupStart[g + 1] - 1 : int(fan.corners.size()) - 1;
@@ -294,21 +295,22 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int Y = fan.corners[size_t(s)], X = fan.corners[size_t(t)];
             const bool startBev = in.bevelled(in.outEdge(Y)), endBev = in.bevelled(in.inEdge(X));
             if (k == 1) {
-                // Clear of both its edges, each at its own width.
-                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v) : 0;
-                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v) : 0;
+                // Clear of both its edges, each at its own width (or both at
+                // one, where the vertex takes one offset per corner).
+                double s1 = in.bevelled(in.inEdge(Y)) ? across(in.inEdge(Y), v, Y) : 0;
+                double s2 = in.bevelled(in.outEdge(Y)) ? across(in.outEdge(Y), v, Y) : 0;
+                if (perCorner) s1 = s2 = across(g + 1 < G ? in.outEdge(Y) : in.inEdge(Y), v, Y);
                 double sn = sine(Y);
-                Vec3 u1 = unitTo(P, v, in.prevOf(Y)), u2 = unitTo(P, v, in.nextOf(Y));
                 if (s2 > 0) slides.push_back(Slide{in.inEdge(Y), s2 / sn});
                 if (s1 > 0) slides.push_back(Slide{in.outEdge(Y), s1 / sn});
-                int p = addPt(v, (u1 * s2 + u2 * s1) * (1 / sn), Y);
+                int p = addPt(v, cornerDir(m, P, in.cornerFace[size_t(Y)], v, s1, s2), Y);
                 cornerPts[size_t(Y)] = {p};
                 ptIn[size_t(Y)] = ptOut[size_t(Y)] = p;
                 continue;
             }
             if (k == 2 && startBev && endBev) {
                 // Both faces slide one point along the edge they share.
-                double aY = across(in.outEdge(Y), v) / sine(Y), aX = across(in.inEdge(X), v) / sine(X);
+                double aY = across(in.outEdge(Y), v, Y) / sine(Y), aX = across(in.inEdge(X), v, X) / sine(X);
                 int p = along(Y, true, 0.5 * (aY + aX) / aY);
                 for (int c : {Y, X}) cornerPts[size_t(c)] = {p}, ptIn[size_t(c)] = ptOut[size_t(c)] = p;
                 continue;
@@ -401,6 +403,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
 
     // The faces of the bevelled edges.
     std::vector<char> done(static_cast<size_t>(E), 0);
+    std::vector<int> uvFace;
+    const int uvSet = m.numUVSets() > 0 ? m.currentUVSet() : -1;
     for (int v : order)
         for (int c : fans[size_t(v)].corners) {
             int e = in.outEdge(c);
@@ -419,6 +423,12 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                     return false;
                 }
             }
+            // Across a seam (or beside a face without UVs) the bevel's faces
+            // keep to one side's UVs, the lower-numbered face's, as the
+            // application does; elsewhere each side lends its own.
+            const bool mf = m.faceHasUVs(uvSet, f), mo = m.faceHasUVs(uvSet, other);
+            const bool seam = mf && mo && (m.uvId(uvSet, c) != m.uvId(uvSet, oc) || m.uvId(uvSet, cw) != m.uvId(uvSet, ow));
+            const int seamFace = seam ? std::min(f, other) : mf && !mo ? f : (mo && !mf ? other : -1);
             // One face per segment, from this face's side to the other's.
             for (int k = 0; k < segments; ++k) {
                 std::vector<int> vs, cs, v2, c2;
@@ -432,10 +442,31 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 for (size_t q = 0; q < vs.size(); ++q)
                     if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
                 if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
-                if (v2.size() >= 3) b.addFace(v2, c2);
+                if (v2.size() >= 3) b.addFace(v2, c2), uvFace.push_back(seamFace);
             }
         }
     const int edgeFaces = int(b.faces.size());
+    // A face round a vertex takes each corner's UV from its own face where
+    // they all share one UV there; across a seam, or beside a face without
+    // UVs, it keeps to the lowest-numbered mapped face's UVs.
+    auto addVertexFace = [&](std::vector<int> vs, std::vector<int> cs) {
+        int lowest = -1, id0 = -1;
+        bool one = true;
+        for (int c : cs) {
+            if (c < 0) continue;
+            const int f = in.cornerFace[size_t(c)];
+            if (!m.faceHasUVs(uvSet, f)) {
+                one = false;
+                continue;
+            }
+            if (lowest < 0 || f < lowest) lowest = f;
+            if (id0 < 0) id0 = m.uvId(uvSet, c);
+            one = one && m.uvId(uvSet, c) == id0;
+        }
+        uvFace.resize(b.faces.size(), -1);
+        uvFace.push_back(one ? -1 : lowest);
+        b.addFace(std::move(vs), std::move(cs));
+    };
     // The old faces, each corner on its pieces. One that starts on a
     // bevelled vertex at the border starts a corner earlier.
     std::vector<int> firstCorner(static_cast<size_t>(F), 0);
@@ -490,7 +521,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         std::vector<int> vs, cs;
         for (size_t q = 0; q < pf.pts.size(); ++q)
             if (vs.empty() || (vs.back() != idOf(pf.pts[q]) && vs.front() != idOf(pf.pts[q]))) vs.push_back(idOf(pf.pts[q])), cs.push_back(pf.corners[q]);
-        if (vs.size() >= 3) b.addFace(vs, cs);
+        if (vs.size() >= 3) addVertexFace(vs, cs);
     }
     for (int v : order) {
         const std::vector<int>& q = caps[size_t(v)];
@@ -501,7 +532,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         // In more segments the bevel's round closes it on the way back.
         const std::vector<int> round = endChain(q.back(), q.front());
         for (size_t r = 1; r + 1 < round.size(); ++r) vs.push_back(idOf(round[r])), cs.push_back(fan.corners[0]);
-        b.addFace(vs, cs);
+        addVertexFace(vs, cs);
     }
     for (int v : order) {
         const Fan& fan = fans[size_t(v)];
@@ -521,7 +552,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
             vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
-        if (vs.size() >= 3) b.addFace(vs, cs);
+        if (vs.size() >= 3) addVertexFace(vs, cs);
     }
     // The straight end of a bevel beside an end face runs the way that
     // face goes round it (the bevel's n-gon split there).
@@ -537,6 +568,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
     }
     warnUnfollowed(n, m, on, b, edgeFaces, segments);
+    // The new points' UVs come from where they lie in the old faces, so the
+    // bevel's faces span the UVs between their neighbours'.
+    b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace, uvSet);
     if (!b.finish(m, out, err)) return false;
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.

@@ -5,9 +5,14 @@
 // the width 2w whatever the angle. The angle is taken at each end of the
 // edge between the faces' corners there (the plane of a corner's two
 // edges), so a twisted face draws back as it leans at that corner; faces
-// folded almost onto each other count as flat. As a fraction, w is the largest for
-// which no corner slides further along any edge than the fraction of half
-// that edge (at 1 the bevels of an edge's two ends meet in its middle).
+// folded almost onto each other count as flat. A point sliding along an
+// unbevelled edge at a sharp corner slides only as far as the faces draw
+// back, the other face's point making up the width. Four-sided vertices
+// whose faces barely turn take one offset per corner, and a quad's almost
+// straight corner puts its point in the plane of one of the quad's
+// triangles. As a fraction, w is the largest for which no corner slides
+// further along any edge than the fraction of half that edge (at 1 the
+// bevels of an edge's two ends meet in its middle).
 #include "scene/poly/modelling/bevel_parts.h"
 
 #include <algorithm>
@@ -60,9 +65,31 @@ bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan)
     return fan.corners.size() == cornersAtV.size();
 }
 
-std::vector<double> drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<Vec3>& P) {
+namespace {
+
+// The sine of face f's corner on v (0 where an edge there has no length).
+double cornerSine(const Mesh& m, const std::vector<Vec3>& P, int f, int v) {
+    const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
+    const Vec3 at = P[size_t(v)];
+    const Vec3 a = (P[size_t(m.faceVertex(f, (i + c - 1) % c))] - at).normal();
+    const Vec3 b = (P[size_t(m.faceVertex(f, (i + 1) % c))] - at).normal();
+    return a.cross(b).length();
+}
+
+}  // namespace
+
+double DrawBack::across(const Mesh& m, int e, int v, int f) const {
+    const size_t end = m.edge(e).v0 == v ? 0 : 1, k = m.edgeFaces(e)[0] == f ? 0 : 1;
+    return side[4 * size_t(e) + 2 * end + k];
+}
+
+double DrawBack::cosAt(const Mesh& m, int e, int v) const { return cosTurn[2 * size_t(e) + (m.edge(e).v0 == v ? 0 : 1)]; }
+
+DrawBack drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<Vec3>& P) {
     const int F = m.numFaces(), E = m.numEdges();
-    std::vector<double> acrossEnd(2 * static_cast<size_t>(E), 0);
+    DrawBack db;
+    db.cosTurn.assign(2 * static_cast<size_t>(E), 1);
+    db.side.assign(4 * static_cast<size_t>(E), 0);
     std::vector<Vec3> faceN(static_cast<size_t>(F));
     for (int f = 0; f < F; ++f) {
         std::vector<int> vs(static_cast<size_t>(m.faceCount(f)));
@@ -81,18 +108,66 @@ std::vector<double> drawBack(const Mesh& m, const std::vector<char>& on, const s
         n = n * (1 / len);
         return n.dot(faceN[size_t(f)]) < 0 ? n * -1.0 : n;
     };
+    // How much of its draw-back a face's point keeps across the edge: all
+    // of it, but where the point slides along an unbevelled edge that meets
+    // the bevelled one at a sharp corner. There it slides only as far as the
+    // others draw back, rather than out to where the draw-back would put it.
+    auto keeps = [&](int e, int v, int f) {
+        const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
+        const int out = m.faceEdge(f, i), inward = m.faceEdge(f, (i + c - 1) % c);
+        const int other = out == e ? inward : out;
+        if (on[size_t(other)]) return 1.0;
+        const double s = cornerSine(m, P, f, v);
+        return s < kSharpSine ? std::max(kMinSine, s) : 1.0;
+    };
     for (int e = 0; e < E; ++e) {
         if (!on[size_t(e)]) continue;
         const auto& fs = m.edgeFaces(e);
         for (int end = 0; end < 2; ++end) {
             const int v = end ? m.edge(e).v1 : m.edge(e).v0;
             double c = std::max(-1.0, std::min(1.0, cornerNormal(fs[0], v).dot(cornerNormal(fs[1], v))));
+            db.cosTurn[2 * size_t(e) + size_t(end)] = c;
             // Half the angle between the faces is (pi - acos c) / 2; its sine is cos(acos(c) / 2).
-            const double half = std::cos(std::acos(c) / 2);
-            acrossEnd[2 * size_t(e) + size_t(end)] = half < kFoldedCos ? 1.0 : 1.0 / half;
+            if (std::cos(std::acos(c) / 2) < kFoldedCos) c = 1;
+            // The two points stay 2w apart across the edge (measured square
+            // to it): at g0 D and g1 D from it on faces that turn by acos c,
+            // (2w)^2 = D^2 (g0^2 + g1^2 + 2 g0 g1 c). With g0 = g1 = 1 that is
+            // w / sin(half the angle between the faces).
+            const double g0 = keeps(e, v, fs[0]), g1 = keeps(e, v, fs[1]);
+            const double D = 2 / std::sqrt(g0 * g0 + g1 * g1 + 2 * g0 * g1 * c);
+            db.side[4 * size_t(e) + 2 * size_t(end)] = g0 * D;
+            db.side[4 * size_t(e) + 2 * size_t(end) + 1] = g1 * D;
         }
     }
-    return acrossEnd;
+    return db;
+}
+
+bool oneOffsetPerCorner(const BevelInput& in, const Fan& fan, const DrawBack& db, int v) {
+    if (!fan.closed || fan.corners.size() != 4 || fan.groupStart.size() != 4) return false;
+    for (int c : fan.corners)
+        if (db.cosAt(in.m, in.outEdge(c), v) < std::cos(kUniformTurn)) return false;
+    return true;
+}
+
+Vec3 cornerDir(const Mesh& m, const std::vector<Vec3>& P, int f, int v, double sIn, double sOut) {
+    const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
+    const int prev = m.faceVertex(f, (i + c - 1) % c), next = m.faceVertex(f, (i + 1) % c);
+    const Vec3 at = P[size_t(v)], u1 = unitTo(P, v, prev), u2 = unitTo(P, v, next);
+    const Vec3 n = u2.cross(u1);
+    const double s = n.length();
+    const Vec3 dir = (u1 * sOut + u2 * sIn) * (1 / std::max(kMinSine, s));
+    if (c != 4 || s >= kSharpSine || !(s > 1e-9) || !(sIn > 0 && sOut > 0)) return dir;
+    // A quad's corner that runs almost straight on gives its point no plane
+    // of its own: it goes, square to the corner, into the plane of the
+    // quad's triangle (split along the shorter diagonal) that holds the
+    // corner's outgoing edge.
+    const int opp = m.faceVertex(f, (i + 2) % c);
+    const bool viaCorner = (P[size_t(v)] - P[size_t(opp)]).length() < (P[size_t(prev)] - P[size_t(next)]).length();
+    const Vec3 tn = viaCorner ? (P[size_t(next)] - at).cross(P[size_t(opp)] - at) : (P[size_t(next)] - at).cross(P[size_t(prev)] - at);
+    const Vec3 un = n * (1 / s);
+    const double along = un.dot(tn);
+    if (!(std::fabs(along) > 1e-9 * tn.length())) return dir;
+    return dir - un * (dir.dot(tn) / along);
 }
 
 double bevelWidth(const Mesh& m, const std::vector<Vec3>& P, const std::vector<Slide>& slides, bool asFraction,

@@ -14,6 +14,13 @@ using modelling::Vec3;
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine an angle counts as folded flat, so widths stay finite.
 constexpr double kMinSine = 0.05;
+// A point sliding along an unbevelled edge whose corner with the bevelled
+// one has a smaller sine slides only the draw-back (see drawBack); a
+// quad's corner with a smaller sine takes the plane of one of its triangles.
+constexpr double kSharpSine = 0.5;
+// Four-sided vertices whose faces all turn by less than this take one
+// offset per corner rather than one per edge.
+constexpr double kUniformTurn = 50.0 * kPi / 180.0;
 // Faces whose corners meet at an edge with less than this cosine of half
 // the angle between them fold back on each other: the edge bevels as if
 // flat rather than sending its points far off.
@@ -98,8 +105,22 @@ struct Slide {
 };
 
 // How far each face draws back from each bevelled edge per unit width, at
-// each end of the edge (v0's, then v1's).
-std::vector<double> drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<Vec3>& P);
+// each end of the edge, and how far the faces turn there.
+struct DrawBack {
+    std::vector<double> cosTurn;  // per edge end (2e + end): cosine of the angle between the faces' corners
+    std::vector<double> side;     // per edge end and face beside it (4e + 2 end + the face's place in edgeFaces)
+    double across(const Mesh& m, int e, int v, int f) const;
+    double cosAt(const Mesh& m, int e, int v) const;
+};
+DrawBack drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<Vec3>& P);
+// Whether v takes one offset per corner: four faces round it, every edge
+// bevelled, none turning by kUniformTurn or more. Corner k of the turn then
+// keeps clear of both its edges by the draw-back of its outgoing edge; the
+// last, by that of the first's (its incoming one).
+bool oneOffsetPerCorner(const BevelInput& in, const Fan& fan, const DrawBack& db, int v);
+// The move per unit width of the point of face f's corner on v, clear of
+// its incoming edge by sIn and of its outgoing one by sOut.
+Vec3 cornerDir(const Mesh& m, const std::vector<Vec3>& P, int f, int v, double sIn, double sOut);
 // The width: as asked (an offset), or as a fraction held back by every slide.
 double bevelWidth(const Mesh& m, const std::vector<Vec3>& P, const std::vector<Slide>& slides, bool asFraction,
                   double fraction, double offset);

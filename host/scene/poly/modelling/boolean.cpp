@@ -15,6 +15,7 @@
 // free of self-intersections and bound a volume; any other input is named
 // in a warning and the node gives no geometry.
 #include "scene/poly/modelling/modelling.h"
+#include "scene/poly/modelling/rebuild.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -159,42 +160,10 @@ bool toSurface(const Mesh& m, const Matrix4& w, int which, Inputs& in, SM& out, 
 
 // UV of point x of polygon s, by mean value coordinates in its plane.
 std::array<float, 2> uvAt(const Source& s, const Vec3& x) {
-    const size_t n = s.corners.size();
-    Vec3 nrm;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 &a = s.corners[i], &b = s.corners[(i + 1) % n];
-        nrm += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-    }
-    std::vector<Vec3> d(n);
-    std::vector<double> r(n);
-    for (size_t i = 0; i < n; ++i) {
-        d[i] = s.corners[i] - x;
-        r[i] = d[i].length();
-        if (r[i] < 1e-9) return s.uvs[i];
-    }
-    auto cross = [](const Vec3& a, const Vec3& b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); };
-    std::vector<double> tanHalf(n);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t j = (i + 1) % n;
-        const double c = d[i].dot(d[j]) / (r[i] * r[j]);
-        const double sn = cross(d[i], d[j]).dot(nrm) >= 0 ? 1 : -1;
-        const double ang = sn * std::acos(std::max(-1.0, std::min(1.0, c)));
-        if (std::fabs(std::fabs(ang) - 3.14159265358979323846) < 1e-9) {
-            // On the edge i..j: along it.
-            const double t = r[i] / (r[i] + r[j]);
-            return {float(s.uvs[i][0] * (1 - t) + s.uvs[j][0] * t), float(s.uvs[i][1] * (1 - t) + s.uvs[j][1] * t)};
-        }
-        tanHalf[i] = std::tan(ang / 2);
-    }
-    double sum = 0, u = 0, v = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double w = (tanHalf[(i + n - 1) % n] + tanHalf[i]) / r[i];
-        sum += w;
-        u += w * s.uvs[i][0];
-        v += w * s.uvs[i][1];
-    }
-    if (std::fabs(sum) < 1e-300) return s.uvs[0];
-    return {float(u / sum), float(v / sum)};
+    const std::vector<double> w = modelling::meanValueWeights(s.corners, x);
+    double u = 0, v = 0;
+    for (size_t i = 0; i < w.size(); ++i) u += w[i] * s.uvs[i][0], v += w[i] * s.uvs[i][1];
+    return {float(u), float(v)};
 }
 
 // The result's faces: the triangles of each source polygon joined back

@@ -15,7 +15,8 @@
 // chain across its faces (Blend, Curve), turned by twist about the line
 // between the chains' centres and drawn in towards it by taper (strongest
 // half-way). Edges of the bridge meeting at less than smoothingAngle are
-// smooth. The bridge faces get no UVs.
+// smooth. The bridge faces share the UVs of the chains' faces at the
+// chains' vertices; a row between takes new UVs blended between the two.
 #include "scene/poly/modelling/picks.h"
 
 #include <cmath>
@@ -234,6 +235,22 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             const auto& hi = grid[size_t(row + 1)];
             if (!r.addFaceFromVertices({lo[j], lo[i], hi[i], hi[j]}, false, &err)) return false;
         }
+    // Each strip's UVs run from its A edge's face to its B edge's face.
+    std::vector<std::vector<modelling::CornerBlend>> uvs;
+    for (int row = 0; row <= rows; ++row)
+        for (size_t k = 0; k < strips; ++k) {
+            const size_t i = k, j = (k + 1) % n1;
+            const int ea = m.findEdge(va[i], va[j]), eb = m.findEdge(vb[partner[i]], vb[partner[j]]);
+            auto at = [&](size_t x, int level) {
+                const double t = double(level) / double(rows + 1);
+                const int fa = modelling::cornerAcross(m, ea, -1, va[x]), fb = modelling::cornerAcross(m, eb, -1, vb[partner[x]]);
+                if (level == 0) return modelling::CornerBlend{{fa, 1.0}};
+                if (level == rows + 1) return modelling::CornerBlend{{fb, 1.0}};
+                return modelling::CornerBlend{{fa, 1 - t}, {fb, t}};
+            };
+            uvs.push_back({at(j, row), at(i, row), at(i, row + 1), at(j, row + 1)});
+        }
+    modelling::uvsFromCorners(r, firstFace, uvs);
     const double smoothing = number(n, "smoothingAngle", 30.0 * kPi / 180.0);
     for (int f = firstFace; f < r.numFaces(); ++f)
         for (int i = 0; i < r.faceCount(f); ++i) {

@@ -2,7 +2,8 @@
 // face. The faces come after the input's, one per loop in the order of the
 // loop's lowest chosen edge; each starts at the end of that edge and walks
 // the loop against its neighbours' direction, so the normals agree. No
-// vertex or edge is added; the new faces have no UVs.
+// vertex or edge is added. Each corner of a new face shares the UV that the
+// face across its outgoing edge has there, as the application does.
 #include "scene/poly/modelling/picks.h"
 
 namespace host::scene {
@@ -31,6 +32,7 @@ bool closeBorders(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             arriving[size_t(s.to)].push_back(e);
         }
     std::vector<char> used(static_cast<size_t>(ne), 0);
+    const int firstNew = r.numFaces();
     for (int e : modelling::picked(n, "e", ne)) {
         if (step[size_t(e)].edge < 0 || used[size_t(e)]) continue;
         // The new face walks each border step backwards: after the step
@@ -62,6 +64,13 @@ bool closeBorders(Node& n, const Mesh& m, Mesh& r, std::string& err) {
         }
         if (!r.addFaceFromVertices(face, false, &err)) return false;
     }
+    std::vector<std::vector<modelling::CornerBlend>> uvs;
+    for (int f = firstNew; f < r.numFaces(); ++f) {
+        uvs.emplace_back();
+        for (int i = 0; i < r.faceCount(f); ++i)
+            uvs.back().push_back({{modelling::cornerAcross(r, r.faceEdge(f, i), f, r.faceVertex(f, i)), 1.0}});
+    }
+    modelling::uvsFromCorners(r, firstNew, uvs);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The components a modelling node is asked to work on.
 #include "scene/poly/modelling/modelling.h"
 
+#include <cmath>
+#include <unordered_map>
+
 namespace host::scene::modelling {
 
 std::vector<int> listed(Node& n, const char* kind, int count, std::string* outside) {
@@ -25,6 +28,49 @@ std::vector<int> listedOrWarn(Node& n, const char* kind, int count) {
     std::vector<int> out = listed(n, kind, count, &outside);
     if (!outside.empty()) polyeval::warnOnce(n, n.name + " (" + n.typeName() + "): " + outside);
     return out;
+}
+
+void uvsFromCorners(Mesh& r, int first, const std::vector<std::vector<CornerBlend>>& src) {
+    for (int s = 0; s < r.numUVSets(); ++s) {
+        std::vector<float> U = r.uvSet(s).u, V = r.uvSet(s).v;
+        std::unordered_map<int, std::vector<int>> made;  // vertex -> new UVs there
+        std::vector<std::pair<int, int>> ids;            // (face-vertex, UV id)
+        for (size_t k = 0; k < src.size(); ++k) {
+            const int f = first + int(k);
+            if (f >= r.numFaces() || int(src[k].size()) != r.faceCount(f)) continue;
+            bool all = true;
+            for (const CornerBlend& c : src[k])
+                for (auto [fv, w] : c) all = all && fv >= 0 && r.uvId(s, fv) >= 0;
+            if (!all) continue;
+            for (int i = 0; i < r.faceCount(f); ++i) {
+                const CornerBlend& c = src[k][size_t(i)];
+                if (c.size() == 1 && c[0].second == 1) {
+                    ids.emplace_back(r.faceOffset(f) + i, r.uvId(s, c[0].first));
+                    continue;
+                }
+                double u = 0, v = 0;
+                for (auto [fv, w] : c) u += w * U[size_t(r.uvId(s, fv))], v += w * V[size_t(r.uvId(s, fv))];
+                std::vector<int>& there = made[r.faceVertex(f, i)];
+                int id = -1;
+                for (int t : there)
+                    if (std::fabs(U[size_t(t)] - u) <= 1e-6 && std::fabs(V[size_t(t)] - v) <= 1e-6) id = t;
+                if (id < 0) {
+                    U.push_back(float(u)), V.push_back(float(v));
+                    there.push_back(id = int(U.size()) - 1);
+                }
+                ids.emplace_back(r.faceOffset(f) + i, id);
+            }
+        }
+        r.setUVs(s, std::move(U), std::move(V));
+        for (auto [fv, id] : ids) r.setCornerUV(s, fv, id);
+    }
+}
+
+int cornerAcross(const Mesh& r, int e, int f, int v) {
+    if (e < 0) return -1;
+    for (int g : r.edgeFaces(e))
+        if (g != f) return r.findCorner(g, v);
+    return -1;
 }
 
 }  // namespace host::scene::modelling

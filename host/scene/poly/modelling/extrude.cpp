@@ -1,7 +1,10 @@
 // Extruding faces and edges. The extruded faces keep their numbers and take
 // new vertices where they part from the rest of the mesh; the walls follow
 // the old faces, one per border edge and division, in the order the chosen
-// faces (or edges) walk them.
+// faces (or edges) walk them. New vertices take copies of the UVs they rise
+// from, so the walls of faces lie flat along the old border in UV space, as
+// the application leaves them, and the neighbours keep the old UVs; a wall
+// of an edge is mapped on the unit square instead.
 #include "scene/poly/modelling/rebuild.h"
 
 #include <cmath>
@@ -256,6 +259,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     for (size_t k = 0; k < borderVerts.size(); ++k) firstNew[gkey(borderVerts[k].first, borderVerts[k].second)] = int(k);
     const int baseV = int(b.points.size()), nb = int(borderVerts.size());
     b.points.resize(size_t(baseV + nb * div));
+    b.freshFrom = baseV;
     auto copyOf = [&](int g, int v, int level) {  // level 0 is the old vertex
         if (level == 0) return v;
         auto it = firstNew.find(gkey(g, v));
@@ -424,6 +428,7 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     b.startFrom(m);
     const int baseV = int(b.points.size()), nv = int(order.size());
     b.points.resize(size_t(baseV + nv * div));
+    b.freshFrom = baseV;
     for (int k = 0; k < nv; ++k) {
         const auto& acc = moveSum[order[size_t(k)].first];
         Vec3 p = P[size_t(order[size_t(k)].second)], d = acc.first * (1.0 / acc.second);
@@ -450,6 +455,10 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             b.edge(at(v, l - 1), at(v, l));
             b.edge(at(u, l), at(v, l));
             b.addFace({b0, a0, a1, b1}, {s.cb, s.ca, s.ca, s.cb});
+            // Each wall is mapped on the whole unit square, corner by corner.
+            const int wall = int(b.faces.size()) - 1;
+            const double square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int q = 0; q < 4; ++q) b.fixedUV(wall, q, square[q][0], square[q][1]);
         }
     }
     if (!b.finish(m, out, err)) return false;
@@ -472,6 +481,7 @@ bool chipOff(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     Rebuild b;
     b.startFrom(m);
     std::unordered_map<uint64_t, int> copy;
+    b.freshFrom = m.numVertices();
     Vec3 centre, normal;
     int count = 0;
     for (int f = 0; f < F; ++f)

@@ -126,6 +126,7 @@ bool mirror(Node& n, const Mesh& input, Mesh& out, std::string& err) {
     auto onPlane = [&](const Vec3& p) { return std::fabs((axis == 0 ? p.x : axis == 1 ? p.y : p.z) - plane) <= threshold; };
     Rebuild b;
     b.startFrom(m);
+    b.freshFrom = m.numVertices();  // the copy's own vertices take UVs of their own
     std::vector<int> copy(P.size());
     for (size_t v = 0; v < P.size(); ++v) {
         bool border = false;

@@ -28,6 +28,17 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
 // listed() with its warning given once on the node.
 std::vector<int> listedOrWarn(Node& n, const char* kind, int count);
 
+// UVs of new faces of r (from `first` on) taken from corners of r already
+// mapped: per new face, per corner, face-vertices of r and their weights.
+// One source with weight one lends its UV; otherwise the corner gets a new
+// UV blended from theirs (corners on one vertex with equal values share
+// it). In a set where a source has no UV the face stays unmapped.
+using CornerBlend = std::vector<std::pair<int, double>>;
+void uvsFromCorners(Mesh& r, int first, const std::vector<std::vector<CornerBlend>>& src);
+// The face-vertex of face f at vertex v of the face across edge e from f
+// (the lowest other face), or -1.
+int cornerAcross(const Mesh& r, int e, int f, int v);
+
 // The modify() compute of a node whose function edits an EditMesh.
 template <class Fn>
 MStatus edit(Node& n, const Plug& p, Fn&& fn) {

@@ -6,6 +6,9 @@
 // projectionHorizontalSweep gives u; the height over projectionHeight
 // (cylinder) or the elevation over projectionVerticalSweep (sphere) gives v;
 // both centred on 0 and then placed in the image like a planar projection.
+// Scene files store the sweep and the height (or vertical sweep) as one
+// pair, projectionScale, in degrees (and the height as it is); the pair
+// holds unless left at its defaults, when the single values hold.
 // With seamCorrect a face that straddles the back seam takes its corners
 // past the seam a turn further, so such a vertex gets a second UV.
 //
@@ -34,8 +37,13 @@ bool curvedProjection(Node& n, Shape shape, const Mesh& m, Mesh& r, std::string&
     r = m;
     int s = projectionSet(n, r);
     std::vector<char> faces = chosen(n, "f", r.numFaces());
-    const double sweepU = num(n, "projectionHorizontalSweep");
-    const double span = shape == Shape::kCylinder ? num(n, "projectionHeight") : num(n, "projectionVerticalSweep");
+    double sweepU = num(n, "projectionHorizontalSweep");
+    double span = shape == Shape::kCylinder ? num(n, "projectionHeight") : num(n, "projectionVerticalSweep");
+    const double su = num(n, "projectionScaleU"), sv = num(n, "projectionScaleV");
+    if (su != 180 || sv != (shape == Shape::kCylinder ? 1 : 90)) {
+        sweepU = su * kPi / 180;
+        span = shape == Shape::kCylinder ? sv : sv * kPi / 180;
+    }
     if (!(std::fabs(sweepU) > 1e-12) || !(std::fabs(span) > 1e-12)) {
         err = "the projection has no sweep or height";
         return false;
@@ -221,7 +229,7 @@ std::vector<AttrPtr> frameAttrs(std::vector<AttrPtr> more) {
         double2("imageScale", "is", "imageScaleU", "isu", "imageScaleV", "isv", 1, 1),
         angle("rotationAngle", "ra"), str("uvSetName", "uvs"), boolean("createNewMap", "cm"),
         boolean("worldSpace", "ws"), boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix"),
-        dist("radius", "r", 1), boolean("seamCorrect", "sc")};
+        dist("radius", "r", 1), boolean("seamCorrect", "sc"), makeMatrix("manipMatrix", "mp")};
     a.insert(a.end(), more.begin(), more.end());
     return a;
 }
@@ -234,17 +242,19 @@ void installProjectionTypes(Scene& s) {
     };
     mod("polyCylProj", MFn::kPolyCylProj, 0x50435052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kCylinder, m, r, e); }),
-        frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), dist("projectionHeight", "ph", 1)}));
+        frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), dist("projectionHeight", "ph", 1),
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 1)}));
     mod("polySphProj", MFn::kPolySphProj, 0x50535052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kSphere, m, r, e); }),
-        frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), angle("projectionVerticalSweep", "pvs", kPi / 2)}));
+        frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), angle("projectionVerticalSweep", "pvs", kPi / 2),
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 90)}));
     mod("polyAutoProj", MFn::kPolyAutoProj, 0x50415052, modifier(autoProjection),
         {lng("planes", "p", 6), makeEnum("layout", "l", {{"Overlap", 0}, {"Along U", 1}, {"Into Square", 2}, {"Tile", 3}}, 2),
          makeEnum("optimize", "o", {{"Faster", 0}, {"Less Distortion", 1}}, 1), dbl("percentageSpace", "ps"),
          makeEnum("scaleMode", "sc", {{"None", 0}, {"Uniform", 1}, {"Stretch", 2}}, 1), boolean("projectBothDirections", "pb"),
          boolean("skipIntersect", "si"), makeEnum("layoutMethod", "lm", {{"Block Stacking", 0}, {"Shape Stacking", 1}}, 0),
          str("uvSetName", "uvs"), boolean("createNewMap", "cm"), boolean("worldSpace", "ws"),
-         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix"),
+         boolean("insertBeforeDeformers", "ibd", true), makeMatrix("inputMatrix", "ix"), makeMatrix("manipMatrix", "mp"),
          makeUnitCompound("translate", "t", UnitType::kDistance, {"translateX", "translateY", "translateZ"}, {"tx", "ty", "tz"}),
          makeUnitCompound("rotate", "ro", UnitType::kAngle, {"rotateX", "rotateY", "rotateZ"}, {"rx", "ry", "rz"}),
          makeNumericCompound("scale", "s", NumericType::k3Double, {"X", "Y", "Z"}, 1)});

@@ -41,7 +41,14 @@ TEST_F(Modelling, CloseBorderFillsEachLoopOnce) {
     EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 0, 6, 7}));
     EXPECT_NEAR(m.faceNormal(4).y, 1, 1e-9);
     EXPECT_NEAR(m.faceNormal(5).y, -1, 1e-9);
-    EXPECT_FALSE(m.faceHasUVs(0, 4));
+    // Each new corner shares the UV of the face across its outgoing edge:
+    // the top 2 (front), 3 (right), 5 (back), 4 (left: the cube's 13, across
+    // its seam); the bottom 1 (front), 0 (left), 6 (back), 7 (right: the
+    // cube's 10). The deletion dropped the bottom's own UVs 8 and 9, so 10
+    // and 13 are now 8 and 11; no UV is added.
+    EXPECT_EQ(faceUVs(m, 4), (std::vector<int>{2, 3, 5, 11}));
+    EXPECT_EQ(faceUVs(m, 5), (std::vector<int>{1, 0, 6, 8}));
+    EXPECT_EQ(m.uvSet(0).u.size(), 12u);
     expectOutward(m, "closed cube");
     // A node downstream naming f[4] takes the top away again.
     deleteFaces("cbRest.out", "f[4]", "cShape");
@@ -95,6 +102,15 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     expectNear(m.points()[9], 0, 0, -0.5, "vertex 9");
     EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 8, 9}));
     EXPECT_EQ(faceVerts(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    // UVs: the chains' own (UV = vertex on the plane), and between them
+    // one new UV per new vertex, half way: 8 (0.5, 0) and 9 (0.5, 1).
+    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{5, 1, 8, 9}));
+    EXPECT_EQ(faceUVs(m, 3), (std::vector<int>{9, 8, 2, 6}));
+    ASSERT_EQ(m.uvSet(0).u.size(), 10u);
+    EXPECT_NEAR(m.uvSet(0).u[8], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[8], 0, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).u[9], 0.5, 1e-6);
+    EXPECT_NEAR(m.uvSet(0).v[9], 1, 1e-6);
     EXPECT_NEAR(m.faceNormal(2).y, 1, 1e-9);
     // New edges in the order the faces first use them: 1-8, 8-9, 9-5, 8-2, 6-9.
     EXPECT_EQ(m.edge(8).v0 + m.edge(8).v1, 9);
@@ -109,6 +125,23 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     EXPECT_EQ(d.numVertices(), 10);  // 2 and 6 still belong to face 1, 8 and 9 to face 2
     EXPECT_EQ(d.numEdges(), 11);
     EXPECT_TRUE(warnings.empty());
+}
+
+// Without divisions the bridge face shares the UVs of the faces along the
+// two chains (the plane's UV at each vertex is the vertex's number); a
+// UV tweak downstream naming UV 2 moves the bridge's corner at 2 too.
+TEST_F(Modelling, BridgeSharesTheChainsUVs) {
+    ok(kGap);
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 0;"
+       "createNode polyTweakUV -n tw; setAttr tw.uvtk[2] -type float2 0 0.5; connectAttr br.out tw.ip;");
+    chain("gap.outputGeometry", "br", "pShape");
+    ok("connectAttr -f tw.out pShape.inMesh;");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.numFaces(), 3);
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{5, 1, 2, 6}));
+    EXPECT_EQ(faceUVs(m, 2), (std::vector<int>{5, 1, 2, 6}));
+    EXPECT_EQ(m.uvSet(0).u.size(), 8u);
+    EXPECT_NEAR(m.uvSet(0).v[2], 0.5, 1e-6);
 }
 
 TEST_F(Modelling, BridgeShapesItsRows) {
@@ -199,6 +232,82 @@ TEST_F(Modelling, MapSewJoinsAtTheMiddle) {
     EXPECT_NEAR(m.uvSet(0).u[2], 1, 1e-6);
 }
 
+// A 3 x 1 plane (UV i at vertex i) cut along edge 5 (2-6): face 2 takes
+// the new UV 8 at vertex 2 and face 1 the new UV 9 at vertex 6. Tweaks
+// then turn face 2's piece a quarter turn clockwise at half size, away
+// from the rest; sewing edge 5 moves that smaller piece (4 UVs against 6)
+// back by the turn and scale that lays its side of the edge on the other:
+// the plane's own UVs again, the lower of each joined pair kept.
+TEST_F(Modelling, MapSewMoveLaysTheSmallerPieceOnTheOther) {
+    ok("polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 1 \"e[5]\";"
+       "connectAttr polyPlane1.output cut.ip; createNode polyTweakUV -n tw; connectAttr cut.out tw.ip;"
+       "setAttr tw.uvtk[8] -type float2 1.3333333 0; setAttr tw.uvtk[3] -type float2 1 -0.16666667;"
+       "setAttr tw.uvtk[7] -type float2 1.5 -1.1666667; setAttr tw.uvtk[6] -type float2 1.8333333 -1;"
+       "createNode polyMapSewMove -n sew; setAttr sew.ics -type componentList 1 \"e[5]\";");
+    chain("tw.out", "sew", "pShape");
+    const Mesh& m = mesh("pShape");
+    ASSERT_EQ(m.edge(5).v0, 2);
+    ASSERT_EQ(m.uvSet(0).u.size(), 8u);
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(faceUVs(m, f), faceVerts(m, f)) << "face " << f;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(m.uvSet(0).u[size_t(i)], (i % 4) / 3.0, 1e-5) << "UV " << i;
+        EXPECT_NEAR(m.uvSet(0).v[size_t(i)], i < 4 ? 0 : 1, 1e-5) << "UV " << i;
+    }
+}
+
+// UV cuts on a 2 x 2 plane (vertex v has UV v at ((v % 3) / 2, (v / 3) / 2);
+// edges 3: 1-4, 5: 3-4, 6: 4-5, 8: 4-7), then a UV tweak moving one new UV
+// by number, as scenes do. Round a vertex the faces are visited from the
+// one its highest edge runs into (8 runs 7 -> 4 in face 3; at a border the
+// visit starts at the fan's first face); the first group met keeps the old
+// UV, the others get new ones as they are met. Groups part at cut edges and
+// at edges that already border UVs.
+TEST_F(Modelling, MapCutNumbersNewUVsAsLaterTweaksExpect) {
+    struct Case {
+        const char* cuts;  // polyMapCut nodes from polyPlane1, the last one named "last"
+        int tweaked;
+        std::vector<std::vector<int>> faces;
+    };
+    const Case cases[] = {
+        // 3 and 6 part face 1 from faces 0, 2, 3 round vertex 4: the visit
+        // starts in face 3, face 1 takes 9. Then vertex 5 (fan 1, 3: face 3
+        // gets 10) and vertex 1 (fan 0, 1: face 1 gets 11).
+        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 2 e[3] e[6];"
+         "connectAttr polyPlane1.output last.ip;",
+         9, {{0, 1, 4, 3}, {11, 2, 5, 9}, {3, 4, 7, 6}, {4, 10, 8, 7}}},
+        // 5 alone splits border vertex 3 only (fan 2, 0: face 0 gets 9).
+        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5];"
+         "connectAttr polyPlane1.output last.ip;",
+         9, {{0, 1, 4, 9}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}},
+        // Then 6 with the UV border 5 (cut again, adding nothing) parts
+        // faces 0, 1 from 2, 3 round vertex 4: faces 0 and 1 take 10.
+        {"createNode polyMapCut -n c1; setAttr c1.ics -type componentList 1 e[5]; connectAttr polyPlane1.output c1.ip;"
+         "createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5:6]; connectAttr c1.out last.ip;",
+         10, {{0, 1, 10, 9}, {1, 2, 5, 10}, {3, 4, 7, 6}, {4, 11, 8, 7}}},
+    };
+    for (const Case& c : cases) {
+        host::scene::scene().newScene();
+        ok("polyPlane -n p -sx 2 -sy 2;" + std::string(c.cuts) +
+           "createNode polyTweakUV -n tw; connectAttr last.out tw.ip; connectAttr -f tw.out pShape.inMesh;"
+           "setAttr tw.uvtk[" + std::to_string(c.tweaked) + "] -type float2 0.25 0;");
+        const Mesh& m = mesh("pShape");
+        ASSERT_EQ(m.edge(8).v1, 7) << c.cuts;
+        size_t most = 0;
+        for (const auto& f : c.faces) most = std::max(most, size_t(*std::max_element(f.begin(), f.end())) + 1);
+        EXPECT_EQ(m.uvSet(0).u.size(), most) << c.cuts;
+        for (int f = 0; f < 4; ++f) {
+            ASSERT_EQ(faceUVs(m, f), c.faces[size_t(f)]) << c.cuts << " face " << f;
+            // Only the corners holding the tweaked UV moved.
+            for (int i = 0; i < 4; ++i) {
+                const int vert = m.faceVertex(f, i), id = m.uvId(0, m.faceOffset(f) + i);
+                const double du = id == c.tweaked ? 0.25 : 0;
+                EXPECT_NEAR(m.uvSet(0).u[size_t(id)], (vert % 3) / 2.0 + du, 1e-6) << c.cuts << " face " << f;
+                EXPECT_NEAR(m.uvSet(0).v[size_t(id)], (vert / 3) / 2.0, 1e-6) << c.cuts << " face " << f;
+            }
+        }
+    }
+}
+
 TEST_F(Modelling, TorusLayout) {
     ok("polyTorus -r 2 -sr 0.5 -sx 4 -sy 3 -tw 0 -n t;");
     const Mesh& m = mesh("tShape");
@@ -250,6 +359,13 @@ TEST_F(Modelling, CylindricalAndSphericalProjections) {
         {"polyCylProj", "setAttr pr.phs 360; setAttr pr.ph 1; setAttr pr.sc 1;", 3, 0.625, 1, 12},
         // Vertex 3 (0.5, 0.5, 0.5): 45 degrees round, 35.26 up.
         {"polySphProj", "setAttr pr.phs 360; setAttr pr.pvs 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // Scene files set the sweeps (degrees) and the cylinder's height as
+        // one pair; height 2 halves v's spread about 1/2.
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2;", 3, 0.625, 0.75, 8},
+        {"polyCylProj", "setAttr pr.ps -type double2 360 2; setAttr pr.mp -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 1 1 1 1;", 0, 0.375, 0.25, 8},
+        {"polySphProj", "setAttr pr.ps -type double2 360 180;", 3, 0.625, 0.5 + std::atan(1 / std::sqrt(2.0)) / kPi, 8},
+        // 90 degrees of sweep round and up: twice the spread of 180.
+        {"polySphProj", "setAttr pr.ps -type double2 90 90;", 3, 0.5 + 0.5, 0.5 + 2 * std::atan(1 / std::sqrt(2.0)) / kPi, 8},
     };
     for (const Case& c : cases) {
         host::scene::scene().newScene();

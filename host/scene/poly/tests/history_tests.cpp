@@ -238,6 +238,11 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
         // (pw, ph) are the same values: u = x / 2 + 1/2, v = z / 4 + 1/2.
         {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ps -type double2 2 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
         {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.pw 2; setAttr n.ph 4;", {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
+        // Files also keep where the tool was used from (camera and manipulator
+        // matrices): read, and no part of the projection.
+        {"polyPlanarProj", "setAttr n.ro 90 0 0; setAttr n.ps -type double2 2 4; setAttr n.cam -type matrix 0 0 5 0 0 1 0 0 1 0 0 0 3 4 5 1;"
+                           "setAttr n.mp -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 1 1 1 1;",
+         {{0.25, 0.625}, {0.75, 0.625}, {0.25, 0.375}, {0.75, 0.375}}},
     };
     for (const Case& c : cases) {
         reset();
@@ -258,11 +263,12 @@ TEST_F(History, UVNodesEditTheCurrentSet) {
 
 // Which corners a cut gives new UVs, and their numbers (tweaks downstream
 // go by number). A 2 x 2 plane (UV = vertex number) cut along the middle
-// column, e[3] (1-4) and e[8] (4-7). The highest edge first: at inner
-// vertex 4, e[8] runs out of face 2 and into face 3, so face 3's side
-// (faces 1, 3) keeps UV 4 and faces 0 and 2 get UV 9; at border vertex 7,
-// e[8] runs out of face 3, which keeps UV 7, face 2 gets UV 10. Then e[3]:
-// at border vertex 1 it runs out of face 0 (1 -> 4), face 1 gets UV 11.
+// column, e[3] (1-4) and e[8] (4-7). The highest edge first, its ends in
+// order: round inner vertex 4 the faces are visited from face 3, which
+// its highest edge (8) runs into, so face 3's side (faces 1, 3) keeps UV 4
+// and faces 0 and 2 get UV 9; round border vertex 7 from the fan's first
+// face, 3, which keeps UV 7, face 2 gets UV 10. Then e[3]: round border
+// vertex 1 from face 0, face 1 gets UV 11.
 TEST_F(History, MapCutNumbersNewUVsAlongTheCutFromTheHighestEdge) {
     ok("polyPlane -n p -sx 2 -sy 2; createNode polyMapCut -n cut; setAttr cut.ics -type componentList 2 e[3] e[8];"
        "connectAttr pShape.outMesh cut.ip;");

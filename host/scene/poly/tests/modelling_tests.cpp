@@ -250,6 +250,13 @@ TEST_F(Modelling, MirrorJoinsOnThePlaneOrKeepsApart) {
         expectNear(m.points()[4], 1.5, 0, 0.5, "copy of vertex 0");
         EXPECT_GT(m.faceNormal(1).y, 0.99) << mode;
         EXPECT_NEAR(m.faceCenter(1).x, 1.0, 1e-6) << mode;
+        // The copy runs 4 5 3 1 (joined) or 4 6 7 5 from the originals' corners
+        // 0 2 3 1: its own vertices take new UVs (copies of 0, 2, 3, 1 as met),
+        // the shared ones keep theirs.
+        EXPECT_EQ(faceUVs(m, 1), mode == 1 ? (std::vector<int>{4, 5, 3, 1}) : (std::vector<int>{4, 5, 6, 7})) << mode;
+        ASSERT_EQ(m.uvSet(0).u.size(), mode == 1 ? 6u : 8u) << mode;
+        EXPECT_EQ(m.uvSet(0).v[5], m.uvSet(0).v[2]) << mode;
+        EXPECT_EQ(m.uvSet(0).u[4], m.uvSet(0).u[0]) << mode;
     }
     ok("setAttr mod.a 5;");
     EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);

@@ -157,7 +157,7 @@ std::string mismatch(Node* n, const ObjObject& o) {
 // face); UVs are compared by value, since the OBJ may weld or split UV ids
 // unlike the mesh. A corner without UVs matches only one without UVs.
 struct UvMatch {
-    int corners = 0, matching = 0, unpairedFaces = 0;
+    int corners = 0, matching = 0, unpairedFaces = 0, unpairedCorners = 0;
     std::string examples;
 };
 
@@ -245,6 +245,7 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
         }
         if (bestHits < 0) {
             ++r.unpairedFaces;
+            r.unpairedCorners += k;
             continue;
         }
         used[bestFace] = true;
@@ -265,7 +266,8 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
 
 // Meshes known not to match yet, each with what keeps it apart. Every other
 // mesh must match; one of these that starts matching fails the test until
-// it is taken off the list.
+// it is taken off the list. Their faces that pair with the OBJ's by
+// position must still carry the OBJ's UVs.
 struct Open {
     const char* scene;
     const char* object;
@@ -284,34 +286,17 @@ const Open kOpen[] = {
      "those edges (remaking every edge of the faces round a chain end; keeping the bevelled edges as a rail; filling "
      "the gaps from the top) all leave polySplit1..5 with nothing to cut, so the fault may lie in the vertex "
      "numbering at the chain end or in how the deletions go through e[597], e[598] and vtx[322]"},
-    {"mj_PineTree", "Tree1",
-     "a bevel of every edge: vertex and face numbering match and 760 of 763 points land on the application's "
-     "(each face drawing back by the angle between the faces' corners at each end of an edge), but the three "
-     "round edge 134-207 land 0.003 to 0.008 off: there one quad is strongly twisted, with a 24 degree corner "
-     "at border vertex 134 and an almost straight one (163 degrees) at 207, and the application puts the point "
-     "of 207 in the plane of the quad's triangle 134-135-207 and splits the width unevenly between the two "
-     "faces at 134, a rule not yet worked out"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
-// be reproduced.) These pass through a UV cut and then UV tweaks, which go
-// by UV number: round some vertices the cut lets a different group keep the
-// old number than the application does.
-constexpr const char* kCutThenTweak =
-    "polyMapCut keeps the old UV number on a different group than the application round some vertices, and "
-    "polyTweakUV after it moves UVs by number";
-const Open kOpenUV[] = {
-    {"bm_MedievalSword", "Blade", kCutThenTweak},
-    {"bm_MedievalSword", "Handle", kCutThenTweak},
-    {"bm_MedievalSword", "HandGaurd", kCutThenTweak},
-    {"bm_SkiiBall", "pCube1", kCutThenTweak},
-    {"bm_SkiiBall", "pCube5", kCutThenTweak},
-    {"bm_SkiiBall", "pCube6", kCutThenTweak},
-};
+// be reproduced.)
+// None today; a mesh goes here with its reason when a change leaves its
+// positions right and its UVs not.
+const std::vector<Open> kOpenUV = {};
 
-template <size_t N>
-const Open* openIn(const Open (&list)[N], const std::string& scene, const std::string& object) {
+template <class List>
+const Open* openIn(const List& list, const std::string& scene, const std::string& object) {
     for (const Open& o : list)
         if (scene == o.scene && object == o.object) return &o;
     return nullptr;
@@ -343,6 +328,11 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
             std::cout << GetParam().scene << ": " << transform << " does not match yet (" << open->reason << "): " << why
                       << "\n";
             EXPECT_FALSE(why.empty()) << transform << " now matches: take it off the list of open meshes";
+            // Its faces that do pair with the OBJ's by position carry the OBJ's UVs.
+            const UvMatch uv = compareUVs(n, o);
+            std::cout << "  UVs of " << uv.matching << " of " << uv.corners << " corners match (" << uv.unpairedFaces
+                      << " faces unpaired)\n";
+            EXPECT_EQ(uv.matching + uv.unpairedCorners, uv.corners) << transform << ": UVs of paired faces differ" << uv.examples;
             continue;
         }
         EXPECT_EQ(why, "") << transform;
