@@ -31,7 +31,8 @@ namespace {
 // bevelled edges meet (angleTolerance below a half turn), roundness when it is not fitted and there are
 // segments to round, fillNgons where the bevel leaves faces of more than
 // four sides, uvAssignment on a mesh with UVs.
-void warnUnfollowed(Node& n, const Mesh& m, const std::vector<char>& on, const Rebuild& b, int edgeFaces, int segments) {
+void warnUnfollowed(Node& n, const Mesh& m, const std::vector<char>& on, const Rebuild& b, const std::vector<char>& oldFace,
+                    int segments) {
     const int E = m.numEdges();
     std::vector<int> met(static_cast<size_t>(m.numVertices()), 0);
     bool any = false, corner = false;
@@ -43,8 +44,7 @@ void warnUnfollowed(Node& n, const Mesh& m, const std::vector<char>& on, const R
     if (!any) return;
     bool ngon = false;
     for (size_t f = 0; f < b.faces.size(); ++f) {
-        const bool isNew = int(f) < edgeFaces || int(f) >= edgeFaces + m.numFaces();
-        ngon = ngon || (isNew && b.faces[f].size() > 4);
+        ngon = ngon || (!oldFace[f] && b.faces[f].size() > 4);
     }
     bool uvs = false;
     for (int s = 0; s < m.numUVSets(); ++s) uvs = uvs || !m.uvSet(s).u.empty();
@@ -401,9 +401,14 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     for (size_t i = 0; i < pts.size(); ++i) vid[i] = b.addPoint(apply(wi, at[i]));
     auto idOf = [&](int p) { return vid[size_t(p)]; };
 
-    // The faces of the bevelled edges.
+    // The faces of the bevelled edges (placed after the old faces the
+    // bevel does not reach, below).
+    struct Strip {
+        std::vector<int> vs, cs;
+        int uvFace;  // the old face whose UVs it keeps to, or -1 for each side's own
+    };
+    std::vector<Strip> strips;
     std::vector<char> done(static_cast<size_t>(E), 0);
-    std::vector<int> uvFace;
     const int uvSet = m.numUVSets() > 0 ? m.currentUVSet() : -1;
     for (int v : order)
         for (int c : fans[size_t(v)].corners) {
@@ -442,14 +447,13 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 for (size_t q = 0; q < vs.size(); ++q)
                     if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
                 if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
-                if (v2.size() >= 3) b.addFace(v2, c2), uvFace.push_back(seamFace);
+                if (v2.size() >= 3) strips.push_back({std::move(v2), std::move(c2), seamFace});
             }
         }
-    const int edgeFaces = int(b.faces.size());
     // A face round a vertex takes each corner's UV from its own face where
     // they all share one UV there; across a seam, or beside a face without
     // UVs, it keeps to the lowest-numbered mapped face's UVs.
-    auto addVertexFace = [&](std::vector<int> vs, std::vector<int> cs) {
+    auto vertexUVFace = [&](const std::vector<int>& cs) {
         int lowest = -1, id0 = -1;
         bool one = true;
         for (int c : cs) {
@@ -463,16 +467,16 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             if (id0 < 0) id0 = m.uvId(uvSet, c);
             one = one && m.uvId(uvSet, c) == id0;
         }
-        uvFace.resize(b.faces.size(), -1);
-        uvFace.push_back(one ? -1 : lowest);
-        b.addFace(std::move(vs), std::move(cs));
+        return one ? -1 : lowest;
     };
     // The old faces, each corner on its pieces. One that starts on a
     // bevelled vertex at the border starts a corner earlier.
     std::vector<int> firstCorner(static_cast<size_t>(F), 0);
     std::vector<int> lastOf(static_cast<size_t>(FV), 0);  // place of each corner's last point in its new face
+    std::vector<std::vector<int>> oldVs(static_cast<size_t>(F)), oldCs(static_cast<size_t>(F));
     for (int f = 0; f < F; ++f) {
-        std::vector<int> vs, cs;
+        std::vector<int>& vs = oldVs[size_t(f)];
+        std::vector<int>& cs = oldCs[size_t(f)];
         const int c = m.faceCount(f), v0 = m.faceVertex(f, 0);
         const int from = touched[size_t(v0)] && !fans[size_t(v0)].closed ? c - 1 : 0;
         firstCorner[size_t(f)] = from;
@@ -495,33 +499,75 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
             lastOf[size_t(fv)] = int(vs.size()) - 1;
         }
-        b.addFace(vs, cs);
     }
-    // Old edges keep their order ahead of every new one, on the new points
-    // of their ends; those round a vertex where a bevel ends go with it
-    // (the faces there are remade), as do the bevelled edges.
+    // Old faces without a bevelled edge keep their order ahead of the
+    // bevel's faces; those the bevel draws back from follow them, in order.
+    std::vector<int> posOf(static_cast<size_t>(F), -1);
+    std::vector<char> oldFace;  // per new face: one of the old faces
+    std::vector<int> uvFace;  // per new face: see blendNewPoints
+    auto place = [&](std::vector<int> vs, std::vector<int> cs, bool old, int uvf) {
+        b.addFace(std::move(vs), std::move(cs));
+        oldFace.push_back(old);
+        uvFace.push_back(uvf);
+        return int(b.faces.size()) - 1;
+    };
+    std::vector<char> drawnBack(static_cast<size_t>(F), 0);
+    for (int f = 0; f < F; ++f)
+        for (int i = 0; i < m.faceCount(f); ++i) drawnBack[size_t(f)] |= on[size_t(m.faceEdge(f, i))];
+    for (int f = 0; f < F; ++f)
+        if (!drawnBack[size_t(f)]) posOf[size_t(f)] = place(oldVs[size_t(f)], oldCs[size_t(f)], true, -1);
+    for (Strip& st : strips) place(std::move(st.vs), std::move(st.cs), false, st.uvFace);
+    for (int f = 0; f < F; ++f)
+        if (drawnBack[size_t(f)]) posOf[size_t(f)] = place(oldVs[size_t(f)], oldCs[size_t(f)], true, -1);
+    // Old edges keep their order ahead of every new one, those at a
+    // bevel's end on the point of it they lead to; the bevelled ones and
+    // those where a bevel runs through a vertex go (the faces there are
+    // remade).
+    auto through = [&](int v) { return touched[size_t(v)] && fans[size_t(v)].groupStart.size() >= 2; };
     for (int e = 0; e < E; ++e) {
         const MeshEdge& ed = m.edge(e);
-        if (on[size_t(e)]) continue;
-        bool ending = false;
-        for (int v : {ed.v0, ed.v1}) ending = ending || (touched[size_t(v)] && fans[size_t(v)].groupStart.size() < 2);
-        if (ending || m.edgeFaces(e).empty()) continue;
+        if (on[size_t(e)] || through(ed.v0) || through(ed.v1) || m.edgeFaces(e).empty()) continue;
         const int f = m.edgeFaces(e)[0];
         int i = 0;
         while (i < m.faceCount(f) && m.faceEdge(f, i) != e) ++i;
         if (i == m.faceCount(f)) continue;
-        const std::vector<int>& nf = b.faces[size_t(edgeFaces + f)];
+        const std::vector<int>& nf = b.faces[size_t(posOf[size_t(f)])];
         const int at = lastOf[size_t(m.faceOffset(f) + i)];
         int a = nf[size_t(at)], z = nf[(size_t(at) + 1) % nf.size()];
         if (m.faceVertex(f, i) != ed.v0) std::swap(a, z);
         if (a != z) b.edge(a, z);
     }
+    // Then the edges between the points of each bevel's end: first, end by
+    // end, the two beside the bevel's face, each into it (the one on the
+    // bevelled edge's first face first); then, end by end, the rest from
+    // the first's far point to the second's; the rest as the faces meet them.
+    std::vector<std::vector<int>> paths;  // per end: its points from the first face's side of the bevel to the other's
+    for (int v : order) {
+        const std::vector<int>& q = caps[size_t(v)];
+        if (q.size() < 2) continue;
+        const Fan& fan = fans[size_t(v)];
+        const int e = in.outEdge(fan.corners[0]);
+        std::vector<int> path(q.begin(), q.end());
+        if (on[size_t(e)] && m.edgeFaces(e)[0] != in.cornerFace[size_t(fan.corners[0])]) std::reverse(path.begin(), path.end());
+        for (int& p : path) p = idOf(p);
+        paths.push_back(std::move(path));
+    }
+    auto join = [&](int a, int z) {
+        if (a != z) b.edge(a, z);
+    };
+    for (const auto& path : paths) {
+        const size_t n = path.size();
+        join(path[1], path[0]);
+        if (n > 2) join(path[n - 2], path[n - 1]);
+    }
+    for (const auto& path : paths)
+        for (size_t i = 1; i + 2 < path.size(); ++i) join(path[i], path[i + 1]);
     // The faces of vertices where three or more bevelled edges meet.
     for (const PatchFace& pf : patchFaces) {
         std::vector<int> vs, cs;
         for (size_t q = 0; q < pf.pts.size(); ++q)
             if (vs.empty() || (vs.back() != idOf(pf.pts[q]) && vs.front() != idOf(pf.pts[q]))) vs.push_back(idOf(pf.pts[q])), cs.push_back(pf.corners[q]);
-        if (vs.size() >= 3) addVertexFace(vs, cs);
+        if (vs.size() >= 3) place(vs, cs, false, vertexUVFace(cs));
     }
     for (int v : order) {
         const std::vector<int>& q = caps[size_t(v)];
@@ -532,7 +578,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         // In more segments the bevel's round closes it on the way back.
         const std::vector<int> round = endChain(q.back(), q.front());
         for (size_t r = 1; r + 1 < round.size(); ++r) vs.push_back(idOf(round[r])), cs.push_back(fan.corners[0]);
-        addVertexFace(vs, cs);
+        place(vs, cs, false, vertexUVFace(cs));
     }
     for (int v : order) {
         const Fan& fan = fans[size_t(v)];
@@ -552,22 +598,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         if (!fan.closed && std::find(holds[size_t(v)].begin(), holds[size_t(v)].end(), 1) == holds[size_t(v)].end())
             vs.push_back(idOf(keptAt[size_t(v)])), cs.push_back(fan.corners.back());
-        if (vs.size() >= 3) addVertexFace(vs, cs);
+        if (vs.size() >= 3) place(vs, cs, false, vertexUVFace(cs));
     }
-    // The straight end of a bevel beside an end face runs the way that
-    // face goes round it (the bevel's n-gon split there).
-    bool anyCap = false;
-    for (const auto& q : caps) anyCap = anyCap || !q.empty();
-    if (anyCap) {
-        for (const auto& f : b.faces)
-            for (size_t i = 0; i < f.size(); ++i) b.edge(f[i], f[(i + 1) % f.size()]);
-        for (const auto& q : caps)
-            if (!q.empty()) {
-                const int e = b.findEdge(idOf(q.back()), idOf(q.front()));
-                if (e >= 0) b.edges[size_t(e)].v0 = idOf(q.back()), b.edges[size_t(e)].v1 = idOf(q.front());
-            }
-    }
-    warnUnfollowed(n, m, on, b, edgeFaces, segments);
+    warnUnfollowed(n, m, on, b, oldFace, segments);
     // The new points' UVs come from where they lie in the old faces, so the
     // bevel's faces span the UVs between their neighbours'.
     b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace, uvSet);
@@ -576,7 +609,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // Edges the bevel left alone keep their smoothing.
     for (int f = 0; f < F; ++f)
         for (int i = 0; i < m.faceCount(f); ++i) {
-            const int e = m.faceEdge(f, i), of = edgeFaces + f;
+            const int e = m.faceEdge(f, i), of = posOf[size_t(f)];
             if (!on[size_t(e)]) out.setEdgeSmooth(out.faceEdge(of, lastOf[size_t(m.faceOffset(f) + i)]), m.edge(e).smooth);
         }
     // New points that came together (bevels meeting at fraction 1) become

@@ -1,12 +1,13 @@
 // Extruding faces and edges. The extruded faces keep their numbers and take
 // new vertices where they part from the rest of the mesh; the walls follow
 // the old faces, one per border edge and division, in the order the chosen
-// faces (or edges) walk them. New vertices take copies of the UVs they rise
+// faces (group by group) or edges walk them. New vertices take copies of the UVs they rise
 // from, so the walls of faces lie flat along the old border in UV space, as
 // the application leaves them, and the neighbours keep the old UVs; a wall
 // of an edge is mapped on the unit square instead.
 #include "scene/poly/modelling/rebuild.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -117,6 +118,13 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<int> group(size_t(F), -1);
     for (int f = 0; f < F; ++f)
         if (on[size_t(f)]) group[size_t(f)] = rootOf(parent, f);
+    // New vertices, edges and walls come group by group (groups in the
+    // order of their lowest face, faces in order within a group), so two
+    // groups whose faces interleave each get a run of numbers.
+    std::vector<int> walk;
+    for (int f = 0; f < F; ++f)
+        if (on[size_t(f)]) walk.push_back(f);
+    std::stable_sort(walk.begin(), walk.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
     // A border edge of a face: no other face of its group shares it.
     auto border = [&](int f, int i) {
         for (int g : m.edgeFaces(m.faceEdge(f, i)))
@@ -189,15 +197,20 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
-        const int c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
+    // Each face's walls come in order round the face from its lowest-numbered
+    // vertex, each wall's corners the way the face walks them.
+    auto lowest = [&](int f) {
+        int low = 0;
+        for (int i = 1; i < m.faceCount(f); ++i)
+            if (m.faceVertex(f, i) < m.faceVertex(f, low)) low = i;
+        return low;
+    };
+    for (int f : walk) {
+        const int c = m.faceCount(f), low = lowest(f);
+        for (int k = 0; k < c; ++k) {
+            const int i = (low + k) % c;
             if (!border(f, i) && !slab[size_t(f)]) continue;
-            // In wall order, each wall's edge by its own ends (start, then
-            // end), not the way the face walks it.
-            const MeshEdge ed = m.edge(m.faceEdge(f, i));
-            for (int v : {ed.v0, ed.v1})
+            for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
     }
@@ -293,8 +306,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // copies (once). The old inner edges then have no face left and go,
     // unless the faces stay behind as a slab's underside.
     const int firstNewEdge = int(b.edges.size());
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
+    for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
@@ -334,10 +346,10 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         b.addFace(vs, cs);
     }
-    for (int f = 0; f < F; ++f) {
-        if (!on[size_t(f)]) continue;
-        const int g = group[size_t(f)], c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
+    for (int f : walk) {
+        const int g = group[size_t(f)], c = m.faceCount(f), low = lowest(f);
+        for (int k = 0; k < c; ++k) {
+            const int i = (low + k) % c;
             if (!border(f, i)) continue;
             int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;

@@ -1,14 +1,13 @@
 // polyBevel on small meshes worked out by hand (widths, segments, corners,
-// merging, numbering), and its numbering against what the modelling
-// application exported from a real scene.
+// merging, numbering); bevel_pair_tests.cpp holds its numbering against
+// what the modelling application exported from real scenes.
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
-
-const std::string kPairs = std::string(VL2_SAMPLES_DIR) + "/pairs/";
 
 class Bevelling : public Poly {};
 
@@ -161,8 +160,9 @@ createNode mesh -n "floorShape" -p "floor";
 // One cube edge bevelled by 0.1: the ends of the bevelled edge come first,
 // each as two pieces that slide along the edges beside it (vertex 0 up the
 // front, then back along the bottom); the other six vertices follow in
-// their order. The bevel's face comes first, then the old faces: the two
-// side faces become pentagons and the mesh stays closed.
+// their order. The old faces the bevel does not draw back from come first
+// (top, back and the two sides, which become pentagons), then the bevel's
+// face, then the front and bottom; the mesh stays closed.
 TEST_F(Bevelling, BevelOneEdgeOfACube) {
     ok("polyCube -n c; createNode polyBevel3 -n mod; setAttr mod.ics -type componentList 1 \"e[0]\";"
        "setAttr mod.o 0.1; connectAttr polyCube1.out mod.ip;"
@@ -178,18 +178,21 @@ TEST_F(Bevelling, BevelOneEdgeOfACube) {
     expectNear(m.points()[7], -0.5, -0.5, 0.4, "vertex 0 back along the bottom");
     expectNear(m.points()[8], 0.5, -0.5, 0.4, "vertex 1 back along the bottom");
     expectNear(m.points()[9], 0.5, -0.4, 0.5, "vertex 1 up the front");
-    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{6, 7, 8, 9}));
-    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{6, 9, 1, 0}));  // the front, drawn back from the edge
-    // Edges between the vertices the bevel leaves keep their order (cube
-    // edges 1..3 and 6..9, here 0..6); those it makes or moves follow.
-    const int keptEdges[][2] = {{0, 1}, {2, 3}, {4, 5}, {0, 2}, {1, 3}, {2, 4}, {3, 5}};
-    for (int e = 0; e < 7; ++e) {
-        EXPECT_EQ(std::min(m.edge(e).v0, m.edge(e).v1), std::min(keptEdges[e][0], keptEdges[e][1])) << "edge " << e;
-        EXPECT_EQ(std::max(m.edge(e).v0, m.edge(e).v1), std::max(keptEdges[e][0], keptEdges[e][1])) << "edge " << e;
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{0, 1, 3, 2}));  // the top, untouched
+    EXPECT_EQ(faceVerts(m, 4), (std::vector<int>{6, 7, 8, 9}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{6, 9, 1, 0}));  // the front, drawn back from the edge
+    // Every old edge but the bevelled one keeps its order and direction
+    // (cube edges 1..11, here 0..10), an end of the bevel moved onto the
+    // piece on that edge; the edges between new points follow as the faces
+    // meet them.
+    const int keptEdges[][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 0}, {9, 1}, {0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 7}, {5, 8}};
+    for (int e = 0; e < 11; ++e) {
+        EXPECT_EQ(m.edge(e).v0, keptEdges[e][0]) << "edge " << e;
+        EXPECT_EQ(m.edge(e).v1, keptEdges[e][1]) << "edge " << e;
     }
-    EXPECT_EQ(m.faceCount(5), 5);
-    EXPECT_EQ(m.faceCount(6), 5);
-    Vec3 n = m.faceNormal(0);
+    EXPECT_EQ(m.faceCount(2), 5);
+    EXPECT_EQ(m.faceCount(3), 5);
+    Vec3 n = m.faceNormal(4);
     EXPECT_NEAR(n.y, -std::sqrt(0.5), 1e-6);
     EXPECT_NEAR(n.z, std::sqrt(0.5), 1e-6);
     for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << "edge " << e;
@@ -198,11 +201,11 @@ TEST_F(Bevelling, BevelOneEdgeOfACube) {
 
 // One cube edge bevelled by 0.1 in 2 and 3 segments: the untouched
 // vertices keep their order from 0, then come vertex 0's two pieces and
-// the points between segments round its end, then vertex 1's the same way. The bevel is faces 0..n-1,
-// one per segment from the front to the bottom; the side faces take the
+// the points between segments round its end, then vertex 1's the same way. The bevel is faces 4..n+3
+// (after the four faces it does not draw back from), one per segment from the front to the bottom; the side faces take the
 // round between their two pieces. Depth 1 bends the points onto the
 // quarter circle about (y, z) = (-0.4, 0.4), depth 0 leaves them on the
-// chord. Deleting f[0:n-1] takes exactly the bevel away.
+// chord. Deleting f[4:n+3] takes exactly the bevel away.
 TEST_F(Bevelling, BevelCubeEdgeInSegments) {
     struct Case {
         int segments;
@@ -233,12 +236,12 @@ TEST_F(Bevelling, BevelCubeEdgeInSegments) {
         expectNear(m.points()[size_t(n + 7)], 0.5, -0.5, 0.4, what + ": vertex 1 back along the bottom");
         // The first segment leaves the front at vertex 0's piece; vertex 1's
         // round runs from the bottom to the front, so its last point is next.
-        EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{6, 8, 2 * n + 7, n + 8})) << what;
-        EXPECT_EQ(faceVerts(m, n), (std::vector<int>{6, n + 8, 1, 0})) << what;  // the front
-        EXPECT_EQ(m.faceCount(n + 5), 4 + n) << what;  // the left side
+        EXPECT_EQ(faceVerts(m, 4), (std::vector<int>{6, 8, 2 * n + 7, n + 8})) << what;
+        EXPECT_EQ(faceVerts(m, n + 4), (std::vector<int>{6, n + 8, 1, 0})) << what;  // the front
+        EXPECT_EQ(m.faceCount(3), 4 + n) << what;  // the left side
         for (int e = 0; e < m.numEdges(); ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << what << ": edge " << e;
         expectOutward(m, what);
-        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[0:" + std::to_string(n - 1) +
+        ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[4:" + std::to_string(n + 3) +
            "]\"; connectAttr -f mod.out del.ig; connectAttr -f del.og outShape.inMesh;");
         Mesh d = mesh("outShape");
         EXPECT_EQ(d.numFaces(), 6) << what;
@@ -267,11 +270,12 @@ TEST_F(Bevelling, BevelChainInSegmentsSharesTheRoundAtItsCorner) {
     // along their common edge; the front's lies clear of both edges.
     expectNear(m.points()[5], -0.5, -0.5, 0.4, "vertex 0's piece on the edge behind");
     expectNear(m.points()[6], -0.4, -0.4, 0.5, "vertex 0's piece in the front");
-    // Old edges keep their order first, but for the bevelled ones and those
-    // at vertices 1 and 2, where the bevels end: cube edges 2, 3 and 7..10,
-    // the last moved from vertex 0 onto its piece behind.
-    const int keptEdges[][2] = {{1, 2}, {3, 4}, {0, 2}, {1, 3}, {2, 4}, {3, 5}};
-    for (int e = 0; e < 6; ++e) {
+    // Old edges keep their order and direction first, but for the bevelled
+    // ones and cube edge 10 at vertex 0, which the bevel runs through: cube
+    // edges 1..3, 5..9 and 11, those at vertices 1 and 2 (where the bevels
+    // end) moved onto the piece on them.
+    const int keptEdges[][2] = {{11, 0}, {1, 2}, {3, 4}, {9, 0}, {12, 1}, {0, 2}, {1, 3}, {2, 4}, {4, 8}};
+    for (int e = 0; e < 9; ++e) {
         EXPECT_EQ(m.edge(e).v0, keptEdges[e][0]) << "edge " << e;
         EXPECT_EQ(m.edge(e).v1, keptEdges[e][1]) << "edge " << e;
     }
@@ -568,48 +572,6 @@ TEST_F(Bevelling, BevelCubeCornersInSegments) {
     }
 }
 
-// The numbering of a real bevel of every edge (the pine tree's trunk and
-// crown, open at the border) against the OBJ the modelling application
-// exported, which lists vertices and faces in the mesh's order: each face
-// on the same vertices in the same order, each vertex at its own place
-// (10 on twisted quads or at the border still land up to 0.011 off, see
-// the sample pairs).
-TEST_F(Bevelling, BevelNumberingMatchesTheApplication) {
-    ok("file -f -o \"" + kPairs + "mj_PineTree.ma\";");
-    Mesh m = mesh("Tree1Shape");
-    std::ifstream in(kPairs + "mj_PineTree.obj");
-    ASSERT_TRUE(in.good());
-    std::vector<Vec3> pts;
-    std::vector<std::vector<int>> faces;
-    int base = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream ls(line);
-        std::string tag;
-        ls >> tag;
-        if (tag == "v") {
-            Vec3 p;
-            ls >> p.x >> p.y >> p.z;
-            pts.push_back(p);
-        } else if (tag == "g" && line.find("Tree1") != std::string::npos) {
-            base = int(pts.size()) - m.numVertices();
-        } else if (tag == "f") {
-            faces.emplace_back();
-            for (std::string c; ls >> c;) faces.back().push_back(std::stoi(c) - 1 - base);
-        }
-    }
-    ASSERT_EQ(int(pts.size()) - base, m.numVertices());
-    ASSERT_EQ(int(faces.size()), m.numFaces());
-    for (int f = 0; f < m.numFaces(); ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
-    host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("Tree1"));
-    int close = 0;
-    for (int v = 0; v < m.numVertices(); ++v) {
-        double d = (host::scene::histeval::apply(w, m.points()[size_t(v)].d()) - pts[size_t(base + v)]).length();
-        EXPECT_LT(d, 0.02) << "vertex " << v;
-        close += d < 2e-3;
-    }
-    EXPECT_GE(close, m.numVertices() - 10);
-}
-
 // One spoke (e[22], rim vertex 7 to the middle 11) of a five-sided
 // cylinder's top cap, bevelled by offset 0.2: the cap is flat, so each
 // side draws back w = 0.2 * sqrt(0.5). In the middle the bevel ends among
@@ -649,7 +611,8 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
         expectNear(b.points()[14], m * c72, 1, -m * s72, what + ": middle point on the spoke to vertex 5");
         expectNear(b.points()[15], -ab * c36, 1, -ab * s36, what + ": piece on the spoke to vertex 6");
         expectNear(b.points()[16], ab * c72, 1, ab * s72, what + ": piece on the spoke to vertex 8");
-        EXPECT_EQ(b.faceCount(0), c.bevelCorners) << what;
+        // The 13 faces away from e[22] keep their order ahead of the bevel's face.
+        EXPECT_EQ(b.faceCount(13), c.bevelCorners) << what;
         for (int e = 0; e < b.numEdges(); ++e) EXPECT_EQ(b.edgeFaces(e).size(), 2u) << what << ": edge " << e;
         expectOutward(b, what);
         double cap = 0;
@@ -691,56 +654,6 @@ TEST_F(Bevelling, BevelEndingAmongManyFacesSplitsItsEnd) {
         for (int f = 0; f < b.numFaces(); ++f)
             if (b.faceCenter(f).y > 0.999) cap += b.faceArea(f);
         EXPECT_NEAR(cap, 2.5 * s72, 1e-6) << sg << " segments";
-    }
-}
-
-// The lane's bevel in the ski-ball scene: a straight chain of 8 edges whose
-// ends each touch five faces. The application's mesh after it has 323
-// vertices, 639 edges and 318 faces (the nodes after it say so); its splits
-// land on the bevel's first new edge and on the 9 edges across its faces;
-// and the exported OBJ, less the tweaks made since, puts the first chain
-// end's four points where ours are: one up the rail, the two pieces, one
-// along the slab's back edge.
-TEST_F(Bevelling, BevelChainEndsMatchTheApplication) {
-    ok("file -f -o \"" + kPairs + "bm_SkiiBall.ma\";");
-    ok("createNode transform -n b; createNode mesh -n bvShape -p b; connectAttr polyBevel1.out bvShape.inMesh;"
-       "createNode transform -n s3; createNode mesh -n s3Shape -p s3; connectAttr polySplit3.out s3Shape.inMesh;"
-       "createNode transform -n s5; createNode mesh -n s5Shape -p s5; connectAttr polySplit5.out s5Shape.inMesh;");
-    Mesh m = mesh("bvShape");
-    ASSERT_EQ(m.numVertices(), 323);
-    EXPECT_EQ(m.numEdges(), 639);
-    EXPECT_EQ(m.numFaces(), 318);
-    // polySplit3 joins the start of edge 600 (the cross edge at the first
-    // chain end) to the rail's corner: only the top piece shares a face with it.
-    EXPECT_EQ(mesh("s3Shape").numFaces(), 320);
-    const Mesh& split = mesh("s5Shape");
-    EXPECT_EQ(split.numVertices(), 334);
-    EXPECT_EQ(split.numFaces(), 328);
-    std::vector<Vec3> obj;
-    int faces = 0;
-    ASSERT_TRUE(modelling_test::objVertices(kPairs + "bm_SkiiBall.obj", "pPlane1", obj, faces));
-    ASSERT_GT(obj.size(), 302u);
-    const host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("pPlane1"));
-    auto tweak = [&](const std::string& plug) {
-        auto r = run("getAttr " + plug + ";");
-        EXPECT_TRUE(r.ok) << plug << ": " << r.error;
-        auto v = r.value.asFloatArray();
-        return v.size() == 3 ? host::scene::histeval::apply(w, Vec3(v[0], v[1], v[2])) - host::scene::histeval::apply(w, Vec3(0, 0, 0)) : Vec3();
-    };
-    struct Point {
-        int ours, exported;
-        std::vector<std::string> tweaks;  // moves since the bevel
-    };
-    const Point points[] = {{301, 299, {"polyTweak8.tk[301]"}},
-                            {302, 300, {"polyTweak8.tk[302]", "polyTweak3.tk[302]"}},
-                            {303, 301, {"polyTweak8.tk[303]", "polyTweak3.tk[303]"}},
-                            {304, 302, {"polyTweak8.tk[304]"}}};
-    for (const Point& p : points) {
-        Vec3 want = obj[size_t(p.exported)];
-        for (const std::string& t : p.tweaks) want = want - tweak(t);
-        const Vec3 got = host::scene::histeval::apply(w, m.points()[size_t(p.ours)].d());
-        EXPECT_LT((got - want).length(), 2e-3) << "vertex " << p.ours << " at " << got.x << " " << got.y << " " << got.z << ", not "
-                                              << want.x << " " << want.y << " " << want.z;
     }
 }
 

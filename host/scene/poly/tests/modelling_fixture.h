@@ -53,6 +53,37 @@ inline bool objVertices(const std::string& path, const std::string& name, std::v
     return found;
 }
 
+// The vertices and faces (vertex numbers within the object, in the
+// file's order) an OBJ lists for object `name`.
+inline bool objFaceVertices(const std::string& path, const std::string& name, std::vector<Vec3>& points,
+                            std::vector<std::vector<int>>& faces) {
+    int count = 0;
+    if (!objVertices(path, name, points, count)) return false;
+    std::ifstream in(path);
+    std::string line;
+    int before = 0, seen = 0;  // v lines before the object's block, and so far
+    bool inside = false;
+    faces.clear();
+    while (std::getline(in, line)) {
+        if (line.rfind("v ", 0) == 0) {
+            if (inside) break;
+            ++seen;
+        } else if (line.rfind("g ", 0) == 0) {
+            if (inside) break;
+            std::istringstream s(line.substr(2));
+            std::string tok;
+            bool match = false;
+            while (s >> tok) match = match || tok == name;
+            if (match) inside = true, before = seen - int(points.size());
+        } else if (inside && line.rfind("f ", 0) == 0) {
+            std::istringstream s(line.substr(2));
+            faces.emplace_back();
+            for (std::string c; s >> c;) faces.back().push_back(std::stoi(c.substr(0, c.find('/'))) - 1 - before);
+        }
+    }
+    return inside;
+}
+
 // Same counts and (unless `countsOnly`), order-free, the same world
 // positions within tol.
 inline void expectMatchesObj(const std::string& shape, const std::string& object, const std::string& obj, bool countsOnly = false,

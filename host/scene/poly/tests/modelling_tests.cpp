@@ -137,14 +137,16 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
           {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
          {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
          10},
-        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
-        // 9 10 11 12 13 14; old edge 3 (1-4) goes, so edges 4-11 become 3-10.
+        // The front row of a 2x2 plane: each face walked from its lowest
+        // vertex, each wall's corners the way the face walks them, border
+        // vertices 0 1 4 3 2 5 get 9 10 11 12 13 14; old edge 3 (1-4) goes,
+        // so edges 4-11 become 3-10.
         {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
                           "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          15, 10,
-         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 12}, {15, 4, 12}, {16, 3, 11}, {17, 11, 12},
-          {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
-         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 12, 14}},
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 11}, {15, 4, 11}, {16, 3, 12}, {17, 12, 11},
+          {18, 9, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 11, 14}},
+         {{0, 9, 10, 11, 12}, {1, 10, 13, 14, 11}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 11, 14}},
          14},
     };
     for (const Case& c : cases) {
@@ -169,6 +171,60 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
         EXPECT_EQ(d.faceCount(0), 6) << c.what;
         for (int i = 0; i < d.faceCount(0); ++i) EXPECT_NEAR(d.points()[size_t(d.faceVertex(0, i))].y, 1, 1e-6) << c.what;
     }
+}
+
+// Two groups whose faces interleave (the left column f[0], f[3] and the
+// right one f[2], f[5] of a 3 x 2 plane, chosen as f[0] f[2] f[3] f[5]):
+// each group takes a run of numbers, in the order of its lowest face. The
+// left column's six new points (12..17), its 13 new edges (15..27) and its
+// six walls (faces 6..11) all come before the right column's, so f[6:11]
+// downstream deletes exactly the left column's walls.
+TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
+    ok("polyPlane -sx 3 -sy 2 -w 3 -h 2 -n p; createNode polyExtrudeFace -n mod;"
+       "setAttr mod.ics -type componentList 4 \"f[0]\" \"f[2]\" \"f[3]\" \"f[5]\"; setAttr mod.lt 0 0 1;"
+       "connectAttr polyPlane1.out mod.ip; createNode transform -n o; createNode mesh -n outShape -p o;"
+       "connectAttr mod.out outShape.inMesh;");
+    Mesh m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 24);
+    ASSERT_EQ(m.numEdges(), 41);  // 17 old less the two inside the groups, 13 new per group
+    ASSERT_EQ(m.numFaces(), 18);
+    auto left = [&](int v) { return m.points()[size_t(v)].x < 0; };
+    for (int v = 12; v < 24; ++v) {
+        EXPECT_EQ(left(v), v < 18) << "vertex " << v;
+        EXPECT_NEAR(m.points()[size_t(v)].y, 1, 1e-6) << "vertex " << v;
+    }
+    for (int e = 15; e < 41; ++e) {
+        EXPECT_EQ(left(m.edge(e).v0), e < 28) << "edge " << e;
+        EXPECT_EQ(left(m.edge(e).v1), e < 28) << "edge " << e;
+    }
+    for (int f = 6; f < 18; ++f)
+        for (int v : faceVerts(m, f)) EXPECT_EQ(left(v), f < 12) << "wall " << f << " vertex " << v;
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[6:11]\"; connectAttr mod.out del.ig;"
+       "connectAttr -f del.og outShape.inMesh;");
+    Mesh d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 12);
+    for (int f = 6; f < 12; ++f)
+        for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
+}
+
+// A face whose corners start at vertex 2 (2 3 0 1): its new points and
+// walls go round it from its lowest-numbered vertex, so copies 4..7 are of
+// 0..3 and the first wall (face 2, after the top and the turned-over slab
+// face) stands on edge 0-1.
+TEST_F(Modelling, ExtrudeFaceGoesRoundFromItsLowestVertex) {
+    ok("createNode transform -n q; createNode mesh -n qShape -p q;"
+       "setAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 1 2 0 2 3 0 3 0 0;"
+       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 2 3 0 1;"
+       "createNode polyExtrudeFace -n ex; setAttr ex.ics -type componentList 1 \"f[0]\"; setAttr ex.lt 0 0 1;"
+       "connectAttr qShape.outMesh ex.ip; createNode transform -n o; createNode mesh -n oShape -p o;"
+       "connectAttr ex.out oShape.inMesh;");
+    Mesh m = mesh("oShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    ASSERT_EQ(m.numFaces(), 6);
+    for (int v = 0; v < 4; ++v)
+        expectNear(m.points()[size_t(v + 4)], m.points()[size_t(v)].x, 1, m.points()[size_t(v)].z, "copy of " + std::to_string(v));
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{0, 1, 5, 4}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{3, 0, 4, 7}));
 }
 
 // A border edge of a one-face plane pulled out along the plane: the new

@@ -339,6 +339,9 @@ TEST_F(Poly, DeleteComponentInsideKeepsTheRestInOrder) {
         {"edge then its winged end", {{1, 5}}, {1}, 15, 22, 8, {1}, {-1, 2, 3, 4, 5, 6, 7, 8}, 5},
         // Two edges of one face: faces 0 1 4 become face 0; vertex 5 keeps two edges and stays.
         {"two edges", {{1, 5}, {5, 6}}, {}, 16, 22, 7, {}, {-1, 2, 3, 5, 6, 7, 8}, 8},
+        // Edges 1-5 and 2-6 leave vertices 1 and 2 on two edges each; vtx[1]
+        // dissolves 1, after which 2 is vertex 1, so vtx[1] again dissolves it.
+        {"two winged ends, each vtx[1] in turn", {{1, 5}, {2, 6}}, {1, 1}, 14, 20, 7, {1, 2}, {-1, 3, 4, 5, 6, 7, 8}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,17 +275,16 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the bevel gives what the nodes after it show (323 vertices, 639 edges, 318 faces) and polySplit1..5 land; "
-     "the deletions after them must leave 331 vertices (polyTweak4 moves the split rings' points from 331 on): "
-     "vertex 320 (the chain end's point along the slab's back edge) and the two points polySplit2 and 4 put on "
-     "edges, which vtx[322] twice dissolves once 320 is gone. In our bevel numbering e[597] and e[598] are rail-top "
-     "edges (295-299, 300-299) that leave all three; taking two of 320's three edges (636 with 631 or 632) in their "
-     "place gives exactly 331 vertices, so the bevel numbers the edges round this chain end (590..599, 631..638) "
-     "unlike the application, and polySplit6 (edge 433 at 1, edge 594 at 0) then joins 309 and 294, which share no "
-     "face. Against that: polySplit1..5 land on our numbers round 592..600, and three edge numberings that move "
-     "those edges (remaking every edge of the faces round a chain end; keeping the bevelled edges as a rail; filling "
-     "the gaps from the top) all leave polySplit1..5 with nothing to cut, so the fault may lie in the vertex "
-     "numbering at the chain end or in how the deletions go through e[597], e[598] and vtx[322]"},
+     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90 and the walls "
+     "column by column) and the edges round the bevel's ends as polySplit1, the deletions and polySplit6 need. "
+     "polySplit3 must cut 303 to 301, so e592 must end at 301, and ours is an edge of the third extrusion's last wall: "
+     "the application numbers that extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
+     "edges and puts that column's back wall and the other column's back and inner last walls after all its other "
+     "walls, which ours does not. With polySplit3 pointed at 301-277 by hand every node after it lands with the "
+     "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
+     "faces at the end, every point but 16 of the split rings' where the OBJ has it); what is still off then: the "
+     "split rings' points, 16 of which sit elsewhere, and deleteComponent16 leaves 375 vertices, not 373 (the split "
+     "rings' faces it names, f[329:330] f[335:336] f[353:354] f[359:360], free two points fewer)"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
