@@ -167,18 +167,6 @@ Mode modeOf(const LayerRecord& rec)
                                          : Mode::Normal;
 }
 
-template <Mode M>
-std::uint32_t blendTerm(std::uint32_t d, std::uint32_t s)
-{
-    switch (M) {
-    case Mode::Multiply: return s * d;
-    case Mode::Screen: return 65025 - (255 - s) * (255 - d);
-    case Mode::Overlay: return d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d);
-    case Mode::Normal: break;
-    }
-    return 255 * s;
-}
-
 // One span of at most kSpan pixels, every pixel worked out.
 template <Mode M>
 [[gnu::always_inline]] inline void blendSpanBody(std::uint32_t* dst, const std::uint8_t* alpha,
@@ -199,16 +187,36 @@ template <Mode M>
         }
         return;
     }
-    // In doubles, whole numbers all (the numerator stays below 2^32), so
-    // the loop vectorises; a = 0 gives the destination back exactly.
+    // The other modes as D + A (T - 255 D) / (255 x 65025), regrouped per
+    // mode into base + floor(f g / (255 x 65025)) with f an 8-bit value and
+    // g below 2 x 255 x 65025, so the quotient is at most 255 (see
+    // divide16581375). All in 32-bit lanes, so eight pixels go at once.
+    constexpr std::int32_t K = 16581375;
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
-        const double over = double(std::int32_t(a)), under = double(std::int32_t(65025 - a));
+        const std::int32_t a = std::int32_t(alpha[i] * opacity);
+        const std::uint32_t p = dst[i];
         std::uint32_t out = p & 0xff000000u;  // only normal adds to the alpha
         for (int c = 0; c < 3; ++c) {
-            const std::uint32_t d = (p >> (8 * c)) & 0xff;
-            const std::uint32_t term = blendTerm<M>(d, colour[c][i]);
-            out |= divide16581375(double(std::int32_t(term)) * over + double(std::int32_t(255 * d)) * under) << (8 * c);
+            const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff, s = colour[c][i];
+            std::int32_t base = 0, f, g;
+            if constexpr (M == Mode::Multiply) {
+                // 255 D 65025 - A D (255 - s) = D (K - A (255 - s))
+                f = d;
+                g = K - a * (255 - s);
+            } else if constexpr (M == Mode::Screen) {
+                // T - 255 D = s (255 - d)
+                base = d;
+                f = 255 - d;
+                g = a * s;
+            } else {
+                // Both halves share K + A (2s - 255): below 128 the sum is
+                // d times it; above, with e = 255 - d, K (255 - 2e) + e times it.
+                const bool high = d >= 128;
+                f = high ? 255 - d : d;
+                base = high ? 255 - 2 * f : 0;
+                g = K + a * (2 * s - 255);
+            }
+            out |= std::uint32_t(base + divide16581375(f, g)) << (8 * c);
         }
         dst[i] = out;
     }

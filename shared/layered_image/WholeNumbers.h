@@ -16,15 +16,20 @@ inline std::uint32_t divide65025(float x)
     return std::uint32_t(std::int32_t(x * (1.0f / 65025.0f)));
 }
 
-// x / (255 x 65025) rounded down, for whole x up to 65025^2 held in a
-// double (exact there, as are the products and sums of whole numbers that
-// make it). The reciprocal is nudged up by far less than the gap between
-// quotients: rounded as it is, it falls short at the multiples of the divisor.
-// The product is monotonic in x, so checking the ends of every quotient's
-// range (as a test does) checks every x.
-inline std::uint32_t divide16581375(double x)
+// f g / (255 x 65025) rounded down, for f up to 255 and g from 0 to
+// 2 x 255 x 65025 whose product is at most 255 x 255 x 65025 (the quotient is
+// at most 255, the product fits 32 bits). Floats estimate it to within one
+// (a few roundings of 2^-24 on a value below 256), and the remainder, exact
+// in wrapping 32-bit arithmetic, puts it right: it vectorises eight lanes
+// wide, where doubles go four and 64-bit products do not vectorise at all.
+inline std::uint32_t divide16581375(std::int32_t f, std::int32_t g)
 {
-    return std::uint32_t(std::int32_t(x * ((1.0 + 0x1p-36) / 16581375.0)));
+    constexpr std::int32_t kDivisor = 16581375;
+    std::int32_t q = std::int32_t((float(f) * float(g)) * (1.0f / float(kDivisor)));
+    const std::int32_t r =
+        std::int32_t(std::uint32_t(f) * std::uint32_t(g) - std::uint32_t(q) * std::uint32_t(kDivisor));
+    q += std::int32_t(r >= kDivisor) - std::int32_t(r < 0);
+    return std::uint32_t(q);
 }
 
 // x / 255 rounded down, for x up to 65025 (a test checks every x).

@@ -1,5 +1,5 @@
-// The composite's divisions in floating point must give the whole-number
-// quotients exactly, over every numerator a blend can make.
+// The composite's divisions through floating point must give the
+// whole-number quotients exactly, over every numerator a blend can make.
 #include "layered_image/WholeNumbers.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +15,36 @@ TEST(WholeNumbers, DivisionBy65025IsExactForEveryNumerator)
     EXPECT_EQ(wrong, 0u) << "first at " << first;
 }
 
-TEST(WholeNumbers, DivisionBy255x65025IsExactAtTheEndsOfEveryQuotient)
+TEST(WholeNumbers, DivisionOfAProductBy255x65025IsExactAtTheEndsOfEveryQuotient)
 {
-    // The rounded product grows with x, so a quotient right at both ends of
-    // its range is right between them; the ends are where a reciprocal that
-    // is a little small or large shows.
-    constexpr std::uint64_t kDivisor = 255ull * 65025ull, kMax = 65025ull * 65025ull;
-    for (std::uint64_t q = 0; q <= 255; ++q)
-        for (std::uint64_t x : {q * kDivisor, q * kDivisor + 1, q * kDivisor + kDivisor / 2, q * kDivisor + kDivisor - 2,
-                                q * kDivisor + kDivisor - 1}) {
-            if (x > kMax)
-                continue;
-            EXPECT_EQ(vl2::divide16581375(double(x)), x / kDivisor) << x;
+    // For every f, the g at both ends of each quotient's range and one step
+    // past them (where a float estimate one off and a wrong correction
+    // show), then g spread over the whole range. Products stay within
+    // 255 x 255 x 65025 and g within 2 x 255 x 65025, as blends make them.
+    constexpr std::int64_t kDivisor = 255ll * 65025ll, kMaxProduct = 255 * kDivisor, kMaxG = 2 * kDivisor;
+    std::uint64_t wrong = 0, checked = 0;
+    std::int64_t firstF = -1, firstG = -1;
+    const auto check = [&](std::int64_t f, std::int64_t g) {
+        if (g < 0 || g > kMaxG || f * g > kMaxProduct)
+            return;
+        ++checked;
+        if (vl2::divide16581375(std::int32_t(f), std::int32_t(g)) != std::uint32_t(f * g / kDivisor) && wrong++ == 0) {
+            firstF = f;
+            firstG = g;
         }
+    };
+    for (std::int64_t f = 0; f <= 255; ++f) {
+        for (std::int64_t q = 0; q <= 256 && f > 0; ++q) {
+            const std::int64_t start = (q * kDivisor + f - 1) / f;  // the least g giving quotient q
+            for (std::int64_t g : {start - 2, start - 1, start, start + 1})
+                check(f, g);
+        }
+        for (std::int64_t g = 0; g <= kMaxG; g += 9973)
+            check(f, g);
+        check(f, kMaxG);
+    }
+    EXPECT_GT(checked, 800000u);
+    EXPECT_EQ(wrong, 0u) << "first at f " << firstF << ", g " << firstG;
 }
 
 TEST(WholeNumbers, DivisionBy255IsExactForEveryAlpha)
