@@ -153,8 +153,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         return chain;
     };
     auto sine = [&](int fv) {
-        Vec3 u1 = unitTo(P, in.vertexOf(fv), in.prevOf(fv)), u2 = unitTo(P, in.vertexOf(fv), in.nextOf(fv));
-        return std::max(kMinSine, u1.cross(u2).length());
+        const int f = in.cornerFace[size_t(fv)];
+        return std::max(kMinSine, cornerSine(m, P, f, fv - m.faceOffset(f)));
     };
     auto addPt = [&](int v, const Vec3& dir, int fv) {
         pts.push_back(NewPoint{v, dir, fv});
