@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -253,10 +254,7 @@ MStatus computePlanarProj(Node& n, const Plug& p) {
 // The corners at vertex v of the faces on edge e (one per face).
 std::vector<int> cornersAt(const Mesh& m, int e, int v) {
     std::vector<int> out;
-    for (int f : m.edgeFaces(e)) {
-        int c = m.findCorner(f, v);
-        if (c >= 0) out.push_back(c);
-    }
+    for (int f : m.edgeFaces(e)) out.push_back(m.findCorner(f, v));  // a face on e has both its ends
     return out;
 }
 
@@ -327,8 +325,8 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             // the edge is no UV border: its faces share the UV at both ends.
             for (int e = 0; e < r.numEdges(); ++e) {
                 if (cut[size_t(e)]) continue;
+                // One corner per face at each end.
                 std::vector<int> c0 = cornersAt(r, e, r.edge(e).v0), c1 = cornersAt(r, e, r.edge(e).v1);
-                if (c0.size() != c1.size()) continue;
                 for (size_t k = 1; k < c0.size(); ++k) {
                     bool shared = true;
                     for (const std::vector<int>* cs : {&c0, &c1})
@@ -342,8 +340,9 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             }
             std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
             std::vector<int> ids = r.uvSet(s).fvIds;
-            std::map<int, int> owner;              // uv id -> group that keeps it
-            std::map<std::pair<int, int>, int> copy;  // (uv, group) -> new id
+            std::vector<int> owner(u.size(), -1);    // uv id -> group that keeps it
+            std::unordered_map<uint64_t, int> copy;  // (uv, group) -> new id
+            auto copyKey = [](int id, int g) { return (uint64_t(uint32_t(id)) << 32) | uint32_t(g); };
             // Later nodes (UV tweaks) name UVs by number, so new ones are
             // numbered as the application does: vertices in the order of
             // their highest cut edge, from the top (each edge's first end
@@ -354,11 +353,11 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             auto split = [&](int fv) {
                 int id = ids[size_t(fv)];
                 if (id < 0) return;
-                int g = root(fv);
-                auto [it, fresh] = owner.emplace(id, g);
-                if (fresh || it->second == g) return;
-                auto [ct, made] = copy.emplace(std::make_pair(id, g), int(u.size()));
-                if (made) {
+                const int g = root(fv);
+                int& own = owner[size_t(id)];
+                if (own < 0) own = g;
+                if (own == g) return;
+                if (copy.emplace(copyKey(id, g), int(u.size())).second) {
                     u.push_back(u[size_t(id)]);
                     v.push_back(v[size_t(id)]);
                 }
@@ -373,7 +372,7 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             }
             for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
                 if (ids[size_t(fv)] < 0) continue;
-                auto cit = copy.find(std::make_pair(ids[size_t(fv)], root(fv)));
+                auto cit = copy.find(copyKey(ids[size_t(fv)], root(fv)));
                 if (cit != copy.end()) ids[size_t(fv)] = cit->second;
             }
             r.setUVs(s, std::move(u), std::move(v));
