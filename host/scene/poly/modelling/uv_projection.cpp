@@ -118,10 +118,6 @@ std::vector<std::vector<int>> uvPieces(const Mesh& m, int s, const std::vector<c
     const MeshUVSet& set = m.uvSet(s);
     std::vector<int> parent(set.u.size());
     std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
     std::vector<char> used(set.u.size(), 0);
     for (int f = 0; f < m.numFaces(); ++f) {
         if (!faces[size_t(f)] || !m.faceHasUVs(s, f)) continue;
@@ -129,15 +125,14 @@ std::vector<std::vector<int>> uvPieces(const Mesh& m, int s, const std::vector<c
         for (int i = 0; i < m.faceCount(f); ++i) {
             int id = m.uvId(s, m.faceOffset(f) + i);
             used[size_t(id)] = 1;
-            int a = root(first), b = root(id);
-            if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+            unionLow(parent, first, id);
         }
     }
     std::vector<int> slot(set.u.size(), -1);
     std::vector<std::vector<int>> pieces;
     for (size_t id = 0; id < set.u.size(); ++id) {
         if (!used[id]) continue;
-        int g = root(int(id));
+        int g = unionRoot(parent, int(id));
         if (slot[size_t(g)] < 0) slot[size_t(g)] = int(pieces.size()), pieces.emplace_back();
         pieces[size_t(slot[size_t(g)])].push_back(int(id));
     }
@@ -172,17 +167,11 @@ bool autoProjection(Node& n, const Mesh& m, Mesh& r, std::string& err) {
     // A face's corners share a vertex's UV only with faces of its piece.
     std::vector<int> parent(size_t(r.numFaces()));
     std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
     for (int e = 0; e < r.numEdges(); ++e) {
         const std::vector<int>& fs = r.edgeFaces(e);
         for (size_t k = 1; k < fs.size(); ++k)
-            if (faces[size_t(fs[0])] && faces[size_t(fs[k])] && plane[size_t(fs[0])] == plane[size_t(fs[k])]) {
-                int a = root(fs[0]), b = root(fs[k]);
-                if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
+            if (faces[size_t(fs[0])] && faces[size_t(fs[k])] && plane[size_t(fs[0])] == plane[size_t(fs[k])])
+                unionLow(parent, fs[0], fs[k]);
     }
     if (!assignProjectedUVs(r, s, faces, [&](int f, int v, double& uu, double& vv) {
             const Vec3 d = dirs[size_t(plane[size_t(f)])];
@@ -191,7 +180,7 @@ bool autoProjection(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             Vec3 right = up.cross(d);
             Vec3 p = r.points()[size_t(v)].d();
             uu = p.dot(right), vv = p.dot(up);
-            return root(f);
+            return unionRoot(parent, f);
         }, err))
         return false;
     std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
