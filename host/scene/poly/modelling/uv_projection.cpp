@@ -33,6 +33,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 enum class Shape { kCylinder, kSphere };
 
+// projectionScale's defaults (U in degrees; V a height for a cylinder,
+// degrees for a sphere): while they stand, the sweeps set the projection.
+constexpr double kScaleU = 180, kCylScaleV = 1, kSphScaleV = 90;
+
 bool curvedProjection(Node& n, Shape shape, const Mesh& m, Mesh& r, std::string& err) {
     r = m;
     int s = projectionSet(n, r);
@@ -40,7 +44,7 @@ bool curvedProjection(Node& n, Shape shape, const Mesh& m, Mesh& r, std::string&
     double sweepU = num(n, "projectionHorizontalSweep");
     double span = shape == Shape::kCylinder ? num(n, "projectionHeight") : num(n, "projectionVerticalSweep");
     const double su = num(n, "projectionScaleU"), sv = num(n, "projectionScaleV");
-    if (su != 180 || sv != (shape == Shape::kCylinder ? 1 : 90)) {
+    if (su != kScaleU || sv != (shape == Shape::kCylinder ? kCylScaleV : kSphScaleV)) {
         sweepU = su * kPi / 180;
         span = shape == Shape::kCylinder ? sv : sv * kPi / 180;
     }
@@ -232,11 +236,11 @@ void installProjectionTypes(Scene& s) {
     mod("polyCylProj", MFn::kPolyCylProj, 0x50435052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kCylinder, m, r, e); }),
         frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), dist("projectionHeight", "ph", 1),
-                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 1)}));
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", kScaleU, kCylScaleV)}));
     mod("polySphProj", MFn::kPolySphProj, 0x50535052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kSphere, m, r, e); }),
         frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), angle("projectionVerticalSweep", "pvs", kPi / 2),
-                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 90)}));
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", kScaleU, kSphScaleV)}));
     mod("polyAutoProj", MFn::kPolyAutoProj, 0x50415052, modifier(autoProjection),
         {lng("planes", "p", 6), makeEnum("layout", "l", {{"Overlap", 0}, {"Along U", 1}, {"Into Square", 2}, {"Tile", 3}}, 2),
          makeEnum("optimize", "o", {{"Faster", 0}, {"Less Distortion", 1}}, 1), dbl("percentageSpace", "ps"),
