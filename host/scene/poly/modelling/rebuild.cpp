@@ -8,6 +8,14 @@ namespace host::scene::modelling {
 
 using namespace histeval;
 
+int uvOnVertex(std::vector<int>& made, std::vector<float>& U, std::vector<float>& V, double u, double v) {
+    for (int id : made)
+        if (std::fabs(U[size_t(id)] - u) <= 1e-6 && std::fabs(V[size_t(id)] - v) <= 1e-6) return id;
+    U.push_back(float(u)), V.push_back(float(v));
+    made.push_back(int(U.size()) - 1);
+    return made.back();
+}
+
 void Rebuild::startFrom(const Mesh& m) {
     points = m.points();
     edges = m.edges();
@@ -76,7 +84,7 @@ void Rebuild::blendNewPoints(const Mesh& m, const std::vector<Vec3>& P, const st
                 x = x - nrm * (x - poly[0]).dot(nrm);
             }
             const std::vector<double> w = meanValueWeights(poly, x);
-            Weights ws;
+            CornerBlend ws;
             for (int j = 0; j < k; ++j)
                 if (w[size_t(j)] != 0) ws.emplace_back(o + j, w[size_t(j)]);
             blendUV(int(f), int(i), std::move(ws));
@@ -115,14 +123,7 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
         // New UVs made so far on each vertex: copies by source UV, blends by value.
         std::unordered_map<uint64_t, int> copies;
         std::unordered_map<int, std::vector<int>> blended;
-        auto blendAt = [&](int vert, double u, double v) {
-            std::vector<int>& ids = blended[vert];
-            for (int id : ids)
-                if (std::fabs(U[size_t(id)] - u) <= 1e-6 && std::fabs(V[size_t(id)] - v) <= 1e-6) return id;
-            U.push_back(float(u)), V.push_back(float(v));
-            ids.push_back(int(U.size()) - 1);
-            return ids.back();
-        };
+        auto blendAt = [&](int vert, double u, double v) { return uvOnVertex(blended[vert], U, V, u, v); };
         std::vector<int> ids;  // per output corner, -1 for a face left unmapped
         ids.reserve(size_t(out.numFaceVertices()));
         for (size_t f = 0; f < faces.size(); ++f) {
