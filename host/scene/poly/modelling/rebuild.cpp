@@ -78,10 +78,12 @@ void Rebuild::blendNewPoints(const Mesh& m, const std::vector<Vec3>& P, const st
             for (int j = 0; j < k; ++j) poly.push_back(P[size_t(m.faceVertex(sf, j))]);
             Vec3 x = moved ? at[size_t(p)] : P[size_t(m.faceVertexList()[size_t(c)])];
             // A point across the face's edge comes into its plane first.
-            Vec3 nrm = newell(P, std::vector<int>(m.faceVertexList().begin() + o, m.faceVertexList().begin() + o + k));
-            if (own >= 0 && cornerFace[size_t(c)] != own && nrm.length() > 0) {
-                nrm = nrm * (1.0 / nrm.length());
-                x = x - nrm * (x - poly[0]).dot(nrm);
+            if (own >= 0 && cornerFace[size_t(c)] != own) {
+                Vec3 nrm = newell(poly);
+                if (nrm.length() > 0) {
+                    nrm = nrm * (1.0 / nrm.length());
+                    x = x - nrm * (x - poly[0]).dot(nrm);
+                }
             }
             const std::vector<double> w = meanValueWeights(poly, x);
             CornerBlend ws;
@@ -213,11 +215,7 @@ std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec
     const size_t n = corners.size();
     std::vector<double> w(n, 0.0);
     if (n == 0) return w;
-    Vec3 nrm;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 &a = corners[i], &b = corners[(i + 1) % n];
-        nrm += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-    }
+    const Vec3 nrm = newell(corners);
     std::vector<Vec3> d(n);
     std::vector<double> r(n), tanHalf(n);
     for (size_t i = 0; i < n; ++i) {
@@ -252,6 +250,15 @@ std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec
     }
     for (double& x : w) x /= sum;
     return w;
+}
+
+Vec3 newell(const std::vector<Vec3>& corners) {
+    Vec3 n;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Vec3 &a = corners[i], &b = corners[(i + 1) % corners.size()];
+        n += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+    }
+    return n;
 }
 
 Vec3 newell(const std::vector<Vec3>& P, const std::vector<int>& verts) {

@@ -64,7 +64,7 @@ struct Rebuild {
     // set `set`): but a corner whose own face has that face's UV at the
     // old vertex goes by its own face.
     void blendNewPoints(const Mesh& src, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                        const std::vector<Vec3>& at, const std::vector<int>& uvFace = {}, int set = -1);
+                        const std::vector<Vec3>& at, const std::vector<int>& uvFace, int set);
     // Corners on vertices numbered from here on (without a blend) take a
     // copy of their source corner's UV, one per vertex and source UV.
     int freshFrom = std::numeric_limits<int>::max();
@@ -88,7 +88,9 @@ std::vector<Vec3> pointsThrough(const Mesh& m, const Matrix4& w);
 // Mean value weights of x in the polygon (in its plane), summing to one;
 // a point on a side goes by that side alone.
 std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec3& x);
-// Newell normal of a polygon (not normalised).
+// Newell normal of a polygon (not normalised), by its corners or by
+// vertex ids into P.
+Vec3 newell(const std::vector<Vec3>& corners);
 Vec3 newell(const std::vector<Vec3>& P, const std::vector<int>& verts);
 // The node's inputMatrix when worldSpace is on, else identity.
 Matrix4 workSpace(Node& n);
