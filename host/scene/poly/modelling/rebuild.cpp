@@ -117,6 +117,19 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
             return false;
         }
     }
+    // Each corner's blend and fixed value (or none), looked up once.
+    std::vector<const CornerBlend*> blendOf;
+    std::vector<const std::pair<double, double>*> fixedOf;
+    if (m.numUVSets() > 0) {
+        blendOf.reserve(size_t(out.numFaceVertices())), fixedOf.reserve(size_t(out.numFaceVertices()));
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (size_t i = 0; i < corners[f].size(); ++i) {
+                auto b = blends_.find(cornerKey(int(f), int(i)));
+                auto fx = fixed_.find(cornerKey(int(f), int(i)));
+                blendOf.push_back(b == blends_.end() ? nullptr : &b->second);
+                fixedOf.push_back(fx == fixed_.end() ? nullptr : &fx->second);
+            }
+    }
     for (int s = 0; s < m.numUVSets(); ++s) {
         const MeshUVSet& set = m.uvSet(s);
         int os = s == 0 ? 0 : out.createUVSet(set.name);
@@ -129,14 +142,15 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
         std::vector<int> ids;  // per output corner, -1 for a face left unmapped
         ids.reserve(size_t(out.numFaceVertices()));
         for (size_t f = 0; f < faces.size(); ++f) {
+            const size_t fo = ids.size();  // the face's first corner
             bool all = true;
             for (size_t i = 0; i < corners[f].size(); ++i) {
-                auto b = blends_.find(cornerKey(int(f), int(i)));
-                if (b == blends_.end()) {
+                const CornerBlend* b = blendOf[fo + i];
+                if (!b) {
                     all = all && corners[f][i] >= 0 && m.uvId(s, corners[f][i]) >= 0;
                     continue;
                 }
-                for (auto [c, w] : b->second) all = all && m.uvId(s, c) >= 0;
+                for (auto [c, w] : *b) all = all && m.uvId(s, c) >= 0;
             }
             for (size_t i = 0; i < corners[f].size(); ++i) {
                 if (!all) {
@@ -144,13 +158,12 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
                     continue;
                 }
                 const int vert = faces[f][i], old = corners[f][i] >= 0 ? m.uvId(s, corners[f][i]) : -1;
-                auto b = blends_.find(cornerKey(int(f), int(i)));
-                auto fx = fixed_.find(cornerKey(int(f), int(i)));
-                if (fx != fixed_.end()) {
-                    ids.push_back(blendAt(vert, fx->second.first, fx->second.second));
-                } else if (b != blends_.end()) {
+                const CornerBlend* b = blendOf[fo + i];
+                if (const auto* fx = fixedOf[fo + i]) {
+                    ids.push_back(blendAt(vert, fx->first, fx->second));
+                } else if (b) {
                     double u = 0, v = 0;
-                    for (auto [c, w] : b->second) {
+                    for (auto [c, w] : *b) {
                         const int id = m.uvId(s, c);
                         u += w * set.u[size_t(id)], v += w * set.v[size_t(id)];
                     }
