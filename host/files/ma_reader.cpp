@@ -45,6 +45,8 @@ bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 
 // What a character does to an unquoted word: part of it, ends it (space,
 // ';', '`', '"', '}', ')') or makes the file binary (other control bytes).
+// classify64 below spells this table and kPlainStart out again in vector
+// compares: change the three together.
 enum : unsigned char { kInWord = 0, kEndsWord = 1, kBinary = 2 };
 struct WordCharTable {
     unsigned char c[256];

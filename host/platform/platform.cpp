@@ -1,12 +1,15 @@
 #include <platform/platform.h>
+#include <platform/huge_pages.h>
 
 #include <dirent.h>
 #include <pwd.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -35,6 +38,17 @@ std::string longDate(std::time_t when) {
     std::snprintf(buf, sizeof buf, "%s, %s %d, %d", days[tm.tm_wday % 7], months[tm.tm_mon % 12], tm.tm_mday,
                   tm.tm_year + 1900);
     return buf;
+}
+
+void adviseHugePages(void* p, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHugePageSize - 1);
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 std::string longDateToday() { return longDate(std::time(nullptr)); }

@@ -1,4 +1,5 @@
 #include "SceneExtraction.h"
+#include "ColourPack.h"
 
 #include <maya/MColorArray.h>
 #include <maya/MDagPath.h>
@@ -96,16 +97,6 @@ bool pathVisible(const MObject& shapeNode) {
 
 std::string shortName(const MObject& node) { return MFnDependencyNode(node).name().str(); }
 
-// Opaque white for corners without a colour; otherwise 0xAARRGGBB.
-std::uint32_t packColour(const MColor& c) {
-    if (c.r < 0 || c.g < 0 || c.b < 0 || c.a < 0) return 0xFFFFFFFFu;
-    auto byte = [](float f) {
-        f = f > 1.0f ? 1.0f : f;
-        return static_cast<std::uint32_t>(f * 255.0f + 0.5f);
-    };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
 // The surface shader connected to a shading group, by name; the group's own
 // name when nothing is connected.
 std::string surfaceShaderName(const MObject& shadingGroup) {
@@ -161,7 +152,10 @@ void fillTables(ShapeEntry& entry, const MFnMesh& mesh, std::vector<int>& faceOf
     MColorArray colours;
     mesh.getFaceVertexColors(colours);
     entry.colours.reserve(colours.length());
-    for (unsigned i = 0; i < colours.length(); ++i) entry.colours.push_back(packColour(colours[i]));
+    for (unsigned i = 0; i < colours.length(); ++i) {
+        const MColor& c = colours[i];
+        entry.colours.push_back(packColour(c.r, c.g, c.b, c.a));
+    }
     MIntArray counts, connects;
     mesh.getVertices(counts, connects);
     faceOffset.assign(counts.length() + 1, 0);

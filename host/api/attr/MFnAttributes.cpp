@@ -16,6 +16,7 @@
 
 using host::scene::AttrPtr;
 using host::scene::Attribute;
+using host::scene::conformToType;
 
 namespace {
 
@@ -296,23 +297,23 @@ MStatus MFnNumericAttribute::getDefault(float& v) const { double d = 0; MStatus 
 MStatus MFnNumericAttribute::setDefault(double v) {
     Attribute* a = attrOf(obj_);
     if (!a) return MStatus::kFailure;
-    forLeaves(*a, [v](Attribute& x, size_t) { x.defaultNumber = v; });
-    a->defaultNumber = v;
+    forLeaves(*a, [v](Attribute& x, size_t) { x.defaultNumber = conformToType(&x, v); });
+    a->defaultNumber = conformToType(a, v);
     return MStatus::kSuccess;
 }
 MStatus MFnNumericAttribute::setDefault(double x, double y) {
     Attribute* a = attrOf(obj_);
     if (!a || a->children.size() != 2) return MStatus::kFailure;
-    a->children[0]->defaultNumber = x;
-    a->children[1]->defaultNumber = y;
+    a->children[0]->defaultNumber = conformToType(a->children[0].get(), x);
+    a->children[1]->defaultNumber = conformToType(a->children[1].get(), y);
     return MStatus::kSuccess;
 }
 MStatus MFnNumericAttribute::setDefault(double x, double y, double z) {
     Attribute* a = attrOf(obj_);
     if (!a || a->children.size() != 3) return MStatus::kFailure;
-    a->children[0]->defaultNumber = x;
-    a->children[1]->defaultNumber = y;
-    a->children[2]->defaultNumber = z;
+    a->children[0]->defaultNumber = conformToType(a->children[0].get(), x);
+    a->children[1]->defaultNumber = conformToType(a->children[1].get(), y);
+    a->children[2]->defaultNumber = conformToType(a->children[2].get(), z);
     return MStatus::kSuccess;
 }
 

@@ -436,6 +436,81 @@ TEST_F(MaReading, NumbersBeyondTheirTypesRangeSaturate) {
     EXPECT_NE(saved.find("setAttr \".low\" -9223372036854775808;"), std::string::npos) << saved;
 }
 
+// A whole number beyond what its attribute's type holds ends at the type's
+// bound on every way in: a file's setAttr (one value, a compound, a range of
+// a multi), the setAttr command, an addAttr default, and a connection from a
+// double. In-range values round alike on each way.
+TEST_F(MaReading, WholeNumbersEndAtTheirTypesBoundOnEveryWayIn) {
+    struct Case {
+        const char* type;  // addAttr -at
+        const char* given;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"byte", "300", "255"},          {"byte", "-5", "0"},       {"byte", "7.6", "8"},
+        {"char", "200", "127"},          {"short", "-40000", "-32768"}, {"short", "40000", "32767"},
+        {"long", "3e9", "2147483647"},   {"bool", "5", "1"},        {"bool", "0.4", "1"},
+        {"enum -en \"a:b\"", "40000", "32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " given " + c.given);
+        mel("file -f -new;");
+        const std::string at = std::string(" -at ") + c.type;
+        const std::string text = std::string("createNode transform -n src;\naddAttr -ln d -at double;\nsetAttr \".d\" ") + c.given +
+                                 ";\ncreateNode transform -n a;\naddAttr -ln dv" + at + " -dv " + c.given + ";\naddAttr -ln fs" + at +
+                                 ";\nsetAttr \".fs\" " + c.given + ";\naddAttr -ln ms -m" + at + ";\nsetAttr -s 2 \".ms[0:1]\" " + c.given +
+                                 " " + c.given + ";\naddAttr -ln cs" + at + ";\naddAttr -ln cn" + at + ";\nconnectAttr \"src.d\" \"a.cn\";\n";
+        ASSERT_FALSE(failed(readMayaAsciiText(text, "bounds.ma")));
+        ASSERT_TRUE(mel(std::string("setAttr a.cs ") + c.given).ok);
+        for (const char* plug : {"a.dv", "a.fs", "a.ms[1]", "a.cs", "a.cn"}) EXPECT_EQ(query(std::string("getAttr ") + plug), c.want) << plug;
+        // What a node reading the driven plug sees, not only getAttr's rounding.
+        Plug cn;
+        ASSERT_TRUE(scene().parsePlug("a.cn", cn));
+        EXPECT_EQ(scene().getDouble(cn), std::stod(c.want));
+    }
+    // Children of a compound, from a file and through a connection of a
+    // double compound.
+    mel("file -f -new;");
+    ASSERT_FALSE(failed(readMayaAsciiText("createNode transform -n a;\naddAttr -ln fp -at short2;\naddAttr -ln fpa -at short -p fp;\n"
+                                          "addAttr -ln fpb -at short -p fp;\naddAttr -ln cp -at short3;\naddAttr -ln cpa -at short -p cp;\n"
+                                          "addAttr -ln cpb -at short -p cp;\naddAttr -ln cpc -at short -p cp;\n"
+                                          "setAttr \".fp\" -type \"short2\" 40000 -1e300;\nsetAttr \".t\" -type \"double3\" 1.6 -70000 0.4;\n"
+                                          "connectAttr \".t\" \".cp\";\n",
+                                          "compound.ma")));
+    EXPECT_EQ(query("getAttr a.fp"), "32767 -32768");
+    EXPECT_EQ(query("getAttr a.cp"), "2 -32768 0");
+}
+
+// An int64 attribute's value reads back as the number it holds, as an int
+// where MEL's int holds it, beyond that as a float, never wrapped round.
+TEST_F(MaReading, Int64ValuesReadBackWhole) {
+    struct Case {
+        const char* given;
+        double want;
+        host::mel::Type type;
+    };
+    const Case cases[] = {
+        {"-2147483648", -2147483648.0, host::mel::Type::Int},
+        {"2147483647", 2147483647.0, host::mel::Type::Int},
+        {"2147483648", 2147483648.0, host::mel::Type::Float},
+        {"5000000000", 5e9, host::mel::Type::Float},
+        {"-4611686018427387904", -4611686018427387904.0, host::mel::Type::Float},
+        {"9007199254740992", 9007199254740992.0, host::mel::Type::Float},
+        // The bounds themselves and beyond: the nearest double to the bound.
+        {"-9223372036854775808", -9223372036854775808.0, host::mel::Type::Float},
+        {"9223372036854775807", 9223372036854775807.0, host::mel::Type::Float},
+        {"1e300", 9223372036854775807.0, host::mel::Type::Float},
+    };
+    for (const Case& c : cases) {
+        mel("file -f -new; createNode transform -n a; addAttr -ln big -at int64;");
+        ASSERT_TRUE(mel(std::string("setAttr a.big ") + c.given).ok) << c.given;
+        host::mel::ExecResult g = mel("getAttr a.big");
+        ASSERT_TRUE(g.ok) << g.error;
+        EXPECT_EQ(g.value.type(), c.type) << c.given;
+        EXPECT_EQ(g.value.asFloat(), c.want) << c.given;
+    }
+}
+
 // A mesh's ranged float arrays (kept compact) hold what single elements set
 // one by one hold, values beyond float's range included: they become the
 // largest float, as in any float attribute.

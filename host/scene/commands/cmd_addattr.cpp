@@ -146,7 +146,8 @@ void applyCommonFlags(Attribute& at, const ParsedArgs& a) {
     if (a.isSet("hxv")) at.hasMax = a.flagBool("hxv");
     if (a.isSet("hsn")) at.hasSoftMin = a.flagBool("hsn");
     if (a.isSet("hsx")) at.hasSoftMax = a.flagBool("hsx");
-    if (a.isSet("dv")) at.defaultNumber = conv(a.flagFloat("dv"));
+    // A default holds what a value set later would: 300 on a byte is 255.
+    if (a.isSet("dv")) at.defaultNumber = conformToType(&at, conv(a.flagFloat("dv")));
 }
 
 void attach(Node* n, const AttrPtr& at);

@@ -2,6 +2,7 @@
 #include "scene/commands/attr_commands.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -103,7 +104,9 @@ MelValue plugValue(const Plug& p, bool asString) {
     switch (a->kind) {
     case AttrKind::Numeric: {
         double v = S().getDouble(p);
-        if (isIntNumeric(a->numeric)) return MelValue(static_cast<int>(std::llround(v)));
+        // MEL's int is 32 bits: an int64 beyond it is returned as the float
+        // it is stored as, not wrapped round.
+        if (isIntNumeric(a->numeric) && v >= INT_MIN && v <= INT_MAX) return MelValue(static_cast<int>(std::llround(v)));
         return MelValue(v);
     }
     case AttrKind::Enum: {

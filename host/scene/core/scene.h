@@ -372,6 +372,8 @@ struct NodeType {
 
 // A number as the attribute stores it: clamped to its range, rounded to its type.
 double conformNumber(const Attribute* a, double v);
+// The same without the attribute's limits: only what its type holds.
+double conformToType(const Attribute* a, double v);
 
 // ---------------------------------------------------------------- nodes
 

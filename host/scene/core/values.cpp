@@ -197,6 +197,16 @@ static bool elementOfListSource(Scene& s, const Plug& p, Value& out) {
     return true;
 }
 
+// A number arriving through a connection as the destination's type holds
+// it (a double driving a bool, a short ...), as setAttr would store it. The
+// destination's limits are not applied: they bound what is set, not what
+// drives.
+static Value asDestinationHolds(const Attribute* a, Value v) {
+    if (a->isScalarNumeric())
+        if (double* d = std::get_if<double>(&v)) *d = conformToType(a, *d);
+    return v;
+}
+
 // Plugs whose node is inside getInternalValue/setInternalValue: the node
 // reading or writing the same plug there reaches the stored value instead
 // of calling itself again without end.
@@ -219,12 +229,12 @@ Value Scene::evaluate(const Plug& p, int depth) {
     Attribute* a = p.attr();
     if (depth < 64) {
         auto it = n->inputs.find(p.path);
-        if (it != n->inputs.end()) return evaluate(it->second, depth + 1);
+        if (it != n->inputs.end()) return asDestinationHolds(a, evaluate(it->second, depth + 1));
         if (p.path.size() > 1) {
             Plug src = viaConnectedAncestor(p);
-            if (!src.isNull()) return evaluate(src, depth + 1);
+            if (!src.isNull()) return asDestinationHolds(a, evaluate(src, depth + 1));
             Value element;
-            if (elementOfListSource(*this, p, element)) return element;
+            if (elementOfListSource(*this, p, element)) return asDestinationHolds(a, element);
         }
     }
     if (a->internal && n->user && !a->isCompound() && !inInternalCall(p)) {
@@ -335,6 +345,10 @@ void Scene::setComputed(const Plug& p, const Value& v) {
 double conformNumber(const Attribute* a, double v) {
     if (a->hasMin && v < a->minValue) v = a->minValue;
     if (a->hasMax && v > a->maxValue) v = a->maxValue;
+    return conformToType(a, v);
+}
+
+double conformToType(const Attribute* a, double v) {
     switch (a->kind == AttrKind::Enum ? NumericType::kShort : a->numeric) {
     case NumericType::kBoolean: return v != 0 ? 1.0 : 0.0;
     // Out of the type's range (1e300, nan from a file) saturates.

@@ -117,10 +117,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
     if (unsigned last = 0; lastIndex(arraySlot(shapePlug(shape, "vrts")), last)) {
         const Slot* vt = arraySlot(shapePlug(shape, "vrts"));
         if (last >= kMaxFileIndex) return fail(err, who + "vertex index " + std::to_string(last) + " is too large");
-        if (pts.size() < std::size_t(last) + 1) {
-            vl2platform::reserveOnHugePages(pts, std::size_t(last) + 1);
-            pts.resize(std::size_t(last) + 1);
-        }
+        vl2platform::growOnHugePages(pts, std::size_t(last) + 1);
         forEachElement(vt, 3, [&](unsigned i, const double* v) { pts[i] = Vec3f(Vec3(v[0], v[1], v[2])); });
     }
     const Slot* ed = arraySlot(shapePlug(shape, "edge"));
@@ -131,8 +128,7 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         std::vector<MeshEdge> edges;
         if (unsigned last = 0; lastIndex(ed, last)) {
             if (last >= kMaxFileIndex) return fail(err, who + "edge index " + std::to_string(last) + " is too large");
-            vl2platform::reserveOnHugePages(edges, std::size_t(last) + 1);
-            edges.resize(std::size_t(last) + 1);
+            vl2platform::growOnHugePages(edges, std::size_t(last) + 1);
             forEachElement(ed, 3, [&](unsigned i, const double* v) { edges[i] = MeshEdge{int(v[0]), int(v[1]), v[2] != 0}; });
         }
         // UV and colour sets keep their names; ids come from the faces.
@@ -195,10 +191,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         if (unsigned last = 0; lastIndex(sp.points, last)) {
             if (last >= kMaxFileIndex) return fail(err, who + "UV index " + std::to_string(last) + " is too large");
             std::vector<float> u = m.uvSet(int(idx)).u, v = m.uvSet(int(idx)).v;
-            vl2platform::reserveOnHugePages(u, std::size_t(last) + 1);
-            vl2platform::reserveOnHugePages(v, std::size_t(last) + 1);
-            u.resize(std::max(u.size(), std::size_t(last) + 1));
-            v.resize(u.size());
+            vl2platform::growOnHugePages(u, std::size_t(last) + 1);
+            vl2platform::growOnHugePages(v, u.size());
             forEachElement(sp.points, 2, [&](unsigned i, const double* uv) {
                 u[i] = vl2platform::toFloat(uv[0]);
                 v[i] = vl2platform::toFloat(uv[1]);
@@ -272,10 +266,8 @@ bool buildFileGeometry(const Node& shape, const Mesh* base, Mesh& out, std::stri
         // At the mesh's own precision: the largest array of a big file.
         std::vector<Vec3f> normals;
         std::vector<char> seen;
-        vl2platform::reserveOnHugePages(normals, room);
-        vl2platform::reserveOnHugePages(seen, room);
-        normals.resize(room);
-        seen.resize(room, 0);
+        vl2platform::growOnHugePages(normals, room);
+        vl2platform::growOnHugePages(seen, room, char(0));
         std::size_t held = 0, outside = 0, top = 0;
         forEachElement(ns, 3, [&](unsigned i, const double* v) {
             if (i >= room) {

@@ -146,27 +146,26 @@ host::files::RangeSetter storeRanges(bool integral) {
                        (integral ? l->numeric == NumericType::kLong
                                  : l->numeric == NumericType::kFloat || l->numeric == NumericType::kDouble);
         }
-        // Floats with every leaf plain (positions, normals, UVs): one pass
-        // over the numbers without a choice per leaf.
-        if (!integral && std::all_of(plain, plain + width, [](bool b) { return b; })) {
-            for (std::size_t k = 0; k < n; ++k) g.f[k] = vl2platform::toFloat(values[k]);
-        } else {
-            for (std::size_t k = 0; k < n; k += width) {
+        // Floats with every leaf plain (positions, normals, UVs) take one
+        // pass over the numbers without a choice per leaf.
+        if (integral) {
+            for (std::size_t k = 0; k < n; k += width)
                 for (std::size_t c = 0; c < width; ++c) {
                     const double x = values[k + c];
-                    if (integral) {
-                        if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX)) {
-                            char text[32];
-                            std::snprintf(text, sizeof text, "%.9g", x);
-                            return failWith(std::string("The value ") + text + " for '" + arr.name() + "' is not a valid integer.");
-                        }
-                        const int xi = int(x);
-                        g.i[k + c] = plain[c] && double(xi) == x ? xi : int(conformNumber(leaves[c], x));
-                    } else {
-                        g.f[k + c] = vl2platform::toFloat(plain[c] ? x : conformNumber(leaves[c], x));
+                    if (!std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX)) {
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%.9g", x);
+                        return failWith(std::string("The value ") + text + " for '" + arr.name() + "' is not a valid integer.");
                     }
+                    const int xi = int(x);
+                    g.i[k + c] = plain[c] && double(xi) == x ? xi : int(conformNumber(leaves[c], x));
                 }
-            }
+        } else if (std::all_of(plain, plain + width, [](bool b) { return b; })) {
+            for (std::size_t k = 0; k < n; ++k) g.f[k] = vl2platform::toFloat(values[k]);
+        } else {
+            for (std::size_t k = 0; k < n; k += width)
+                for (std::size_t c = 0; c < width; ++c)
+                    g.f[k + c] = vl2platform::toFloat(plain[c] ? values[k + c] : conformNumber(leaves[c], values[k + c]));
         }
         Slot* sl = S.slot(arr, true);
         if (!sl) return failWith("Cannot set the range of '" + arr.name() + "'.");
@@ -294,8 +293,7 @@ bool collectFaces(const Slot* fc, const std::string& who, std::vector<FaceRef>& 
     }
     if (expect <= last) return fail(err, who + "face " + std::to_string(expect) + " is missing from .fc");
     std::vector<FaceRef> byIndex;
-    vl2platform::reserveOnHugePages(byIndex, std::size_t(last) + 1);
-    byIndex.resize(std::size_t(last) + 1);
+    vl2platform::growOnHugePages(byIndex, std::size_t(last) + 1);
     if (store)
         for (const FileFacesData::Range& r : store->ranges)
             for (unsigned k = 0; k < r.count; ++k) byIndex[r.first + k] = FaceRef{nullptr, r.data.data() + r.start[k]};

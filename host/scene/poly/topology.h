@@ -112,6 +112,11 @@ public:
     // three corners goes, its two edges becoming one (the lower keeps its
     // number). Returns false when v is not such a vertex.
     bool dissolveVertex(int v);
+    // dissolveEdge of each edge in turn, the face kept (or -1) for each, in
+    // time linear in the mesh however large the joined faces grow.
+    std::vector<int> dissolveEdges(const std::vector<int>& es);
+    // dissolveVertex of each vertex in turn, likewise.
+    void dissolveVertices(const std::vector<int>& vs);
     // A vertex inside the mesh with three or more edges goes with its
     // edges, the faces round it becoming one (the lowest-numbered keeps its
     // place, starting after v). False, changing nothing, when v touches a

@@ -195,8 +195,9 @@ void boxLines(Shape& s, const Vec3& lo, const Vec3& hi)
 
 std::uint32_t packColour(double r, double g, double b)
 {
+    // A file's NaN counts as 0; a plain cast of it is undefined.
     auto byte = [](double v) {
-        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        v = v > 0 ? (v < 1 ? v : 1) : 0;
         return std::uint32_t(v * 255.0 + 0.5);
     };
     return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);

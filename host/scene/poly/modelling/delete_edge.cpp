@@ -13,25 +13,29 @@ using topo::EditMesh;
 namespace {
 
 bool deleteEdges(Node& n, EditMesh& em, std::string&) {
-    std::vector<int> es = modelling::listedOrWarn(n, "e", em.numEdges());
+    const std::vector<int> es = modelling::listedOrWarn(n, "e", em.numEdges());
+    const std::vector<int> joined = em.dissolveEdges(es);
     std::vector<int> ends;
     int kept = 0;
-    for (int e : es) {
-        const topo::Edge ed = em.edges[size_t(e)];
-        if (em.dissolveEdge(e) < 0) {
+    for (size_t k = 0; k < es.size(); ++k) {
+        if (joined[k] < 0) {
             ++kept;
             continue;
         }
-        ends.push_back(ed.v0);
-        ends.push_back(ed.v1);
+        ends.push_back(em.edges[size_t(es[k])].v0);
+        ends.push_back(em.edges[size_t(es[k])].v1);
     }
     if (kept > 0)
         polyeval::warnOnce(n, n.name + " (polyDelEdge): " + std::to_string(kept) +
                                   " of its edges do not lie between two faces and stay");
     if (num(n, "cleanVertices") != 0) {
+        // Dissolving a vertex never empties another's edges, so the bare
+        // ones can be taken first.
+        std::vector<int> between;
         for (int v : ends)
             if (em.vertexEdges(v).empty()) em.deadVertex[size_t(v)] = 1;
-            else em.dissolveVertex(v);
+            else between.push_back(v);
+        em.dissolveVertices(between);
     }
     em.compact();
     return true;

@@ -1,8 +1,13 @@
 // The editable mesh modelling nodes share: component numbering through
 // edge splits, face cuts, edge and vertex removal, and the data of corners.
+#include "scene/poly/primitives.h"
 #include "scene/poly/topology.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -145,6 +150,117 @@ TEST(Topology, MergingAroundAVertex) {
     EXPECT_EQ(verts(out, 0), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(uvs(out, 0), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(out.validate(&err)) << err;
+}
+
+// The whole built mesh as text: faces with vertices and UVs, then edges.
+std::string describe(const EditMesh& em) {
+    Mesh m;
+    std::string err;
+    if (!em.build(m, &err)) return "build failed: " + err;
+    std::ostringstream o;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        o << "f" << f << ":";
+        for (int i = 0; i < m.faceCount(f); ++i) o << " " << m.faceVertex(f, i) << "/" << m.uvId(0, m.faceOffset(f) + i);
+        o << "\n";
+    }
+    for (int e = 0; e < m.numEdges(); ++e) o << "e" << e << ": " << m.edge(e).v0 << " " << m.edge(e).v1 << "\n";
+    return o.str();
+}
+
+// Edges, then the vertices left between two edges at their ends, dissolved
+// in one call each give what dissolving them one at a time gives (the
+// definition), on closed and open meshes, triangles and quads, with lists
+// in any order, repeated, and long runs that join faces into strips.
+TEST(Topology, DissolvingManyAtOnceMatchesOneAtATime) {
+    namespace prim = host::scene::primitives;
+    const host::scene::meshgeom::Vec3 up{0, 1, 0};
+    std::vector<std::pair<std::string, Mesh>> meshes(4);
+    std::string err;
+    prim::PlaneParams plane;
+    plane.subdivX = 12;
+    plane.subdivY = 9;
+    ASSERT_TRUE(prim::makePlane(plane, up, true, meshes[0].second, &err)) << err;
+    prim::SphereParams sphere;
+    sphere.subdivAxis = 10;
+    sphere.subdivHeight = 8;
+    ASSERT_TRUE(prim::makeSphere(sphere, up, true, meshes[1].second, &err)) << err;
+    prim::TorusParams torus;
+    torus.subdivAxis = 8;
+    torus.subdivHeight = 6;
+    ASSERT_TRUE(prim::makeTorus(torus, up, true, meshes[2].second, &err)) << err;
+    prim::CubeParams cube;
+    cube.subdivX = 3;
+    cube.subdivY = 2;
+    cube.subdivZ = 2;
+    ASSERT_TRUE(prim::makeCube(cube, up, true, meshes[3].second, &err)) << err;
+    meshes[0].first = "plane", meshes[1].first = "sphere", meshes[2].first = "torus", meshes[3].first = "cube";
+    // Strips: deleting their edges leaves long runs of vertices between two edges.
+    for (int across : {1, 2}) {
+        prim::PlaneParams strip;
+        strip.subdivX = 9;
+        strip.subdivY = across;
+        meshes.emplace_back("strip", Mesh());
+        ASSERT_TRUE(prim::makePlane(strip, up, true, meshes.back().second, &err)) << err;
+        strip.subdivX = across;
+        strip.subdivY = 9;
+        meshes.emplace_back("column", Mesh());
+        ASSERT_TRUE(prim::makePlane(strip, up, true, meshes.back().second, &err)) << err;
+    }
+    std::mt19937 rng(7);
+    for (const auto& [name, mesh] : meshes) {
+        const int ne = mesh.numEdges();
+        std::vector<std::vector<int>> lists;
+        std::vector<int> all(static_cast<size_t>(ne));
+        for (int e = 0; e < ne; ++e) all[size_t(e)] = e;
+        lists.push_back(all);
+        lists.push_back(std::vector<int>(all.rbegin(), all.rend()));
+        for (int round = 0; round < 6; ++round) {
+            std::vector<int> some;
+            std::bernoulli_distribution pick(round < 3 ? 0.3 : 0.7);
+            for (int e : all)
+                if (pick(rng)) some.push_back(e);
+            if (round % 2) std::shuffle(some.begin(), some.end(), rng);
+            if (round == 5 && !some.empty()) some.push_back(some.front());
+            lists.push_back(some);
+        }
+        for (size_t l = 0; l < lists.size(); ++l) {
+            SCOPED_TRACE(name + " list " + std::to_string(l));
+            const std::vector<int>& es = lists[l];
+            EditMesh one, many;
+            ASSERT_TRUE(one.load(mesh, &err)) << err;
+            ASSERT_TRUE(many.load(mesh, &err)) << err;
+            std::vector<int> kept;
+            std::vector<int> ends;
+            for (int e : es) {
+                const host::scene::topo::Edge ed = one.edges[size_t(e)];
+                kept.push_back(one.dissolveEdge(e));
+                if (kept.back() >= 0) ends.insert(ends.end(), {ed.v0, ed.v1});
+            }
+            EXPECT_EQ(many.dissolveEdges(es), kept);
+            ASSERT_EQ(describe(many), describe(one));
+            EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](int f) { return f >= 0; }), 0);
+            std::vector<int> between;
+            for (int v : ends) {
+                if (!one.vertexEdges(v).empty()) one.dissolveVertex(v);
+                if (!many.vertexEdges(v).empty()) between.push_back(v);
+            }
+            many.dissolveVertices(between);
+            EXPECT_EQ(describe(many), describe(one));
+        }
+    }
+    // Two faces along a chain 1-2-3-4, the second walking it against the
+    // first's edge numbers: the corner before a run keeps the lowest edge.
+    Mesh chain;
+    const std::vector<Vec3f> ring{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {2, -1, 0}, {1, 1, 0}, {3, 1, 0}};
+    ASSERT_TRUE(chain.create(ring, {6, 6}, {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 6, 7}, false, &err)) << err;
+    for (const std::vector<int>& vs : {std::vector<int>{2, 3}, std::vector<int>{3, 2}}) {
+        EditMesh one, many;
+        ASSERT_TRUE(one.load(chain, &err)) << err;
+        ASSERT_TRUE(many.load(chain, &err)) << err;
+        for (int v : vs) EXPECT_TRUE(one.dissolveVertex(v));
+        many.dissolveVertices(vs);
+        EXPECT_EQ(describe(many), describe(one)) << vs[0];
+    }
 }
 
 }  // namespace

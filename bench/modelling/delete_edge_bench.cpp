@@ -1,0 +1,66 @@
+// polyDelEdge on large planes: every edge listed, with cleanVertices, so
+// that faces join into long strips (the case where joining one edge at a
+// time grew with the square of a strip's length or worse). Planes of 25,000
+// and 100,000 faces in the same run; the growth figure is the time per face
+// at 100,000 over the time per face at 25,000 (1.0 = linear).
+#include "mel/interpreter.h"
+#include "plugins/host_init.h"
+#include "scene/core/scene.h"
+#include "scene/mesh/mesh_data.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of evaluating the deletion once on a plane of side x side faces.
+double deleteAll(int side, int& facesOut) {
+    auto& interp = host::mel::interpreter();
+    host::scene::scene().newScene();
+    const std::string n = std::to_string(side);
+    interp.execute("polyPlane -sx " + n + " -sy " + n + " -ch 1 -n p; createNode polyDelEdge -n del;"
+                   "connectAttr pShape.outMesh del.inputPolymesh; setAttr del.ics -type componentList 1 \"e[*]\";"
+                   "setAttr del.cv yes; createNode transform -n o; createNode mesh -n oShape -p o;"
+                   "connectAttr del.output oShape.inMesh;",
+                   "", false);
+    host::scene::Node* shape = host::scene::scene().find("oShape");
+    const double t0 = cpuSeconds();
+    auto d = shape ? host::scene::shapeGeometry(shape) : nullptr;
+    const double t = cpuSeconds() - t0;
+    facesOut = d ? d->mesh.numFaces() : 0;
+    return t;
+}
+
+void BM_DeleteEveryEdge(benchmark::State& state) {
+    host::initialize();
+    host::mel::interpreter().setWarningSink([](const std::string&) {});
+    int faces = 0;
+    for (auto _ : state) state.SetIterationTime(deleteAll(int(state.range(0)), faces));
+    state.counters["faces_out"] = faces;
+}
+BENCHMARK(BM_DeleteEveryEdge)->Arg(158)->Arg(316)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DeleteEveryEdgeGrowth(benchmark::State& state) {
+    host::initialize();
+    host::mel::interpreter().setWarningSink([](const std::string&) {});
+    int faces = 0;
+    deleteAll(158, faces);  // warm the heap once
+    for (auto _ : state) {
+        const double small = deleteAll(158, faces);
+        const double large = deleteAll(316, faces);
+        state.counters["growth"] = (large / (316.0 * 316.0)) / (small / (158.0 * 158.0));
+    }
+}
+BENCHMARK(BM_DeleteEveryEdgeGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
