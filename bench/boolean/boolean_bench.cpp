@@ -2,6 +2,7 @@
 // node (conversion, checks of its inputs, the cut, and the rebuilt mesh
 // with its polygons and UVs) against CGAL's union alone on the same
 // triangles, in one run; the ratio is the node's overhead.
+#include "bench_clock.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "scene/core/scene.h"
@@ -13,19 +14,14 @@
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
 namespace {
 
+using vl2bench::cpuSeconds;
+
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using SM = CGAL::Surface_mesh<K::Point_3>;
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 const host::scene::Mesh& shapeMesh(const char* name) {
     static host::scene::MeshDataPtr held[2];

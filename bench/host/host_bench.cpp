@@ -2,6 +2,7 @@
 // scenes hold many nodes. Each benchmark reports a rate; node creation is run
 // at two sizes in the same run so that growth can be compared (per-node time
 // should stay flat from 10,000 to 100,000 nodes).
+#include "bench_clock.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "scene/core/scene.h"
@@ -9,10 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace {
+
+using vl2bench::cpuSeconds;
 
 void quiet() {
     auto& interp = host::mel::interpreter();
@@ -36,13 +38,6 @@ void BM_CreateNodes(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CreateNodes)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
-
-// CPU time of this thread: the machine is shared, wall time would count others' work.
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Growth in one figure: time per node at 100,000 nodes over time per node at
 // 10,000 (1.0 = linear), both timed on warm memory so first-touch page faults

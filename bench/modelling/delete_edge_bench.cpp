@@ -3,6 +3,7 @@
 // time grew with the square of a strip's length or worse). Planes of 25,000
 // and 100,000 faces in the same run; the growth figure is the time per face
 // at 100,000 over the time per face at 25,000 (1.0 = linear).
+#include "bench_clock.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "scene/core/scene.h"
@@ -10,16 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
 namespace {
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using vl2bench::cpuSeconds;
 
 // CPU seconds of evaluating the deletion once on a plane of side x side faces.
 double deleteAll(int side, int& facesOut) {

@@ -3,6 +3,7 @@
 // grows with the mesh. The node should be linear in its input: the growth
 // figure (time per face at 100k over time per face at 25k) should stay
 // near 1, i.e. about 4x the time for 4x the faces.
+#include "bench_clock.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "scene/core/scene.h"
@@ -12,18 +13,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <string>
 
 namespace {
 
-using host::scene::scene;
+using vl2bench::cpuSeconds;
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using host::scene::scene;
 
 // A side x side plane feeding polySplitRing "ring1", whose ring edges are
 // the edges across every fourth row of faces. Returns false on a MEL error.

@@ -109,6 +109,21 @@ inline Vec3 apply(const Matrix4& w, const Vec3& p, double h = 1.0) {
                 p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + h * w.m[3][2]);
 }
 
+// ------------------------------------------------------------ union-find
+
+// The root of x's set, halving the path on the way.
+inline int unionRoot(std::vector<int>& up, int x) {
+    while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+    return x;
+}
+// Joins the sets of a and b under the lower root; false when already one.
+inline bool unionLow(std::vector<int>& up, int a, int b) {
+    a = unionRoot(up, a), b = unionRoot(up, b);
+    if (a == b) return false;
+    up[size_t(std::max(a, b))] = std::min(a, b);
+    return true;
+}
+
 // ------------------------------------------------------------ UV projections
 
 // The set of a projection: uvSetName, else the current one, made when missing.

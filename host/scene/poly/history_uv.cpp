@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 namespace host::scene {
 
@@ -253,10 +254,7 @@ MStatus computePlanarProj(Node& n, const Plug& p) {
 // The corners at vertex v of the faces on edge e (one per face).
 std::vector<int> cornersAt(const Mesh& m, int e, int v) {
     std::vector<int> out;
-    for (int f : m.edgeFaces(e)) {
-        int c = m.findCorner(f, v);
-        if (c >= 0) out.push_back(c);
-    }
+    for (int f : m.edgeFaces(e)) out.push_back(m.findCorner(f, v));  // a face on e has both its ends
     return out;
 }
 
@@ -319,31 +317,25 @@ MStatus computeMapCut(Node& n, const Plug& p) {
         for (int s = 0; s < r.numUVSets(); ++s) {
             std::vector<int> parent(size_t(r.numFaceVertices()));
             std::iota(parent.begin(), parent.end(), 0);
-            auto root = [&](int x) {
-                while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-                return x;
-            };
             // Corners stay joined across an edge that is not cut only where
             // the edge is no UV border: its faces share the UV at both ends.
             for (int e = 0; e < r.numEdges(); ++e) {
                 if (cut[size_t(e)]) continue;
+                // One corner per face at each end.
                 std::vector<int> c0 = cornersAt(r, e, r.edge(e).v0), c1 = cornersAt(r, e, r.edge(e).v1);
-                if (c0.size() != c1.size()) continue;
                 for (size_t k = 1; k < c0.size(); ++k) {
                     bool shared = true;
                     for (const std::vector<int>* cs : {&c0, &c1})
                         shared = shared && r.uvId(s, (*cs)[0]) >= 0 && r.uvId(s, (*cs)[0]) == r.uvId(s, (*cs)[k]);
                     if (!shared) continue;
-                    for (const std::vector<int>* cs : {&c0, &c1}) {
-                        int a = root((*cs)[0]), b = root((*cs)[k]);
-                        if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-                    }
+                    for (const std::vector<int>* cs : {&c0, &c1}) unionLow(parent, (*cs)[0], (*cs)[k]);
                 }
             }
             std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
             std::vector<int> ids = r.uvSet(s).fvIds;
-            std::map<int, int> owner;              // uv id -> group that keeps it
-            std::map<std::pair<int, int>, int> copy;  // (uv, group) -> new id
+            std::vector<int> owner(u.size(), -1);    // uv id -> group that keeps it
+            std::unordered_map<uint64_t, int> copy;  // (uv, group) -> new id
+            auto copyKey = [](int id, int g) { return (uint64_t(uint32_t(id)) << 32) | uint32_t(g); };
             // Later nodes (UV tweaks) name UVs by number, so new ones are
             // numbered as the application does: vertices in the order of
             // their highest cut edge, from the top (each edge's first end
@@ -354,11 +346,11 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             auto split = [&](int fv) {
                 int id = ids[size_t(fv)];
                 if (id < 0) return;
-                int g = root(fv);
-                auto [it, fresh] = owner.emplace(id, g);
-                if (fresh || it->second == g) return;
-                auto [ct, made] = copy.emplace(std::make_pair(id, g), int(u.size()));
-                if (made) {
+                const int g = unionRoot(parent, fv);
+                int& own = owner[size_t(id)];
+                if (own < 0) own = g;
+                if (own == g) return;
+                if (copy.emplace(copyKey(id, g), int(u.size())).second) {
                     u.push_back(u[size_t(id)]);
                     v.push_back(v[size_t(id)]);
                 }
@@ -373,7 +365,7 @@ MStatus computeMapCut(Node& n, const Plug& p) {
             }
             for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
                 if (ids[size_t(fv)] < 0) continue;
-                auto cit = copy.find(std::make_pair(ids[size_t(fv)], root(fv)));
+                auto cit = copy.find(copyKey(ids[size_t(fv)], unionRoot(parent, fv)));
                 if (cit != copy.end()) ids[size_t(fv)] = cit->second;
             }
             r.setUVs(s, std::move(u), std::move(v));
@@ -406,12 +398,8 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
         std::iota(same.begin(), same.end(), 0);
         std::iota(piece.begin(), piece.end(), 0);
         std::iota(ring.begin(), ring.end(), 0);
-        auto find = [](std::vector<int>& up, int x) {
-            while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
-            return x;
-        };
         auto joinPieces = [&](int a, int b) {
-            a = find(piece, a), b = find(piece, b);
+            a = unionRoot(piece, a), b = unionRoot(piece, b);
             if (a == b) return;
             piece[size_t(b)] = a;
             count[size_t(a)] += count[size_t(b)];
@@ -429,10 +417,10 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
             int ids[4] = {r.uvId(s, r.findCorner(f0, a)), r.uvId(s, r.findCorner(f0, b)), r.uvId(s, r.findCorner(f1, a)),
                           r.uvId(s, r.findCorner(f1, b))};
             if (std::min({ids[0], ids[1], ids[2], ids[3]}) < 0) continue;
-            for (int& id : ids) id = find(same, id);
+            for (int& id : ids) id = unionRoot(same, id);
             const int a0 = ids[0], b0 = ids[1], a1 = ids[2], b1 = ids[3];
             if (a0 == a1 && b0 == b1) continue;
-            const int p0 = find(piece, a0), p1 = find(piece, a1);
+            const int p0 = unionRoot(piece, a0), p1 = unionRoot(piece, a1);
             if (p0 != p1) {
                 bool moveFirst = count[size_t(p0)] < count[size_t(p1)];
                 int fa = moveFirst ? a0 : a1, fb = moveFirst ? b0 : b1;  // from
@@ -455,18 +443,14 @@ MStatus computeMapSewMove(Node& n, const Plug& p) {
                 joinPieces(p0, p1);
             }
             // The UVs along the edge become one each; the lower stays.
-            const int pr = find(piece, a0);
-            for (auto [x, y] : {std::make_pair(a0, a1), std::make_pair(b0, b1)}) {
-                x = find(same, x), y = find(same, y);
-                if (x == y) continue;
-                same[size_t(std::max(x, y))] = std::min(x, y);
-                --count[size_t(pr)];
-            }
+            const int pr = unionRoot(piece, a0);
+            for (auto [x, y] : {std::make_pair(a0, a1), std::make_pair(b0, b1)})
+                if (unionLow(same, x, y)) --count[size_t(pr)];
         }
         r.setUVs(s, std::move(u), std::move(v));
         for (int fv = 0; fv < r.numFaceVertices(); ++fv) {
             int id = r.uvId(s, fv);
-            if (id >= 0) r.setCornerUV(s, fv, find(same, id));
+            if (id >= 0) r.setCornerUV(s, fv, unionRoot(same, id));
         }
         compactUVs(r, s);
         return true;
@@ -485,10 +469,6 @@ MStatus computeMapSew(Node& n, const Plug& p) {
         std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
         std::vector<int> parent(u.size());
         std::iota(parent.begin(), parent.end(), 0);
-        auto root = [&](int x) {
-            while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-            return x;
-        };
         for (int e = 0; e < r.numEdges(); ++e) {
             if (!sew[size_t(e)] || r.edgeFaces(e).size() != 2) continue;
             for (int vert : {r.edge(e).v0, r.edge(e).v1}) {
@@ -496,13 +476,12 @@ MStatus computeMapSew(Node& n, const Plug& p) {
                 if (cs.size() != 2) continue;
                 int x = r.uvId(s, cs[0]), y = r.uvId(s, cs[1]);
                 if (x < 0 || y < 0) continue;
-                x = root(x), y = root(y);
-                if (x != y) parent[size_t(std::max(x, y))] = std::min(x, y);
+                unionLow(parent, x, y);
             }
         }
         std::vector<double> su(u.size(), 0), sv(u.size(), 0), cnt(u.size(), 0);
         for (size_t k = 0; k < u.size(); ++k) {
-            int g = root(int(k));
+            int g = unionRoot(parent, int(k));
             su[size_t(g)] += u[k], sv[size_t(g)] += v[k], cnt[size_t(g)] += 1;
         }
         for (size_t k = 0; k < u.size(); ++k)
@@ -510,7 +489,7 @@ MStatus computeMapSew(Node& n, const Plug& p) {
         std::vector<int> ids = r.uvSet(s).fvIds;
         r.setUVs(s, std::move(u), std::move(v));
         for (int fv = 0; fv < r.numFaceVertices(); ++fv)
-            if (ids[size_t(fv)] >= 0) r.setCornerUV(s, fv, root(ids[size_t(fv)]));
+            if (ids[size_t(fv)] >= 0) r.setCornerUV(s, fv, unionRoot(parent, ids[size_t(fv)]));
         compactUVs(r, s);
         return true;
     });

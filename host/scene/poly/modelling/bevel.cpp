@@ -153,8 +153,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         return chain;
     };
     auto sine = [&](int fv) {
-        Vec3 u1 = unitTo(P, in.vertexOf(fv), in.prevOf(fv)), u2 = unitTo(P, in.vertexOf(fv), in.nextOf(fv));
-        return std::max(kMinSine, u1.cross(u2).length());
+        const int f = in.cornerFace[size_t(fv)];
+        return std::max(kMinSine, cornerSine(m, P, f, fv - m.faceOffset(f)));
     };
     auto addPt = [&](int v, const Vec3& dir, int fv) {
         pts.push_back(NewPoint{v, dir, fv});
@@ -410,46 +410,6 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<Strip> strips;
     std::vector<char> done(static_cast<size_t>(E), 0);
     const int uvSet = m.numUVSets() > 0 ? m.currentUVSet() : -1;
-    for (int v : order)
-        for (int c : fans[size_t(v)].corners) {
-            int e = in.outEdge(c);
-            if (!on[size_t(e)] || done[size_t(e)]) continue;
-            done[size_t(e)] = 1;
-            int f = in.cornerFace[size_t(c)];
-            int other = m.edgeFaces(e)[0] == f ? m.edgeFaces(e)[1] : m.edgeFaces(e)[0];
-            int wv = in.nextOf(c);
-            int oc = m.findCorner(other, v);
-            int ow = m.findCorner(other, wv), cw = m.findCorner(f, wv);
-            const std::vector<int> atV = endChain(ptOut[size_t(c)], ptIn[size_t(oc)]);
-            const std::vector<int> atW = endChain(ptIn[size_t(cw)], ptOut[size_t(ow)]);
-            if (atV.size() != size_t(segments) + 1 || atW.size() != size_t(segments) + 1) {
-                if (segments > 1 || atV.empty() || atW.empty()) {
-                    err = "the faces round bevelled edge " + std::to_string(e) + " do not meet as a simple fan";
-                    return false;
-                }
-            }
-            // Across a seam (or beside a face without UVs) the bevel's faces
-            // keep to one side's UVs, the lower-numbered face's, as the
-            // application does; elsewhere each side lends its own.
-            const bool mf = m.faceHasUVs(uvSet, f), mo = m.faceHasUVs(uvSet, other);
-            const bool seam = mf && mo && (m.uvId(uvSet, c) != m.uvId(uvSet, oc) || m.uvId(uvSet, cw) != m.uvId(uvSet, ow));
-            const int seamFace = seam ? std::min(f, other) : mf && !mo ? f : (mo && !mf ? other : -1);
-            // One face per segment, from this face's side to the other's.
-            for (int k = 0; k < segments; ++k) {
-                std::vector<int> vs, cs, v2, c2;
-                if (segments == 1) {
-                    for (size_t q = 0; q < atV.size(); ++q) vs.push_back(atV[q]), cs.push_back(q + 1 < atV.size() ? c : oc);
-                    for (size_t q = atW.size(); q-- > 0;) vs.push_back(atW[q]), cs.push_back(q + 1 < atW.size() ? cw : ow);
-                } else {
-                    vs = {atV[size_t(k)], atV[size_t(k + 1)], atW[size_t(k + 1)], atW[size_t(k)]};
-                    cs = {k == 0 ? c : oc, oc, ow, k == 0 ? cw : ow};
-                }
-                for (size_t q = 0; q < vs.size(); ++q)
-                    if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
-                if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
-                if (v2.size() >= 3) strips.push_back({std::move(v2), std::move(c2), seamFace});
-            }
-        }
     // A face round a vertex takes each corner's UV from its own face where
     // they all share one UV there; across a seam, or beside a face without
     // UVs, it keeps to the lowest-numbered mapped face's UVs.
@@ -469,6 +429,44 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         return one ? -1 : lowest;
     };
+    for (int v : order)
+        for (int c : fans[size_t(v)].corners) {
+            int e = in.outEdge(c);
+            if (!on[size_t(e)] || done[size_t(e)]) continue;
+            done[size_t(e)] = 1;
+            int f = in.cornerFace[size_t(c)];
+            int other = m.edgeFaces(e)[0] == f ? m.edgeFaces(e)[1] : m.edgeFaces(e)[0];
+            int wv = in.nextOf(c);
+            int oc = m.findCorner(other, v);
+            int ow = m.findCorner(other, wv), cw = m.findCorner(f, wv);
+            const std::vector<int> atV = endChain(ptOut[size_t(c)], ptIn[size_t(oc)]);
+            const std::vector<int> atW = endChain(ptIn[size_t(cw)], ptOut[size_t(ow)]);
+            if (atV.size() != size_t(segments) + 1 || atW.size() != size_t(segments) + 1) {
+                if (segments > 1 || atV.empty() || atW.empty()) {
+                    err = "the faces round bevelled edge " + std::to_string(e) + " do not meet as a simple fan";
+                    return false;
+                }
+            }
+            // Across a seam (at either end) or beside a face without UVs the
+            // bevel's faces keep to one side's UVs, the lower-numbered
+            // face's, as the application does; elsewhere each side lends its own.
+            const int seamFace = std::max(vertexUVFace({c, oc}), vertexUVFace({cw, ow}));
+            // One face per segment, from this face's side to the other's.
+            for (int k = 0; k < segments; ++k) {
+                std::vector<int> vs, cs, v2, c2;
+                if (segments == 1) {
+                    for (size_t q = 0; q < atV.size(); ++q) vs.push_back(atV[q]), cs.push_back(q + 1 < atV.size() ? c : oc);
+                    for (size_t q = atW.size(); q-- > 0;) vs.push_back(atW[q]), cs.push_back(q + 1 < atW.size() ? cw : ow);
+                } else {
+                    vs = {atV[size_t(k)], atV[size_t(k + 1)], atW[size_t(k + 1)], atW[size_t(k)]};
+                    cs = {k == 0 ? c : oc, oc, ow, k == 0 ? cw : ow};
+                }
+                for (size_t q = 0; q < vs.size(); ++q)
+                    if (v2.empty() || v2.back() != idOf(vs[q])) v2.push_back(idOf(vs[q])), c2.push_back(cs[q]);
+                if (v2.size() > 1 && v2.front() == v2.back()) v2.pop_back(), c2.pop_back();
+                if (v2.size() >= 3) strips.push_back({std::move(v2), std::move(c2), seamFace});
+            }
+        }
     // The old faces, each corner on its pieces. One that starts on a
     // bevelled vertex at the border starts a corner earlier.
     std::vector<int> firstCorner(static_cast<size_t>(F), 0);

@@ -65,18 +65,11 @@ bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan)
     return fan.corners.size() == cornersAtV.size();
 }
 
-namespace {
-
-// The sine of face f's corner on v (0 where an edge there has no length).
-double cornerSine(const Mesh& m, const std::vector<Vec3>& P, int f, int v) {
-    const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
-    const Vec3 at = P[size_t(v)];
-    const Vec3 a = (P[size_t(m.faceVertex(f, (i + c - 1) % c))] - at).normal();
-    const Vec3 b = (P[size_t(m.faceVertex(f, (i + 1) % c))] - at).normal();
+double cornerSine(const Mesh& m, const std::vector<Vec3>& P, int f, int i) {
+    const int c = m.faceCount(f), v = m.faceVertex(f, i);
+    const Vec3 a = unitTo(P, v, m.faceVertex(f, (i + c - 1) % c)), b = unitTo(P, v, m.faceVertex(f, (i + 1) % c));
     return a.cross(b).length();
 }
-
-}  // namespace
 
 double DrawBack::across(const Mesh& m, int e, int v, int f) const {
     const size_t end = m.edge(e).v0 == v ? 0 : 1, k = m.edgeFaces(e)[0] == f ? 0 : 1;
@@ -117,7 +110,7 @@ DrawBack drawBack(const Mesh& m, const std::vector<char>& on, const std::vector<
         const int out = m.faceEdge(f, i), inward = m.faceEdge(f, (i + c - 1) % c);
         const int other = out == e ? inward : out;
         if (on[size_t(other)]) return 1.0;
-        const double s = cornerSine(m, P, f, v);
+        const double s = cornerSine(m, P, f, i);
         return s < kSharpSine ? std::max(kMinSine, s) : 1.0;
     };
     for (int e = 0; e < E; ++e) {
@@ -153,8 +146,7 @@ Vec3 cornerDir(const Mesh& m, const std::vector<Vec3>& P, int f, int v, double s
     const int c = m.faceCount(f), i = m.findCorner(f, v) - m.faceOffset(f);
     const int prev = m.faceVertex(f, (i + c - 1) % c), next = m.faceVertex(f, (i + 1) % c);
     const Vec3 at = P[size_t(v)], u1 = unitTo(P, v, prev), u2 = unitTo(P, v, next);
-    const Vec3 n = u2.cross(u1);
-    const double s = n.length();
+    const double s = cornerSine(m, P, f, i);
     const Vec3 dir = (u1 * sOut + u2 * sIn) * (1 / std::max(kMinSine, s));
     if (c != 4 || s >= kSharpSine || !(s > 1e-9) || !(sIn > 0 && sOut > 0)) return dir;
     // A quad's corner that runs almost straight on gives its point no plane
@@ -164,7 +156,7 @@ Vec3 cornerDir(const Mesh& m, const std::vector<Vec3>& P, int f, int v, double s
     const int opp = m.faceVertex(f, (i + 2) % c);
     const bool viaCorner = (P[size_t(v)] - P[size_t(opp)]).length() < (P[size_t(prev)] - P[size_t(next)]).length();
     const Vec3 tn = viaCorner ? (P[size_t(next)] - at).cross(P[size_t(opp)] - at) : (P[size_t(next)] - at).cross(P[size_t(prev)] - at);
-    const Vec3 un = n * (1 / s);
+    const Vec3 un = u2.cross(u1) * (1 / s);
     const double along = un.dot(tn);
     if (!(std::fabs(along) > 1e-9 * tn.length())) return dir;
     return dir - un * (dir.dot(tn) / along);

@@ -71,6 +71,8 @@ struct BevelInput {
 bool makeFan(const BevelInput& in, const std::vector<int>& cornersAtV, Fan& fan);
 
 inline Vec3 unitTo(const std::vector<Vec3>& P, int from, int to) { return (P[size_t(to)] - P[size_t(from)]).normal(); }
+// The sine of corner i of face f (0 where an edge there has no length).
+double cornerSine(const Mesh& m, const std::vector<Vec3>& P, int f, int i);
 
 // A new point: where it starts and how far it moves per unit of width;
 // or, between segments, a step along the profile from piece `from` to

@@ -236,19 +236,30 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             if (!r.addFaceFromVertices({lo[j], lo[i], hi[i], hi[j]}, false, &err)) return false;
         }
     // Each strip's UVs run from its A edge's face to its B edge's face.
+    // Per strip, the corners at its start (i) and end (j) on the faces
+    // beyond its A and B edges.
+    struct Ends {
+        int ai, aj, bi, bj;
+    };
+    std::vector<Ends> ends(strips);
+    for (size_t k = 0; k < strips; ++k) {
+        const size_t i = k, j = (k + 1) % n1;
+        const int ea = m.findEdge(va[i], va[j]), eb = m.findEdge(vb[partner[i]], vb[partner[j]]);
+        ends[k] = {modelling::cornerAcross(m, ea, -1, va[i]), modelling::cornerAcross(m, ea, -1, va[j]),
+                   modelling::cornerAcross(m, eb, -1, vb[partner[i]]), modelling::cornerAcross(m, eb, -1, vb[partner[j]])};
+    }
     std::vector<std::vector<modelling::CornerBlend>> uvs;
+    uvs.reserve(size_t(rows + 1) * strips);
     for (int row = 0; row <= rows; ++row)
         for (size_t k = 0; k < strips; ++k) {
-            const size_t i = k, j = (k + 1) % n1;
-            const int ea = m.findEdge(va[i], va[j]), eb = m.findEdge(vb[partner[i]], vb[partner[j]]);
-            auto at = [&](size_t x, int level) {
+            auto at = [&](int fa, int fb, int level) {
                 const double t = double(level) / double(rows + 1);
-                const int fa = modelling::cornerAcross(m, ea, -1, va[x]), fb = modelling::cornerAcross(m, eb, -1, vb[partner[x]]);
                 if (level == 0) return modelling::CornerBlend{{fa, 1.0}};
                 if (level == rows + 1) return modelling::CornerBlend{{fb, 1.0}};
                 return modelling::CornerBlend{{fa, 1 - t}, {fb, t}};
             };
-            uvs.push_back({at(j, row), at(i, row), at(i, row + 1), at(j, row + 1)});
+            const Ends& e = ends[k];
+            uvs.push_back({at(e.aj, e.bj, row), at(e.ai, e.bi, row), at(e.ai, e.bi, row + 1), at(e.aj, e.bj, row + 1)});
         }
     modelling::uvsFromCorners(r, firstFace, uvs);
     const double smoothing = number(n, "smoothingAngle", 30.0 * kPi / 180.0);

@@ -1,7 +1,6 @@
 // The components a modelling node is asked to work on.
 #include "scene/poly/modelling/modelling.h"
 
-#include <cmath>
 #include <unordered_map>
 
 namespace host::scene::modelling {
@@ -50,15 +49,7 @@ void uvsFromCorners(Mesh& r, int first, const std::vector<std::vector<CornerBlen
                 }
                 double u = 0, v = 0;
                 for (auto [fv, w] : c) u += w * U[size_t(r.uvId(s, fv))], v += w * V[size_t(r.uvId(s, fv))];
-                std::vector<int>& there = made[r.faceVertex(f, i)];
-                int id = -1;
-                for (int t : there)
-                    if (std::fabs(U[size_t(t)] - u) <= 1e-6 && std::fabs(V[size_t(t)] - v) <= 1e-6) id = t;
-                if (id < 0) {
-                    U.push_back(float(u)), V.push_back(float(v));
-                    there.push_back(id = int(U.size()) - 1);
-                }
-                ids.emplace_back(r.faceOffset(f) + i, id);
+                ids.emplace_back(r.faceOffset(f) + i, uvOnVertex(made[r.faceVertex(f, i)], U, V, u, v));
             }
         }
         r.setUVs(s, std::move(U), std::move(V));

@@ -4,6 +4,7 @@
 // editable mesh of topology.h. Their install functions are called from
 // installHistoryTypes.
 #include "scene/poly/history_common.h"
+#include "scene/poly/modelling/rebuild.h"
 #include "scene/poly/topology.h"
 
 #include <string>
@@ -33,7 +34,6 @@ std::vector<int> listedOrWarn(Node& n, const char* kind, int count);
 // One source with weight one lends its UV; otherwise the corner gets a new
 // UV blended from theirs (corners on one vertex with equal values share
 // it). In a set where a source has no UV the face stays unmapped.
-using CornerBlend = std::vector<std::pair<int, double>>;
 void uvsFromCorners(Mesh& r, int first, const std::vector<std::vector<CornerBlend>>& src);
 // The face-vertex of face f at vertex v of the face across edge e from f
 // (the lowest other face), or -1.

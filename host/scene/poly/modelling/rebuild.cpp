@@ -8,6 +8,14 @@ namespace host::scene::modelling {
 
 using namespace histeval;
 
+int uvOnVertex(std::vector<int>& made, std::vector<float>& U, std::vector<float>& V, double u, double v) {
+    for (int id : made)
+        if (std::fabs(U[size_t(id)] - u) <= 1e-6 && std::fabs(V[size_t(id)] - v) <= 1e-6) return id;
+    U.push_back(float(u)), V.push_back(float(v));
+    made.push_back(int(U.size()) - 1);
+    return made.back();
+}
+
 void Rebuild::startFrom(const Mesh& m) {
     points = m.points();
     edges = m.edges();
@@ -70,13 +78,15 @@ void Rebuild::blendNewPoints(const Mesh& m, const std::vector<Vec3>& P, const st
             for (int j = 0; j < k; ++j) poly.push_back(P[size_t(m.faceVertex(sf, j))]);
             Vec3 x = moved ? at[size_t(p)] : P[size_t(m.faceVertexList()[size_t(c)])];
             // A point across the face's edge comes into its plane first.
-            Vec3 nrm = newell(P, std::vector<int>(m.faceVertexList().begin() + o, m.faceVertexList().begin() + o + k));
-            if (own >= 0 && cornerFace[size_t(c)] != own && nrm.length() > 0) {
-                nrm = nrm * (1.0 / nrm.length());
-                x = x - nrm * (x - poly[0]).dot(nrm);
+            if (own >= 0 && cornerFace[size_t(c)] != own) {
+                Vec3 nrm = newell(poly);
+                if (nrm.length() > 0) {
+                    nrm = nrm * (1.0 / nrm.length());
+                    x = x - nrm * (x - poly[0]).dot(nrm);
+                }
             }
             const std::vector<double> w = meanValueWeights(poly, x);
-            Weights ws;
+            CornerBlend ws;
             for (int j = 0; j < k; ++j)
                 if (w[size_t(j)] != 0) ws.emplace_back(o + j, w[size_t(j)]);
             blendUV(int(f), int(i), std::move(ws));
@@ -107,6 +117,19 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
             return false;
         }
     }
+    // Each corner's blend and fixed value (or none), looked up once.
+    std::vector<const CornerBlend*> blendOf;
+    std::vector<const std::pair<double, double>*> fixedOf;
+    if (m.numUVSets() > 0) {
+        blendOf.reserve(size_t(out.numFaceVertices())), fixedOf.reserve(size_t(out.numFaceVertices()));
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (size_t i = 0; i < corners[f].size(); ++i) {
+                auto b = blends_.find(cornerKey(int(f), int(i)));
+                auto fx = fixed_.find(cornerKey(int(f), int(i)));
+                blendOf.push_back(b == blends_.end() ? nullptr : &b->second);
+                fixedOf.push_back(fx == fixed_.end() ? nullptr : &fx->second);
+            }
+    }
     for (int s = 0; s < m.numUVSets(); ++s) {
         const MeshUVSet& set = m.uvSet(s);
         int os = s == 0 ? 0 : out.createUVSet(set.name);
@@ -115,25 +138,19 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
         // New UVs made so far on each vertex: copies by source UV, blends by value.
         std::unordered_map<uint64_t, int> copies;
         std::unordered_map<int, std::vector<int>> blended;
-        auto blendAt = [&](int vert, double u, double v) {
-            std::vector<int>& ids = blended[vert];
-            for (int id : ids)
-                if (std::fabs(U[size_t(id)] - u) <= 1e-6 && std::fabs(V[size_t(id)] - v) <= 1e-6) return id;
-            U.push_back(float(u)), V.push_back(float(v));
-            ids.push_back(int(U.size()) - 1);
-            return ids.back();
-        };
+        auto blendAt = [&](int vert, double u, double v) { return uvOnVertex(blended[vert], U, V, u, v); };
         std::vector<int> ids;  // per output corner, -1 for a face left unmapped
         ids.reserve(size_t(out.numFaceVertices()));
         for (size_t f = 0; f < faces.size(); ++f) {
+            const size_t fo = ids.size();  // the face's first corner
             bool all = true;
             for (size_t i = 0; i < corners[f].size(); ++i) {
-                auto b = blends_.find(cornerKey(int(f), int(i)));
-                if (b == blends_.end()) {
+                const CornerBlend* b = blendOf[fo + i];
+                if (!b) {
                     all = all && corners[f][i] >= 0 && m.uvId(s, corners[f][i]) >= 0;
                     continue;
                 }
-                for (auto [c, w] : b->second) all = all && m.uvId(s, c) >= 0;
+                for (auto [c, w] : *b) all = all && m.uvId(s, c) >= 0;
             }
             for (size_t i = 0; i < corners[f].size(); ++i) {
                 if (!all) {
@@ -141,13 +158,12 @@ bool Rebuild::finish(const Mesh& m, Mesh& out, std::string& err) {
                     continue;
                 }
                 const int vert = faces[f][i], old = corners[f][i] >= 0 ? m.uvId(s, corners[f][i]) : -1;
-                auto b = blends_.find(cornerKey(int(f), int(i)));
-                auto fx = fixed_.find(cornerKey(int(f), int(i)));
-                if (fx != fixed_.end()) {
-                    ids.push_back(blendAt(vert, fx->second.first, fx->second.second));
-                } else if (b != blends_.end()) {
+                const CornerBlend* b = blendOf[fo + i];
+                if (const auto* fx = fixedOf[fo + i]) {
+                    ids.push_back(blendAt(vert, fx->first, fx->second));
+                } else if (b) {
                     double u = 0, v = 0;
-                    for (auto [c, w] : b->second) {
+                    for (auto [c, w] : *b) {
                         const int id = m.uvId(s, c);
                         u += w * set.u[size_t(id)], v += w * set.v[size_t(id)];
                     }
@@ -212,11 +228,7 @@ std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec
     const size_t n = corners.size();
     std::vector<double> w(n, 0.0);
     if (n == 0) return w;
-    Vec3 nrm;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 &a = corners[i], &b = corners[(i + 1) % n];
-        nrm += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-    }
+    const Vec3 nrm = newell(corners);
     std::vector<Vec3> d(n);
     std::vector<double> r(n), tanHalf(n);
     for (size_t i = 0; i < n; ++i) {
@@ -251,6 +263,15 @@ std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec
     }
     for (double& x : w) x /= sum;
     return w;
+}
+
+Vec3 newell(const std::vector<Vec3>& corners) {
+    Vec3 n;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Vec3 &a = corners[i], &b = corners[(i + 1) % corners.size()];
+        n += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+    }
+    return n;
 }
 
 Vec3 newell(const std::vector<Vec3>& P, const std::vector<int>& verts) {

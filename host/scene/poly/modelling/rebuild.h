@@ -18,6 +18,13 @@ namespace host::scene::modelling {
 using meshgeom::Vec3;
 using meshgeom::Vec3f;
 
+// Source face-vertices and their weights, for one new corner's UV.
+using CornerBlend = std::vector<std::pair<int, double>>;
+
+// The UV of value (u, v) among `made`, the new UVs so far on one vertex;
+// added to U, V (and `made`) when none there is within 1e-6 of it.
+int uvOnVertex(std::vector<int>& made, std::vector<float>& U, std::vector<float>& V, double u, double v);
+
 struct Rebuild {
     std::vector<Vec3f> points;
     std::vector<MeshEdge> edges;            // output order
@@ -42,11 +49,9 @@ struct Rebuild {
         faces.push_back(std::move(verts));
         corners.push_back(std::move(srcCorners));
     }
-    // Source corners and their weights.
-    using Weights = std::vector<std::pair<int, double>>;
     // The UV of corner i of face f made anew from the source's UVs at
     // those corners; corners on one vertex with equal UVs share it.
-    void blendUV(int f, int i, Weights w) { blends_[cornerKey(f, i)] = std::move(w); }
+    void blendUV(int f, int i, CornerBlend w) { blends_[cornerKey(f, i)] = std::move(w); }
     // A new UV of the given value at corner i of face f (where the face's
     // source corners are mapped); shared like a blend.
     void fixedUV(int f, int i, double u, double v) { fixed_[cornerKey(f, i)] = {u, v}; }
@@ -59,7 +64,7 @@ struct Rebuild {
     // set `set`): but a corner whose own face has that face's UV at the
     // old vertex goes by its own face.
     void blendNewPoints(const Mesh& src, const std::vector<Vec3>& P, const std::vector<int>& cornerFace, int first,
-                        const std::vector<Vec3>& at, const std::vector<int>& uvFace = {}, int set = -1);
+                        const std::vector<Vec3>& at, const std::vector<int>& uvFace, int set);
     // Corners on vertices numbered from here on (without a blend) take a
     // copy of their source corner's UV, one per vertex and source UV.
     int freshFrom = std::numeric_limits<int>::max();
@@ -74,7 +79,7 @@ private:
     }
     static uint64_t cornerKey(int f, int i) { return (uint64_t(uint32_t(f)) << 32) | uint32_t(i); }
     std::unordered_map<uint64_t, int> index_;
-    std::unordered_map<uint64_t, Weights> blends_;  // by (face, corner)
+    std::unordered_map<uint64_t, CornerBlend> blends_;  // by (face, corner)
     std::unordered_map<uint64_t, std::pair<double, double>> fixed_;
 };
 
@@ -83,7 +88,9 @@ std::vector<Vec3> pointsThrough(const Mesh& m, const Matrix4& w);
 // Mean value weights of x in the polygon (in its plane), summing to one;
 // a point on a side goes by that side alone.
 std::vector<double> meanValueWeights(const std::vector<Vec3>& corners, const Vec3& x);
-// Newell normal of a polygon (not normalised).
+// Newell normal of a polygon (not normalised), by its corners or by
+// vertex ids into P.
+Vec3 newell(const std::vector<Vec3>& corners);
 Vec3 newell(const std::vector<Vec3>& P, const std::vector<int>& verts);
 // The node's inputMatrix when worldSpace is on, else identity.
 Matrix4 workSpace(Node& n);

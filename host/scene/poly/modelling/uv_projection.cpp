@@ -33,6 +33,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 enum class Shape { kCylinder, kSphere };
 
+// projectionScale's defaults (U in degrees; V a height for a cylinder,
+// degrees for a sphere): while they stand, the sweeps set the projection.
+constexpr double kScaleU = 180, kCylScaleV = 1, kSphScaleV = 90;
+
 bool curvedProjection(Node& n, Shape shape, const Mesh& m, Mesh& r, std::string& err) {
     r = m;
     int s = projectionSet(n, r);
@@ -40,7 +44,7 @@ bool curvedProjection(Node& n, Shape shape, const Mesh& m, Mesh& r, std::string&
     double sweepU = num(n, "projectionHorizontalSweep");
     double span = shape == Shape::kCylinder ? num(n, "projectionHeight") : num(n, "projectionVerticalSweep");
     const double su = num(n, "projectionScaleU"), sv = num(n, "projectionScaleV");
-    if (su != 180 || sv != (shape == Shape::kCylinder ? 1 : 90)) {
+    if (su != kScaleU || sv != (shape == Shape::kCylinder ? kCylScaleV : kSphScaleV)) {
         sweepU = su * kPi / 180;
         span = shape == Shape::kCylinder ? sv : sv * kPi / 180;
     }
@@ -118,10 +122,6 @@ std::vector<std::vector<int>> uvPieces(const Mesh& m, int s, const std::vector<c
     const MeshUVSet& set = m.uvSet(s);
     std::vector<int> parent(set.u.size());
     std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
     std::vector<char> used(set.u.size(), 0);
     for (int f = 0; f < m.numFaces(); ++f) {
         if (!faces[size_t(f)] || !m.faceHasUVs(s, f)) continue;
@@ -129,15 +129,14 @@ std::vector<std::vector<int>> uvPieces(const Mesh& m, int s, const std::vector<c
         for (int i = 0; i < m.faceCount(f); ++i) {
             int id = m.uvId(s, m.faceOffset(f) + i);
             used[size_t(id)] = 1;
-            int a = root(first), b = root(id);
-            if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+            unionLow(parent, first, id);
         }
     }
     std::vector<int> slot(set.u.size(), -1);
     std::vector<std::vector<int>> pieces;
     for (size_t id = 0; id < set.u.size(); ++id) {
         if (!used[id]) continue;
-        int g = root(int(id));
+        int g = unionRoot(parent, int(id));
         if (slot[size_t(g)] < 0) slot[size_t(g)] = int(pieces.size()), pieces.emplace_back();
         pieces[size_t(slot[size_t(g)])].push_back(int(id));
     }
@@ -172,17 +171,11 @@ bool autoProjection(Node& n, const Mesh& m, Mesh& r, std::string& err) {
     // A face's corners share a vertex's UV only with faces of its piece.
     std::vector<int> parent(size_t(r.numFaces()));
     std::iota(parent.begin(), parent.end(), 0);
-    auto root = [&](int x) {
-        while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
-        return x;
-    };
     for (int e = 0; e < r.numEdges(); ++e) {
         const std::vector<int>& fs = r.edgeFaces(e);
         for (size_t k = 1; k < fs.size(); ++k)
-            if (faces[size_t(fs[0])] && faces[size_t(fs[k])] && plane[size_t(fs[0])] == plane[size_t(fs[k])]) {
-                int a = root(fs[0]), b = root(fs[k]);
-                if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
+            if (faces[size_t(fs[0])] && faces[size_t(fs[k])] && plane[size_t(fs[0])] == plane[size_t(fs[k])])
+                unionLow(parent, fs[0], fs[k]);
     }
     if (!assignProjectedUVs(r, s, faces, [&](int f, int v, double& uu, double& vv) {
             const Vec3 d = dirs[size_t(plane[size_t(f)])];
@@ -191,7 +184,7 @@ bool autoProjection(Node& n, const Mesh& m, Mesh& r, std::string& err) {
             Vec3 right = up.cross(d);
             Vec3 p = r.points()[size_t(v)].d();
             uu = p.dot(right), vv = p.dot(up);
-            return root(f);
+            return unionRoot(parent, f);
         }, err))
         return false;
     std::vector<float> u = r.uvSet(s).u, v = r.uvSet(s).v;
@@ -243,11 +236,11 @@ void installProjectionTypes(Scene& s) {
     mod("polyCylProj", MFn::kPolyCylProj, 0x50435052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kCylinder, m, r, e); }),
         frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), dist("projectionHeight", "ph", 1),
-                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 1)}));
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", kScaleU, kCylScaleV)}));
     mod("polySphProj", MFn::kPolySphProj, 0x50535052,
         modifier([](Node& n, const Mesh& m, Mesh& r, std::string& e) { return curvedProjection(n, Shape::kSphere, m, r, e); }),
         frameAttrs({angle("projectionHorizontalSweep", "phs", kPi), angle("projectionVerticalSweep", "pvs", kPi / 2),
-                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", 180, 90)}));
+                    double2("projectionScale", "ps", "projectionScaleU", "psu", "projectionScaleV", "psv", kScaleU, kSphScaleV)}));
     mod("polyAutoProj", MFn::kPolyAutoProj, 0x50415052, modifier(autoProjection),
         {lng("planes", "p", 6), makeEnum("layout", "l", {{"Overlap", 0}, {"Along U", 1}, {"Into Square", 2}, {"Tile", 3}}, 2),
          makeEnum("optimize", "o", {{"Faster", 0}, {"Less Distortion", 1}}, 1), dbl("percentageSpace", "ps"),

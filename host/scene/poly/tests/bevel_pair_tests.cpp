@@ -5,8 +5,6 @@
 #include "poly_fixture.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -23,33 +21,17 @@ class BevellingPairs : public Poly {};
 TEST_F(BevellingPairs, BevelNumberingMatchesTheApplication) {
     ok("file -f -o \"" + kPairs + "mj_PineTree.ma\";");
     Mesh m = mesh("Tree1Shape");
-    std::ifstream in(kPairs + "mj_PineTree.obj");
-    ASSERT_TRUE(in.good());
     std::vector<Vec3> pts;
     std::vector<std::vector<int>> faces;
-    int base = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream ls(line);
-        std::string tag;
-        ls >> tag;
-        if (tag == "v") {
-            Vec3 p;
-            ls >> p.x >> p.y >> p.z;
-            pts.push_back(p);
-        } else if (tag == "g" && line.find("Tree1") != std::string::npos) {
-            base = int(pts.size()) - m.numVertices();
-        } else if (tag == "f") {
-            faces.emplace_back();
-            for (std::string c; ls >> c;) faces.back().push_back(std::stoi(c) - 1 - base);
-        }
-    }
-    ASSERT_EQ(int(pts.size()) - base, m.numVertices());
+    int count = 0;
+    ASSERT_TRUE(modelling_test::objVertices(kPairs + "mj_PineTree.obj", "Tree1", pts, count, &faces));
+    ASSERT_EQ(int(pts.size()), m.numVertices());
     ASSERT_EQ(int(faces.size()), m.numFaces());
     for (int f = 0; f < m.numFaces(); ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
     host::scene::Matrix4 w = host::scene::cmds::worldMatrix(host::scene::scene().find("Tree1"));
     int close = 0;
     for (int v = 0; v < m.numVertices(); ++v) {
-        double d = (host::scene::histeval::apply(w, m.points()[size_t(v)].d()) - pts[size_t(base + v)]).length();
+        double d = (host::scene::histeval::apply(w, m.points()[size_t(v)].d()) - pts[size_t(v)]).length();
         EXPECT_LT(d, 0.02) << "vertex " << v;
         close += d < 2e-3;
     }
@@ -88,7 +70,8 @@ TEST_F(BevellingPairs, BevelChainEndsMatchTheApplication) {
     EXPECT_EQ(m.numFaces(), 318);
     std::vector<Vec3> obj;
     std::vector<std::vector<int>> objFaces;
-    ASSERT_TRUE(modelling_test::objFaceVertices(kPairs + "bm_SkiiBall.obj", "pPlane1", obj, objFaces));
+    int objCount = 0;
+    ASSERT_TRUE(modelling_test::objVertices(kPairs + "bm_SkiiBall.obj", "pPlane1", obj, objCount, &objFaces));
     ASSERT_GT(obj.size(), 302u);
     ASSERT_GT(objFaces.size(), 91u);
     auto ours = [](int k) { return k == 0 ? 0 : k < 8 ? k + 1 : k + 2; };

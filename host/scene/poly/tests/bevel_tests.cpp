@@ -1,7 +1,6 @@
 // polyBevel on small meshes worked out by hand (widths, segments, corners,
 // merging, numbering); bevel_pair_tests.cpp holds its numbering against
 // what the modelling application exported from real scenes.
-#include "modelling_fixture.h"
 #include "poly_fixture.h"
 
 #include <algorithm>

@@ -19,14 +19,19 @@ namespace modelling_test {
 using host::scene::meshgeom::Vec3;
 
 // The vertices an OBJ file lists for object `name` (one of the names on its
-// "g" line): those of the "g default" block before it.
-inline bool objVertices(const std::string& path, const std::string& name, std::vector<Vec3>& out, int& faces) {
+// "g" line): those of the "g default" block before it; the object's face
+// count and, when asked, its faces (vertex numbers within the object, in
+// the file's order).
+inline bool objVertices(const std::string& path, const std::string& name, std::vector<Vec3>& out, int& faces,
+                        std::vector<std::vector<int>>* faceVerts = nullptr) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
     std::vector<Vec3> block;
     bool inside = false, found = false;
+    int seen = 0, before = 0;  // v lines so far, and before the object's block
     faces = 0;
+    if (faceVerts) faceVerts->clear();
     while (std::getline(in, line)) {
         if (line.rfind("v ", 0) == 0) {
             if (inside) break;
@@ -34,6 +39,7 @@ inline bool objVertices(const std::string& path, const std::string& name, std::v
             Vec3 p;
             s >> p.x >> p.y >> p.z;
             block.push_back(p);
+            ++seen;
         } else if (line.rfind("g ", 0) == 0) {
             if (inside) break;
             std::istringstream s(line.substr(2));
@@ -43,45 +49,19 @@ inline bool objVertices(const std::string& path, const std::string& name, std::v
             if (match) {
                 inside = found = true;
                 out = block;
+                before = seen - int(block.size());
             } else if (line == "g default" || line == "g default\r") {
                 block.clear();
             }
         } else if (inside && line.rfind("f ", 0) == 0) {
             ++faces;
+            if (!faceVerts) continue;
+            std::istringstream s(line.substr(2));
+            faceVerts->emplace_back();
+            for (std::string c; s >> c;) faceVerts->back().push_back(std::stoi(c.substr(0, c.find('/'))) - 1 - before);
         }
     }
     return found;
-}
-
-// The vertices and faces (vertex numbers within the object, in the
-// file's order) an OBJ lists for object `name`.
-inline bool objFaceVertices(const std::string& path, const std::string& name, std::vector<Vec3>& points,
-                            std::vector<std::vector<int>>& faces) {
-    int count = 0;
-    if (!objVertices(path, name, points, count)) return false;
-    std::ifstream in(path);
-    std::string line;
-    int before = 0, seen = 0;  // v lines before the object's block, and so far
-    bool inside = false;
-    faces.clear();
-    while (std::getline(in, line)) {
-        if (line.rfind("v ", 0) == 0) {
-            if (inside) break;
-            ++seen;
-        } else if (line.rfind("g ", 0) == 0) {
-            if (inside) break;
-            std::istringstream s(line.substr(2));
-            std::string tok;
-            bool match = false;
-            while (s >> tok) match = match || tok == name;
-            if (match) inside = true, before = seen - int(points.size());
-        } else if (inside && line.rfind("f ", 0) == 0) {
-            std::istringstream s(line.substr(2));
-            faces.emplace_back();
-            for (std::string c; s >> c;) faces.back().push_back(std::stoi(c.substr(0, c.find('/'))) - 1 - before);
-        }
-    }
-    return inside;
 }
 
 // Same counts and (unless `countsOnly`), order-free, the same world
