@@ -166,6 +166,16 @@ void EditMesh::hook(int f) {
     for (size_t i = 0; i < C.size(); ++i) addUse(C[i].edge, f, int(i));
 }
 
+void EditMesh::dropVertexBetween(int v, int far, int keep, int gone) {
+    Edge& k = edges[size_t(keep)];
+    if (k.v0 == v) k.v0 = far;
+    else k.v1 = far;
+    edges[size_t(gone)].dead = true;
+    replaceVertexEdge(far, gone, keep);
+    vertexEdges_[size_t(v)].clear();
+    deadVertex[size_t(v)] = 1;
+}
+
 void EditMesh::replaceVertexEdge(int v, int from, int to) {
     for (int& e : vertexEdges_[size_t(v)])
         if (e == from) e = to;
@@ -326,13 +336,7 @@ bool EditMesh::dissolveVertex(int v) {
         C[size_t((i + n - 1) % n)].edge = keep;
         C.erase(C.begin() + i);
     }
-    Edge& k = edges[size_t(keep)];
-    if (k.v0 == v) k.v0 = far;
-    else k.v1 = far;
-    edges[size_t(gone)].dead = true;
-    replaceVertexEdge(far, gone, keep);
-    vertexEdges_[size_t(v)].clear();
-    deadVertex[size_t(v)] = 1;
+    dropVertexBetween(v, far, keep, gone);
     for (int f : fs) hook(f);
     return true;
 }

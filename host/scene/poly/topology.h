@@ -145,6 +145,9 @@ private:
     void unhook(int f);  // drops the uses of face f (before its corners change)
     void hook(int f);    // records them again
     void replaceVertexEdge(int v, int from, int to);
+    // Vertex v of two edges goes: `keep` runs on to `far` in its place and
+    // `gone` dies.
+    void dropVertexBetween(int v, int far, int keep, int gone);
 
     int nUV_ = 0, nCol_ = 0;
     std::vector<std::vector<EdgeUse>> uses_;

@@ -196,13 +196,7 @@ void EditMesh::dissolveVertices(const std::vector<int>& vs) {
             K.push_back(EdgeUse{f, -1});  // corners are numbered again below
         }
         uses_[size_t(gone)].clear();
-        Edge& k = edges[size_t(keep)];
-        if (k.v0 == v) k.v0 = far;
-        else k.v1 = far;
-        edges[size_t(gone)].dead = true;
-        replaceVertexEdge(far, gone, keep);
-        vertexEdges_[size_t(v)].clear();
-        deadVertex[size_t(v)] = 1;
+        dropVertexBetween(v, far, keep, gone);
         keepOf[size_t(v)] = keep;
         when[size_t(v)] = t++;
     }
