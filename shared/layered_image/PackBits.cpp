@@ -100,8 +100,16 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
                     const std::size_t n = ones == 0xffffu ? 16 : std::size_t(__builtin_ctz(~ones));
                     produced += n;
                     i += 2 * n;
-                    if (n < 16)
-                        break;
+                    if (n < 16) {
+                        // A short run among them (equal neighbours in noise):
+                        // one store, and the literals go on in bulk.
+                        const std::uint32_t r = in[i];
+                        if (r < 249u || produced + kShort > width)
+                            break;
+                        store64(out + produced, std::uint64_t(in[i + 1]) * 0x0101010101010101ull);
+                        produced += 257u - r;
+                        i += 2;
+                    }
                 }
 #endif
             }
