@@ -3,6 +3,8 @@
 #include "files/ma_reader.h"
 
 #include "files/ma_bulk.h"
+#include "files/ma_chars.h"
+#include "files/ma_dag_names.h"
 #include "files/ma_writer.h"
 #include "mel/impl.h"
 #include "mel/interpreter.h"
@@ -23,10 +25,6 @@
 #include <sstream>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace host::files {
 
 namespace {
@@ -38,25 +36,6 @@ constexpr int kMaxNesting = 64;
 constexpr unsigned long long kMaxStatementsPerFile = 200000;
 constexpr std::size_t kMaxMelString = std::size_t(1) << 24;
 constexpr long long kMaxMelArrayIndex = 1LL << 20;
-
-bool identStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
-bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-// What a character does to an unquoted word: part of it, ends it (space,
-// ';', '`', '"', '}', ')') or makes the file binary (other control bytes).
-// classify64 below spells this table and kPlainStart out again in vector
-// compares: change the three together.
-enum : unsigned char { kInWord = 0, kEndsWord = 1, kBinary = 2 };
-struct WordCharTable {
-    unsigned char c[256];
-    constexpr WordCharTable() : c() {
-        for (int i = 0; i < 256; ++i) c[i] = (i < 0x20 || i == 0x7f) ? kBinary : kInWord;
-        for (unsigned char e : {' ', '\t', '\r', '\n', '\f', '\v', ';', '`', '"', '}', ')'}) c[e] = kEndsWord;
-    }
-    constexpr unsigned char operator[](unsigned char i) const { return c[i]; }
-};
-constexpr WordCharTable kWordChar;
 
 // Text the reader cannot split into statements: ends the read.
 struct ReadError {
@@ -229,46 +208,6 @@ bool Reader::concatenation(std::string_view& out) {
 }
 
 struct NeedsMel {};
-
-// Characters that start a word needing none of the checks below: long
-// value lists are nothing but such words, one space apart.
-struct PlainStartTable {
-    bool c[256];
-    constexpr PlainStartTable() : c() {
-        for (int i = 0; i < 256; ++i) c[i] = kWordChar[static_cast<unsigned char>(i)] == kInWord;
-        for (unsigned char e : {'"', '(', '$', '`', '{', '<', '/'}) c[e] = false;
-    }
-    constexpr bool operator[](unsigned char i) const { return c[i]; }
-};
-constexpr PlainStartTable kPlainStart;
-
-#if defined(__SSE2__)
-// Bit masks over 64 characters: in-word characters, spaces, and characters
-// that start a plain word. Sixteen at a time: value lists are mostly short
-// words, whose ends a character-by-character loop mispredicts once each.
-struct CharMasks {
-    std::uint64_t word, space, start;
-};
-inline CharMasks classify64(const char* p) {
-    CharMasks m{0, 0, 0};
-    const __m128i controls = _mm_set1_epi8(0x1f);
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-        const __m128i sp = is(' ');
-        const __m128i ends = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), sp), _mm_or_si128(is(';'), is('`'))),
-            _mm_or_si128(_mm_or_si128(is('"'), is('}')), _mm_or_si128(is(')'), is('\x7f'))));
-        const __m128i noStart =
-            _mm_or_si128(ends, _mm_or_si128(_mm_or_si128(is('('), is('$')), _mm_or_si128(_mm_or_si128(is('{'), is('<')), is('/'))));
-        const int shift = 16 * k;
-        m.word |= std::uint64_t(~unsigned(_mm_movemask_epi8(ends)) & 0xffffu) << shift;
-        m.space |= std::uint64_t(unsigned(_mm_movemask_epi8(sp))) << shift;
-        m.start |= std::uint64_t(~unsigned(_mm_movemask_epi8(noStart)) & 0xffffu) << shift;
-    }
-    return m;
-}
-#endif
 
 // Unquoted words from pos_, then more while plain ones follow one space
 // apart: the run of a value list, with the position kept in a local, which
@@ -481,104 +420,6 @@ std::string unknownFlagOf(const std::string& error) {
 
 bool isFlagWord(std::string_view w) {
     return w.size() > 1 && w[0] == '-' && ((w[1] >= 'a' && w[1] <= 'z') || (w[1] >= 'A' && w[1] <= 'Z'));
-}
-
-// The word after a flag at 'b' (spaces skipped): a quoted string's text or a
-// bare word; false for a string left open.
-bool flagValueAt(std::string_view src, std::size_t b, std::string_view& name) {
-    const std::size_t n = src.size();
-    while (b < n && (src[b] == ' ' || src[b] == '\t')) ++b;
-    if (b < n && src[b] == '"') {
-        std::size_t e = src.find_first_of("\"\\\n", b + 1);
-        if (e == std::string_view::npos || src[e] != '"') return false;
-        name = src.substr(b + 1, e - b - 1);
-        return true;
-    }
-    std::size_t e = b;
-    while (e < n && kWordChar[static_cast<unsigned char>(src[e])] == kInWord) ++e;
-    name = src.substr(b, e - b);
-    return true;
-}
-
-// Names the file gives to DAG nodes: parents ("-p name"; the last path
-// component), nodes created below a parent, and every component of DAG
-// paths. Dependency nodes are unique among all nodes, so a node of a
-// missing type that shares one of these names must itself be a DAG node;
-// made a plain stand-in it would take the name from the DAG node it shares
-// it with and everything naming that node would fail.
-// 'p' is rare in value data where '-' is everywhere, so the scan keys on it.
-void collectDagParents(std::string_view src, std::map<std::string, bool, std::less<>>& out) {
-    // true: the name holds children; false: only known to be a DAG node.
-    auto note = [&out](std::string_view name, bool holds) {
-        auto [it, fresh] = out.emplace(std::string(name), holds);
-        if (!fresh && holds) it->second = true;
-    };
-    const std::size_t n = src.size();
-    std::size_t scanned = 0, stmtStart = 0, lastStmt = std::string_view::npos;
-    for (std::size_t at = src.find('p'); at != std::string_view::npos; at = src.find('p', at + 1)) {
-        if (at < 2 || src[at - 1] != '-' || !space(src[at - 2]) || at + 1 >= n || !space(src[at + 1])) continue;
-        std::string_view name;
-        if (!flagValueAt(src, at + 1, name)) continue;
-        std::size_t cut = name.find_last_of("|>");
-        if (cut != std::string_view::npos) name = name.substr(cut + 1);
-        if (!name.empty()) note(name, true);
-        // The node this statement creates below that parent ("createNode
-        // mesh -n "m" -p "t";"): its -n, read once per statement.
-        for (; scanned < at; ++scanned)
-            if (src[scanned] == ';' || src[scanned] == '\n') stmtStart = scanned + 1;
-        if (stmtStart == lastStmt) continue;
-        lastStmt = stmtStart;
-        std::string_view stmt = src.substr(stmtStart, at - stmtStart);
-        while (!stmt.empty() && space(stmt.front())) stmt.remove_prefix(1);
-        if (stmt.rfind("createNode", 0) != 0) continue;
-        for (std::size_t f = stmt.find("-n"); f != std::string_view::npos; f = stmt.find("-n", f + 2)) {
-            if (f == 0 || !space(stmt[f - 1]) || f + 2 >= stmt.size() || !space(stmt[f + 2])) continue;
-            std::string_view own;
-            if (flagValueAt(stmt, f + 2, own) && !own.empty()) note(own, false);
-            break;
-        }
-    }
-    // The last word of a parent statement ("parent -s -nc -r -add a b;"),
-    // read once per statement so that no text is scanned twice.
-    std::size_t statementEnd = 0;
-    for (std::size_t at = src.find("parent "); at != std::string_view::npos; at = src.find("parent ", at + 7)) {
-        if (at > 0 && !space(src[at - 1]) && src[at - 1] != ';') continue;
-        if (at < statementEnd) continue;
-        std::size_t end = src.find_first_of(";\n", at);
-        if (end == std::string_view::npos) end = n;
-        statementEnd = end;
-        std::size_t e = end;
-        while (e > at && space(src[e - 1])) --e;
-        std::size_t b = e;
-        if (e > at && src[e - 1] == '"') {
-            std::size_t open = src.substr(at, e - 1 - at).rfind('"');
-            if (open == std::string_view::npos || open == 0) continue;
-            b = at + open + 1;
-            --e;
-        } else {
-            while (b > at && kWordChar[static_cast<unsigned char>(src[b - 1])] == kInWord) --b;
-        }
-        std::string_view name = src.substr(b, e - b);
-        std::size_t cut = name.find_last_of("|>");
-        if (cut != std::string_view::npos) name = name.substr(cut + 1);
-        if (!name.empty() && name[0] != '-') note(name, true);
-    }
-    // Names the file addresses by a DAG path ("|grp|node"), among them a
-    // node at the top ("|node"), which a node of a missing type saved
-    // without children is.
-    for (std::size_t at = src.find("\"|"); at != std::string_view::npos; at = src.find("\"|", at + 2)) {
-        std::size_t e = src.find_first_of("\".[\n", at + 1);
-        if (e == std::string_view::npos) break;
-        std::string_view path = src.substr(at + 1, e - at - 1);
-        for (std::size_t b = 0; b < path.size();) {
-            std::size_t bar = path.find('|', b + 1);
-            const bool last = bar == std::string_view::npos;
-            std::string_view part = path.substr(b + 1, last ? std::string_view::npos : bar - b - 1);
-            if (!part.empty()) note(part, !last);
-            if (last) break;
-            b = bar;
-        }
-    }
 }
 
 void Reader::dispatch(const std::string& name, int line) {
