@@ -55,7 +55,11 @@ private:
 
 // What an input builds, as MEL-like lines (printed with VL2_FUZZ_SHOW).
 std::string g_show;
-void note(const std::string& line) { g_show += line + "\n"; }
+bool g_showNow = false;
+void note(const std::string& line) {
+    g_show += line + "\n";
+    if (g_showNow) std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 std::string numberText(double v) {
     if (std::isnan(v)) return "nan";
@@ -71,7 +75,7 @@ void fail(const char* what, const std::string& detail) {
 
 // ------------------------------------------------------------ values
 
-double number(Bytes& b) {
+double number(Bytes& b, double near = 0) {
     static const double special[] = {0,
                                      1,
                                      -1,
@@ -93,7 +97,8 @@ double number(Bytes& b) {
                                      -90,
                                      0.999999,
                                      1e-300};
-    switch (b.below(5)) {
+    switch (b.below(6)) {
+        case 5: return near * (double(b.below(5)) * 0.5) + double(int(b.below(3)) - 1);
         case 0: return double(int(b.below(16)) - 3);
         case 1: return double(b.byte()) / 64.0 - 1.0;
         case 2: return special[b.below(sizeof special / sizeof special[0])];
@@ -225,7 +230,7 @@ void setValue(Bytes& b, Scene& s, const Plug& p, const Attribute* a, const Mesh&
     }
     double v;
     if (a->kind == AttrKind::Enum && !a->fields.empty() && b.below(4)) v = a->fields[b.below(unsigned(a->fields.size()))].second;
-    else v = number(b);
+    else v = number(b, a->defaultNumber);
     s.setDouble(p, v);
     note("setAttr " + p.name(true) + " " + numberText(v) + ";");
 }
@@ -238,6 +243,11 @@ void setAttributes(Bytes& b, Node& n, const Mesh& m, unsigned most) {
     for (Attribute* a : n.type->all)
         if (!a->parent && settable(a)) attrs.push_back(a);
     if (attrs.empty()) return;
+    // The components a node works on decide most of what it does: its
+    // component lists come first, each set or left whole by one byte.
+    for (Attribute* a : attrs)
+        if (a->kind == AttrKind::Typed && a->dataType == "componentList" && !a->array && b.below(3))
+            setValue(b, s, n.plug(a), a, m, 0);
     const unsigned k = b.below(most + 1);
     for (unsigned i = 0; i < k; ++i) {
         Attribute* a = attrs[b.below(unsigned(attrs.size()))];
@@ -400,7 +410,8 @@ void setUp() {
         if (std::getenv("VL2_FUZZ_SHOW")) std::fprintf(stderr, "warning: %s\n", w.c_str());
     });
     in.setErrorSink([](const std::string&) {});
-    if (std::getenv("VL2_FUZZ_SHOW"))
+    g_showNow = std::getenv("VL2_FUZZ_SHOW") != nullptr;
+    if (g_showNow)
         for (const ChainType& t : chainTypes()) std::fprintf(stderr, "node type %s\n", t.name.c_str());
 }
 
@@ -457,6 +468,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Node* shape = s.createNode("mesh", "outShape");
     s.connect(from, shape->plug("inMesh"), true);
     if (MeshDataPtr d = shapeGeometry(shape)) readBack(d->mesh);
-    if (std::getenv("VL2_FUZZ_SHOW")) std::fprintf(stderr, "%s", g_show.c_str());
     return 0;
 }

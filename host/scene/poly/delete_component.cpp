@@ -17,24 +17,52 @@ namespace {
 // second's); a border edge takes its face with it, since the face cannot
 // stay open. Vertices and edges nothing uses any more go too.
 bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::string* warning, std::string* err) {
-    std::vector<FaceLoops> faces;
-    for (int f = 0; f < m.numFaces(); ++f) faces.push_back(loopsOf(m, f));
-    std::vector<char> alive(faces.size(), 1);
+    // Outlines are rings of corners and every edge knows its corners, so
+    // that joining two faces splices two rings: time linear in the mesh
+    // however long the joined faces grow. A corner's face is the face it
+    // started in followed up through the joins.
+    const int nf = m.numFaces();
+    const size_t faceCount = size_t(nf), edgeCount = size_t(m.numEdges());
     auto edgeOf = [](int r) { return r < 0 ? ~r : r; };
+    std::vector<CornerRef> corner;
+    std::vector<int> next, prev, owner, start(faceCount);
+    std::vector<char> gone;
+    std::vector<std::vector<std::vector<CornerRef>>> holes(faceCount);
+    std::vector<std::vector<int>> onEdge(edgeCount), holeOn(edgeCount);
+    for (int f = 0; f < nf; ++f) {
+        FaceLoops loops = loopsOf(m, f);
+        const int first = int(corner.size()), n = int(loops[0].size());
+        start[size_t(f)] = first;
+        for (int i = 0; i < n; ++i) {
+            onEdge[size_t(edgeOf(loops[0][size_t(i)].edgeRef))].push_back(first + i);
+            corner.push_back(loops[0][size_t(i)]);
+            next.push_back(first + (i + 1) % n);
+            prev.push_back(first + (i + n - 1) % n);
+            owner.push_back(f);
+        }
+        for (size_t l = 1; l < loops.size(); ++l) {
+            for (const CornerRef& c : loops[l]) holeOn[size_t(edgeOf(c.edgeRef))].push_back(f);
+            holes[size_t(f)].push_back(std::move(loops[l]));
+        }
+    }
+    gone.assign(corner.size(), 0);
+    std::vector<int> up(faceCount);
+    for (int f = 0; f < nf; ++f) up[size_t(f)] = f;
+    auto faceOf = [&](int f) {
+        while (up[size_t(f)] != f) f = up[size_t(f)] = up[size_t(up[size_t(f)])];
+        return f;
+    };
+    std::vector<char> alive(faceCount, 1);
     for (int e : doomed) {
         if (e < 0 || e >= m.numEdges()) continue;
-        // Where the edge is now (earlier merges move corners between faces).
-        std::vector<std::pair<size_t, size_t>> uses;  // (face, corner) on the outline
+        std::vector<std::pair<int, int>> uses;  // (face, corner) on the outline
         bool inHole = false;
-        for (size_t f = 0; f < faces.size(); ++f) {
-            if (!alive[f]) continue;
-            for (size_t l = 0; l < faces[f].size(); ++l)
-                for (size_t i = 0; i < faces[f][l].size(); ++i)
-                    if (edgeOf(faces[f][l][i].edgeRef) == e) {
-                        if (l == 0) uses.emplace_back(f, i);
-                        else inHole = true;
-                    }
+        for (int f : holeOn[size_t(e)]) inHole = inHole || alive[size_t(faceOf(f))];
+        for (int c : onEdge[size_t(e)]) {
+            const int f = faceOf(owner[size_t(c)]);
+            if (!gone[size_t(c)] && alive[size_t(f)]) uses.emplace_back(f, c);
         }
+        std::stable_sort(uses.begin(), uses.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         if (inHole || uses.size() > 2 || (uses.size() == 2 && uses[0].first == uses[1].first)) {
             if (warning && warning->empty())
                 *warning = "edge " + std::to_string(e) + (inHole ? " bounds a hole" : " is not between two faces") +
@@ -42,37 +70,56 @@ bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::
             continue;
         }
         if (uses.size() == 1) {
-            alive[uses[0].first] = 0;
+            alive[size_t(uses[0].first)] = 0;
             continue;
         }
         if (uses.empty()) continue;
-        auto [fa, ia] = uses[0];
-        auto [fb, ib] = uses[1];
-        const auto& a = faces[fa][0];
-        auto b = faces[fb][0];
-        bool sameWay = (a[ia].edgeRef < 0) == (b[ib].edgeRef < 0);
-        if (sameWay) {
-            // The faces disagree about their winding: walk the second one backwards.
-            std::vector<CornerRef> rev;
-            const size_t n = b.size();
-            for (size_t k = 0; k < n; ++k) {
-                // Reversed, the corner at old corner j+1 leaves along old ref j turned round.
-                size_t j = (n + ib - k) % n;  // old ref index, walking back from the doomed edge
-                rev.push_back({~b[j].edgeRef, b[(j + 1) % n].faceVertex});
+        auto [fa, ca] = uses[0];
+        auto [fb, cb] = uses[1];
+        if ((corner[size_t(ca)].edgeRef < 0) == (corner[size_t(cb)].edgeRef < 0)) {
+            // The faces disagree about their winding: the second one's ring
+            // turns round, each corner now leaving along the edge that came
+            // into it, turned round, with the data of the corner after it.
+            std::vector<int> ring;
+            for (int c = cb;;) {
+                ring.push_back(c);
+                c = prev[size_t(c)];
+                if (c == cb) break;
             }
-            b = rev;
-            ib = 0;
+            const size_t n = ring.size();
+            std::vector<CornerRef> was(n);
+            for (size_t k = 0; k < n; ++k) was[k] = corner[size_t(ring[k])];
+            for (size_t k = 0; k < n; ++k) {
+                const int c = ring[k];
+                corner[size_t(c)] = {~was[k].edgeRef, was[(k + n - 1) % n].faceVertex};
+                next[size_t(c)] = ring[(k + 1) % n];
+                prev[size_t(c)] = ring[(k + n - 1) % n];
+            }
         }
-        std::vector<CornerRef> merged;
-        for (size_t k = 1; k < a.size(); ++k) merged.push_back(a[(ia + k) % a.size()]);
-        for (size_t k = 1; k < b.size(); ++k) merged.push_back(b[(ib + k) % b.size()]);
-        faces[fa][0] = std::move(merged);
-        for (size_t l = 1; l < faces[fb].size(); ++l) faces[fa].push_back(faces[fb][l]);
-        alive[fb] = 0;
+        // The first face's corners after the edge round to it, then the
+        // second's likewise.
+        const int a1 = next[size_t(ca)], an = prev[size_t(ca)], b1 = next[size_t(cb)], bn = prev[size_t(cb)];
+        next[size_t(an)] = b1, prev[size_t(b1)] = an;
+        next[size_t(bn)] = a1, prev[size_t(a1)] = bn;
+        gone[size_t(ca)] = gone[size_t(cb)] = 1;
+        start[size_t(fa)] = a1;
+        for (auto& h : holes[size_t(fb)]) holes[size_t(fa)].push_back(std::move(h));
+        holes[size_t(fb)].clear();
+        up[size_t(fb)] = fa;
+        alive[size_t(fb)] = 0;
     }
     std::vector<FaceLoops> kept;
-    for (size_t f = 0; f < faces.size(); ++f)
-        if (alive[f]) kept.push_back(std::move(faces[f]));
+    for (int f = 0; f < nf; ++f) {
+        if (!alive[size_t(f)]) continue;
+        FaceLoops loops(1);
+        for (int c = start[size_t(f)];;) {
+            loops[0].push_back(corner[size_t(c)]);
+            c = next[size_t(c)];
+            if (c == start[size_t(f)]) break;
+        }
+        for (auto& h : holes[size_t(f)]) loops.push_back(std::move(h));
+        kept.push_back(std::move(loops));
+    }
     return rebuildFaces(m, kept, out, err);
 }
 

@@ -389,7 +389,8 @@ bool histeval::mergeCloseVertices(const Mesh& m, const std::vector<char>& on, do
         };
         struct Hash {
             size_t operator()(const Key& k) const {
-                return size_t(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+                // Unsigned: far cells would overflow a signed product.
+                return size_t(k.x) * 73856093u ^ size_t(k.y) * 19349663u ^ size_t(k.z) * 83492791u;
             }
         };
         auto keyOf = [&](const Vec3& q) {

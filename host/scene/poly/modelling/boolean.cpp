@@ -102,6 +102,13 @@ bool toSurface(const Mesh& m, const Matrix4& w, int which, Inputs& in, SM& out, 
     std::vector<VertIdx> vs;
     for (const Vec3f& p : m.points()) {
         Vec3 q = apply(w, p.d());
+        // The exact arithmetic behind the library's predicates has no
+        // infinity or NaN: such a point would stop the host.
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+            err = "inputPoly[" + std::to_string(which) + "] vertex " + std::to_string(vs.size()) +
+                  " is not at a finite position (check inputMat)";
+            return false;
+        }
         in.verts.push_back(q);
         VertIdx v = out.add_vertex(K::Point_3(q.x, q.y, q.z));
         vo[v] = vBase + int(vs.size());

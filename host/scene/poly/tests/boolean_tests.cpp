@@ -123,6 +123,10 @@ TEST_F(Poly, BooleanOfBadInputWarnsAndGivesNoGeometry) {
     } cases[] = {
         {"polyPlane -n p -ch 0; connectAttr -f pShape.outMesh bool1.ip[1];", "inputPoly[1] is not closed"},
         {"setAttr bool1.operation 4;", "operation 4"},
+        // A placement that takes a corner past double's range (the cube's
+        // vertex 1 sits at x 0.5): the exact arithmetic cannot take it.
+        {"disconnectAttr b.wm[0] bool1.im[1]; setAttr bool1.im[1] -type matrix 1e308 0 0 0 0 1 0 0 0 0 1 0 1.7e308 0 0 1;",
+         "inputPoly[1] vertex 1 is not at a finite position"},
     };
     for (const Case& c : cases) {
         host::scene::scene().newScene();

@@ -135,6 +135,13 @@ TEST_F(History, MergeVertJoinsCoincidentVerticesOfTwoPlanes) {
     // A distance below the gap merges nothing.
     ok("setAttr merge1.d 0; setAttr pb.tx 1.01;");
     EXPECT_EQ(mesh("joinedShape").numVertices(), 8);
+    // A tiny distance on a wide mesh puts the points in cells numbered near
+    // the grid's limit: the shared edge still merges and nothing else does.
+    ok("setAttr pa.sx 1e7; setAttr pb.sx 1e7; setAttr pb.tx 1e7; setAttr merge1.d 1e-9;");
+    Mesh wide = mesh("joinedShape");
+    EXPECT_EQ(wide.numVertices(), 6);
+    EXPECT_EQ(wide.numFaces(), 2);
+    EXPECT_NEAR(wide.points()[4].x, 1.5e7, 1);
 }
 
 // ------------------------------------------------------------ per-face modifiers
