@@ -318,6 +318,46 @@ TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// Faces joined edge after edge when faces are deleted too: a strip of four
+// quads whose second is turned over, f[3] and the edges between the first
+// three deleted in one node. The three join into one face of eight corners
+// wound as the first one is, every corner keeping its UV.
+TEST_F(Poly, DeleteComponentJoinsAStripWoundBothWays) {
+    ok("polyPlane -w 4 -h 1 -sx 4 -sy 1 -n p; createNode polyNormal -n flip; setAttr flip.nm 0;"
+       "setAttr flip.ics -type componentList 1 \"f[1]\"; connectAttr -f polyPlane1.output flip.ip;"
+       "createNode transform -n f; createNode mesh -n fShape -p f; connectAttr flip.output fShape.inMesh;");
+    const Mesh before = mesh("fShape");
+    ASSERT_LT(before.faceNormal(1).y, -0.99);
+    auto between = [&](int fa, int fb) {
+        for (int e = 0; e < before.numEdges(); ++e)
+            if (before.edgeFaces(e) == std::vector<int>{fa, fb}) return e;
+        return -1;
+    };
+    const int e01 = between(0, 1), e12 = between(1, 2);
+    ASSERT_TRUE(e01 >= 0 && e12 >= 0);
+    ok("createNode deleteComponent -n dc; setAttr dc.dc -type componentList 3 \"f[3]\" \"e[" + std::to_string(e01) +
+       "]\" \"e[" + std::to_string(e12) + "]\"; connectAttr flip.output dc.inputGeometry;"
+       "connectAttr -f dc.outputGeometry pShape.inMesh;");
+    const Mesh& m = mesh("pShape");
+    std::string err;
+    ASSERT_TRUE(m.validate(&err)) << err;
+    ASSERT_EQ(m.numFaces(), 1);
+    EXPECT_EQ(m.faceCount(0), 8);
+    EXPECT_EQ(m.numVertices(), 8);
+    EXPECT_EQ(m.numEdges(), 8);
+    EXPECT_GT(m.faceNormal(0).y, 0.99);
+    EXPECT_NEAR(m.faceArea(0), 3, 1e-9);
+    // Each corner's UV is the one its point had on the plane (one UV per point there).
+    for (int i = 0; i < 8; ++i) {
+        const Vec3f q = m.points()[size_t(m.faceVertex(0, i))];
+        const int id = m.uvId(0, m.faceOffset(0) + i);
+        ASSERT_GE(id, 0);
+        EXPECT_NEAR(m.uvSet(0).u[size_t(id)], (q.x + 2) / 4, 1e-6) << "corner " << i;
+        EXPECT_NEAR(m.uvSet(0).v[size_t(id)], 0.5 - q.z, 1e-6) << "corner " << i;
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 // Deleting inside a 3 x 3 plane (vertices row by row, 4 to a row; faces
 // likewise, 3 to a row): what goes, what is left numbered how, and where a
 // later f[...] lands.
