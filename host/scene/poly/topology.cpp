@@ -163,7 +163,10 @@ void EditMesh::unhook(int f) {
 
 void EditMesh::hook(int f) {
     const auto& C = faces[size_t(f)].corners;
-    for (size_t i = 0; i < C.size(); ++i) addUse(C[i].edge, f, int(i));
+    // A corner left on an edge that is gone has no use to record; build()
+    // refuses its face.
+    for (size_t i = 0; i < C.size(); ++i)
+        if (C[i].edge >= 0 && C[i].edge < numEdges()) addUse(C[i].edge, f, int(i));
 }
 
 void EditMesh::dropVertexBetween(int v, int far, int keep, int gone) {
@@ -325,8 +328,13 @@ bool EditMesh::dissolveVertex(int v) {
     for (const EdgeUse& u : uses_[size_t(gone)]) fs.push_back(u.face);
     std::sort(fs.begin(), fs.end());
     fs.erase(std::unique(fs.begin(), fs.end()), fs.end());
-    for (int f : fs)
+    for (int f : fs) {
         if (faceSize(f) <= 3) return false;
+        // A face through v twice would keep a corner on the edge that goes.
+        int at = 0;
+        for (const Corner& c : faces[size_t(f)].corners) at += c.vertex == v;
+        if (at != 1) return false;
+    }
     for (int f : fs) unhook(f);
     for (int f : fs) {
         auto& C = faces[size_t(f)].corners;
@@ -428,7 +436,10 @@ void EditMesh::relink() {
     uses_.assign(edges.size(), {});
     vertexEdges_.assign(points.size(), {});
     for (size_t e = 0; e < edges.size(); ++e) {
-        if (edges[e].dead) continue;
+        // An edge left on a vertex that is gone links nowhere; build() refuses it.
+        if (edges[e].dead || edges[e].v0 < 0 || edges[e].v1 < 0 || edges[e].v0 >= numVertices() ||
+            edges[e].v1 >= numVertices())
+            continue;
         vertexEdges_[size_t(edges[e].v0)].push_back(int(e));
         if (edges[e].v1 != edges[e].v0) vertexEdges_[size_t(edges[e].v1)].push_back(int(e));
     }
@@ -461,7 +472,14 @@ bool EditMesh::build(Mesh& out, std::string* err) const {
     std::vector<int> refs;
     for (size_t f = 0; f < faces.size(); ++f) {
         refs.clear();
-        for (const Corner& c : faces[f].corners) refs.push_back(edges[size_t(c.edge)].v0 == c.vertex ? c.edge : ~c.edge);
+        for (const Corner& c : faces[f].corners) {
+            if (c.edge < 0 || c.edge >= numEdges() || c.vertex < 0 || c.vertex >= numVertices() || c.data < 0 ||
+                size_t(c.data) >= lockedRow.size()) {
+                if (err) *err = "face " + std::to_string(f) + " runs through a vertex or along an edge that is gone";
+                return false;
+            }
+            refs.push_back(edges[size_t(c.edge)].v0 == c.vertex ? c.edge : ~c.edge);
+        }
         if (!out.addFaceFromEdges(refs, err)) {
             if (err) *err = "face " + std::to_string(f) + ": " + *err;
             return false;

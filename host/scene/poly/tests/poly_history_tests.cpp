@@ -318,6 +318,51 @@ TEST_F(Poly, DeleteComponentWithVerticesAndEdges) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// Meshes a modelling node could not edit in place, as scene files give
+// them: whatever goes, a consistent mesh is left. Vertices 0-3 make a fin
+// folded back on itself (the face runs 0 1 2 3 2 1: vertex 1 has two edges
+// but the face passes it twice), 4-6 a triangle apart.
+TEST_F(Poly, DeleteComponentOnFacesThatRepeatAVertex) {
+    const std::string fin = R"(createNode transform -n "fin";
+createNode mesh -n "finShape" -p "fin";
+	setAttr -s 7 ".vt[0:6]"  0 0 0 1 0 0 1 0 1 0 0 1 3 0 0 4 0 0 3 0 1;
+	setAttr -s 6 ".ed[0:5]"  0 1 0 1 2 0 2 3 0 4 5 0 5 6 0 6 4 0;
+	setAttr -s 2 ".fc[0:1]" -type "polyFaces" f 6 0 1 2 -3 -2 -1 f 3 3 4 5;
+createNode deleteComponent -n dc;
+connectAttr finShape.outMesh dc.inputGeometry;
+createNode transform -n o; createNode mesh -n oShape -p o; connectAttr dc.outputGeometry oShape.inMesh;
+)";
+    struct Case {
+        const char* components;
+        int vertices, edges, faces;
+        const char* warns;  // a warning holding this, or none
+    } cases[] = {
+        // Vertex 1 cannot dissolve: it takes its face, the triangle stays.
+        {"1 \"vtx[1]\"", 3, 3, 1, nullptr},
+        // Vertex 2 (the face passes it twice too) likewise.
+        {"1 \"vtx[2]\"", 3, 3, 1, nullptr},
+        // The fin's edges each lie twice on one face: kept, with a warning.
+        {"1 \"e[1]\"", 7, 6, 2, "edge 1 is not between two faces and is kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components);
+        host::scene::scene().newScene();
+        warnings.clear();
+        ok(fin + "setAttr dc.dc -type componentList " + c.components + ";");
+        const Mesh& m = mesh("oShape");
+        std::string err;
+        EXPECT_TRUE(m.validate(&err)) << err;
+        EXPECT_EQ(m.numVertices(), c.vertices);
+        EXPECT_EQ(m.numEdges(), c.edges);
+        EXPECT_EQ(m.numFaces(), c.faces);
+        if (c.faces == 1) EXPECT_EQ(m.faceCount(0), 3);
+        bool named = !c.warns;
+        for (const std::string& w : warnings) named = named || w.find(c.warns) != std::string::npos;
+        EXPECT_TRUE(named) << (warnings.empty() ? std::string("no warning") : warnings.front());
+        if (!c.warns) EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+}
+
 // Faces joined edge after edge when faces are deleted too: a strip of four
 // quads whose second is turned over, f[3] and the edges between the first
 // three deleted in one node. The three join into one face of eight corners

@@ -117,6 +117,24 @@ TEST(Topology, RefusesWhatItCannotEdit) {
     ASSERT_TRUE(holed.addFaceFromEdges({0, 1, 2, 3}, {{4, 5, 6}}, &err)) << err;
     EXPECT_FALSE(em.load(holed, &err));
     EXPECT_NE(err.find("holes"), std::string::npos) << err;
+
+    // A face through vertex 1 twice (0 1 2 3 2 1, a fin folded back): 1 has
+    // two edges, but dissolving it would leave the face a corner on the
+    // edge that goes.
+    Mesh fin;
+    ASSERT_TRUE(fin.create({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {6}, {0, 1, 2, 3, 2, 1}, false, &err)) << err;
+    ASSERT_TRUE(em.load(fin, &err)) << err;
+    ASSERT_EQ(em.vertexEdges(1).size(), 2u);
+    EXPECT_FALSE(em.dissolveVertex(1));
+    em.dissolveVertices({1});
+    Mesh back;
+    ASSERT_TRUE(em.build(back, &err)) << err;
+    EXPECT_EQ(back.numVertices(), 4);
+    EXPECT_EQ(back.faceCount(0), 6);
+    // A face left on an edge that is gone is refused by name, not read past.
+    em.edges[0].dead = true;
+    EXPECT_FALSE(em.build(back, &err));
+    EXPECT_NE(err.find("face 0"), std::string::npos) << err;
 }
 
 // A unit square cut into four triangles round its centre (vertex 4, one UV
