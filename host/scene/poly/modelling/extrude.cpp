@@ -21,6 +21,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Beyond this a division count is a typing slip, not a model.
 constexpr int kMaxDivisions = 10000;
+// New faces one node may add: as many as the largest primitive holds, so
+// that a chain of extrusions cannot multiply past what memory holds.
+constexpr double kMaxNewFaces = 4e6;
+
+// Refuses `div` rows of walls along `sides` chosen face sides or edges.
+bool wallsFit(int div, double sides, std::string& err) {
+    if (double(div) * sides <= kMaxNewFaces) return true;
+    err = "divisions " + std::to_string(div) + " along " + std::to_string(long(sides)) + " sides would make too many faces";
+    return false;
+}
 
 Vec3 vec3(Node& n, const char* a, double def) {
     Plug p = n.plug(a);
@@ -97,6 +107,10 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
         return false;
     }
+    double sides = 0;
+    for (int f = 0; f < F; ++f)
+        if (on[size_t(f)]) sides += m.faceCount(f);
+    if (!wallsFit(div, sides, err)) return false;
     const double offset = num(n, "offset");
     const Move mv = Move::of(n);
     const Matrix4 w = workSpace(n), wi = w.inverse();
@@ -381,6 +395,7 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
         return false;
     }
+    if (!wallsFit(div, double(std::count(on.begin(), on.end(), 1)), err)) return false;
     const Move mv = Move::of(n);
     const Matrix4 w = workSpace(n), wi = w.inverse();
     const std::vector<Vec3> P = pointsThrough(m, w);

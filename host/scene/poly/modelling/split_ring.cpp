@@ -168,6 +168,14 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<double> fracs;
     if (st.splitType == 2) {
         const int d = std::max(1, st.divisions);
+        // Each ring edge gets d points: refuse counts that no model holds
+        // before anything is allocated for them.
+        double ringEdges = 0;
+        for (const Ring& r : rings) ringEdges += double(r.steps.size());
+        if (double(d) * ringEdges > 2e7) {
+            err = "divisions " + std::to_string(d) + " on " + std::to_string(long(ringEdges)) + " ring edges would make too many points";
+            return false;
+        }
         for (int k = 1; k <= d; ++k) fracs.push_back(double(k) / (d + 1));
     } else {
         fracs.push_back(std::min(1.0, std::max(0.0, st.weight)));

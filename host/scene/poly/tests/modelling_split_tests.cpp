@@ -159,6 +159,23 @@ TEST_F(Modelling, SplitRingNamesAProfileItDoesNotApply) {
     }
 }
 
+// Settings no model holds are refused by name: no geometry, nothing
+// allocated for them.
+TEST_F(Modelling, SplitRingRefusesDivisionsNoModelHolds) {
+    chain("polySplitRing", "ring1",
+          "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.re 2; setAttr ring1.stp 2; setAttr ring1.div 2000000000;");
+    host::scene::Node* out = host::scene::scene().find("outShape");
+    ASSERT_NE(out, nullptr);
+    auto g = host::scene::shapeGeometry(out);
+    EXPECT_TRUE(!g || g->mesh.numVertices() == 0);
+    bool named = false;
+    for (const std::string& w : warnings) named = named || (w.find("ring1 (polySplitRing)") != std::string::npos && w.find("divisions") != std::string::npos);
+    EXPECT_TRUE(named) << (warnings.empty() ? std::string("no warning") : warnings.back());
+    // A sound count on the same ring still cuts it.
+    ok("setAttr ring1.div 3;");
+    EXPECT_EQ(mesh("outShape").numVertices(), 8 + 4 * 3);
+}
+
 TEST_F(Modelling, SplitRingWarnsOfEdgesPastTheMesh) {
     chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 2 \"e[0:3]\" \"e[40]\"; setAttr ring1.re 2;");
     EXPECT_EQ(mesh("outShape").numVertices(), 12);

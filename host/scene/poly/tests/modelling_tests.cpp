@@ -100,13 +100,22 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
         }
         for (int e = 0; e < m.numEdges() && c.down >= 0; ++e) EXPECT_EQ(m.edgeFaces(e).size(), 2u) << c.settings << " edge " << e;
     }
-    // A division count past any model is refused by name, not allocated.
-    warnings.clear();
-    ok("setAttr mod.d 2000000000;");
-    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
-    bool named = false;
-    for (const auto& w : warnings) named = named || w.find("divisions") != std::string::npos;
-    EXPECT_TRUE(named);
+    // A division count past any model is refused by name, not allocated;
+    // so is one that only the number of faces makes too large (a chain of
+    // such extrusions would multiply past what memory holds).
+    for (const char* settings : {"setAttr mod.d 2000000000;",
+                                 "setAttr polyPlane1.sw 300; setAttr polyPlane1.sh 300; setAttr mod.ics -type componentList 1 \"f[*]\";"
+                                 "setAttr mod.kft 0; setAttr mod.d 10000;"}) {
+        warnings.clear();
+        ok(settings);
+        EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << settings;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find("divisions") != std::string::npos;
+        EXPECT_TRUE(named) << settings;
+    }
+    // The same divisions on a few faces stay within reach.
+    ok("setAttr mod.ics -type componentList 1 \"f[0]\";");
+    EXPECT_EQ(mesh("outShape").numFaces(), 300 * 300 + 4 * 10000);
 }
 
 // How new edges are numbered, worked out by hand on two small planes. The
