@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,19 +338,53 @@ Node* handMesh(Bytes& b) {
         float x = c(), y = c(), z = c();
         pts.emplace_back(x, y, z);
     }
-    Mesh m;
-    m.setPointList(pts);
     std::string line = "mesh";
     for (const Vec3f& p : pts) line += " v " + numberText(p.x) + " " + numberText(p.y) + " " + numberText(p.z);
-    const unsigned nf = 1 + b.below(8);
-    for (unsigned f = 0; f < nf; ++f) {
-        std::vector<int> face;
+    // Faces as loops of vertices, some with a hole; the edges are made in
+    // order of first use, as scene files list them.
+    struct Face {
+        std::vector<int> outline, hole;
+        bool smooth = false;
+    };
+    std::vector<Face> faces(1 + b.below(8));
+    for (Face& f : faces) {
         const unsigned n = 3 + (b.below(4) == 0 ? b.below(6) : 0);
-        for (unsigned k = 0; k < n; ++k) face.push_back(int(b.below(nv)));
-        std::string err;
-        const bool added = m.addFaceFromVertices(face, b.below(2) == 1, &err);
+        for (unsigned k = 0; k < n; ++k) f.outline.push_back(int(b.below(nv)));
+        f.smooth = b.below(2) == 1;
+        const unsigned h = b.below(4) == 3 ? 3 + b.below(2) : 0;
+        for (unsigned k = 0; k < h; ++k) f.hole.push_back(int(b.below(nv)));
+    }
+    std::vector<MeshEdge> edges;
+    std::map<std::pair<int, int>, int> edgeOf;
+    auto refsOf = [&](const std::vector<int>& loop, bool smooth, std::vector<int>& refs) {
+        for (size_t k = 0; k < loop.size(); ++k)
+            if (loop[k] == loop[(k + 1) % loop.size()]) return false;  // an edge from a vertex to itself
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const int a = loop[k], c = loop[(k + 1) % loop.size()];
+            auto [it, fresh] = edgeOf.emplace(std::make_pair(std::min(a, c), std::max(a, c)), int(edges.size()));
+            if (fresh) edges.push_back(MeshEdge{a, c, smooth});
+            refs.push_back(edges[size_t(it->second)].v0 == a ? it->second : ~it->second);
+        }
+        return true;
+    };
+    std::vector<std::pair<std::vector<int>, std::vector<std::vector<int>>>> refs(faces.size());
+    std::vector<char> made(faces.size(), 0);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        std::vector<int> hole;
+        made[f] = refsOf(faces[f].outline, faces[f].smooth, refs[f].first) &&
+                  (faces[f].hole.empty() || refsOf(faces[f].hole, faces[f].smooth, hole));
+        if (!hole.empty()) refs[f].second.push_back(hole);
+    }
+    Mesh m;
+    m.setPointList(pts);
+    std::string err;
+    if (!m.setEdgeList(edges, &err)) fail("the hand mesh's edges are refused", err);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const bool added = made[f] && m.addFaceFromEdges(refs[f].first, refs[f].second, &err);
         line += added ? " f" : " refused";
-        for (int v : face) line += " " + std::to_string(v);
+        for (int v : faces[f].outline) line += " " + std::to_string(v);
+        if (!faces[f].hole.empty()) line += " hole";
+        for (int v : faces[f].hole) line += " " + std::to_string(v);
     }
     // Planar UVs on some faces, so UV handling has something to carry.
     if (b.below(2)) {
