@@ -3,9 +3,11 @@
 #include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,41 +31,35 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// A layer's colour channels and transparency, read row by row at the
-// layer's size. 8-bit run-length channels decode one row at a time into a
-// small buffer, so a row goes from the file's bytes to the pixels while it
-// is in cache, and rows nobody asks for are never decoded; raw 8-bit data is
-// read where it lies; other channels (ZIP, 16-bit) are decoded whole first.
-// A missing channel reads as a stand-in row (0 for colour, 255 for
-// transparency); greyscale reads red for all three. One set serves every
-// layer of a composite in turn, keeping its buffers.
-struct LayerRows {
-    std::optional<PackBitsRowReader> reader[4];  // transparency, red, green, blue
+// Where a layer's colour channels and transparency are read from, worked
+// out once per layer and then only read, so threads share it. 8-bit
+// run-length channels stay packed: each thread decodes the rows it blends
+// through its own LayerRows, a row at a time, while they are in cache. Raw
+// 8-bit data is read where it lies; other channels (ZIP, 16-bit) are decoded
+// whole here. A missing channel reads as a stand-in row (0 for colour, 255
+// for transparency); greyscale reads red for all three.
+struct LayerSource {
+    const ChannelData* packBits[4] = {};         // transparency, red, green, blue
     const std::uint8_t* base[4] = {};            // rows held whole, `stride` apart
     std::size_t stride[4] = {};
     int source[4] = {0, 1, 2, 3};                // the slot whose rows a slot reads
+    std::size_t width = 0, height = 0;
     std::vector<std::uint8_t> plane[4];
     // 8-bit ZIP channels are inflated straight into memory that is not
     // zeroed first: the stream writes every byte, zero on failure.
     std::unique_ptr<std::uint8_t[]> packed[4];
-    std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
 
-    LayerRows() = default;
-    LayerRows(const LayeredImage& image, int layer) { load(image, layer); }
-
-    void load(const LayeredImage& image, int layer)
+    LayerSource(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
         const std::size_t w = std::size_t(std::max(0, rec.width())), h = std::size_t(std::max(0, rec.height()));
+        width = w;
+        height = h;
         zero.assign(w, 0);
         opaque.assign(w, 255);
-        for (int slot = 0; slot < 4; ++slot) {
-            reader[slot].reset();
+        for (int slot = 0; slot < 4; ++slot)
             base[slot] = slot == 0 ? opaque.data() : zero.data();
-            stride[slot] = 0;
-            source[slot] = slot;
-        }
         bool have[4] = {false, false, false, false};
         const std::size_t first = image.firstChannel(layer);
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
@@ -77,12 +73,9 @@ struct LayerRows {
             if (image.depth() == 8 && ch.compression == 0 && ch.data.size() >= w * h) {
                 base[slot] = ch.data.data();
             } else if (image.depth() == 8 && ch.compression == 1) {
-                reader[slot].emplace(ch.data.data(), ch.data.size(), h, w);
+                packBits[slot] = &ch;
             } else if (image.depth() == 8 && (ch.compression == 2 || ch.compression == 3)) {
-                if (packedSize[slot] < w * h) {
-                    packed[slot].reset(new std::uint8_t[w * h]);
-                    packedSize[slot] = w * h;
-                }
+                packed[slot].reset(new std::uint8_t[w * h]);
                 zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h, packed[slot].get());
                 base[slot] = packed[slot].get();
             } else {
@@ -93,12 +86,67 @@ struct LayerRows {
         if (image.colourMode() == 1)
             source[2] = source[3] = 1;
     }
+};
+
+// One thread's rows of a layer: its own run-length readers over the shared
+// source, asked for rows in increasing order.
+class LayerRows {
+public:
+    explicit LayerRows(const LayerSource& src) : src_(&src)
+    {
+        for (int slot = 0; slot < 4; ++slot)
+            if (const ChannelData* ch = src.packBits[slot])
+                reader_[slot].emplace(ch->data.data(), ch->data.size(), src.height, src.width);
+    }
     // Row y of the layer from column x on.
     const std::uint8_t* at(int slot, std::size_t y, std::size_t x)
     {
-        const int s = source[slot];
-        return (reader[s] ? reader[s]->row(y) : base[s] + y * stride[s]) + x;
+        const int s = src_->source[slot];
+        return (reader_[s] ? reader_[s]->row(y) : src_->base[s] + y * src_->stride[s]) + x;
     }
+
+private:
+    const LayerSource* src_;
+    std::optional<PackBitsRowReader> reader_[4];
+};
+
+// Rows are shared out in bands: small enough that the threads finish
+// together when layers cover only part of the canvas, large enough that
+// taking one costs nothing, and a band of the composite stays in cache
+// while every layer blends into it.
+constexpr int kBandRows = 16;
+// Runs `work` on `threads` threads (the calling one among them), all joined
+// before it returns. Each call of `work` sets up its own state and then
+// takes bands [y0, y1) of [0, rows) from `next` until none is left; a
+// thread's bands come in increasing order. Every band is written by one
+// thread only, and each pixel sees the same steps in the same order as on
+// one thread, so the bytes do not depend on the count.
+class RowBands {
+public:
+    explicit RowBands(int rows) : rows_(rows) {}
+    bool next(int& y0, int& y1)
+    {
+        y0 = next_.fetch_add(kBandRows);
+        if (y0 >= rows_)
+            return false;
+        y1 = std::min(rows_, y0 + kBandRows);
+        return true;
+    }
+
+    template <class Work>
+    void run(int threads, Work work)
+    {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+    }
+
+private:
+    const int rows_;
+    std::atomic<int> next_{0};
 };
 
 // The canvas rectangle a layer covers.
@@ -264,7 +312,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
-    const SpanBlend blendSpan = spanBlend<M>();
+    const SpanBlend blend = spanBlend<M>();
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -295,7 +343,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
             interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
             continue;
         }
-        blendSpan(dst + i, alpha + i, span, n, opacity);
+        blend(dst + i, alpha + i, span, n, opacity);
     }
 }
 
@@ -331,6 +379,15 @@ bool hidesBelow(const LayeredImage& image, int layer)
 
 // ---------------------------------------------------------------------------
 // Access and the composite
+
+int LayeredImage::threadsFor(std::size_t pixels, int rows) const
+{
+    // Starting a thread costs more than a small image's rows: those stay on
+    // the calling thread, and no thread is left without a band.
+    std::size_t n = threads_ > 0 ? std::size_t(threads_) : std::max(1u, std::thread::hardware_concurrency());
+    n = std::min({n, pixels / pixelsPerThread_, std::size_t((rows + kBandRows - 1) / kBandRows)});
+    return int(std::max<std::size_t>(1, n));
+}
 
 std::size_t LayeredImage::firstChannel(int layer) const
 {
@@ -387,15 +444,25 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
         return {};
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
-    LayerRows rows(*this, index);
+    const LayerSource source(*this, index);
     // Zeroing first is cheaper than building the vector by appending: it is
     // where the new memory is first touched, and the pixels then overwrite
     // it in cache-friendly rows.
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
     const Covered area(rec, width_, height_);
-    for (int y = area.y0; y < area.y1; ++y)
-        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, Alpha::Layer);
+    if (area.x1 <= area.x0 || area.y1 <= area.y0)
+        return out;
+    const int rowCount = area.y1 - area.y0;
+    RowBands bands(rowCount);
+    bands.run(threadsFor(std::size_t(rowCount) * std::size_t(area.x1 - area.x0), rowCount), [&] {
+        LayerRows rows(source);
+        int y0, y1;
+        while (bands.next(y0, y1))
+            for (int y = area.y0 + y0; y < area.y0 + y1; ++y)
+                interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
+                              std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0,
+                              Alpha::Layer);
+    });
     return out;
 }
 
@@ -449,38 +516,58 @@ void LayeredImage::computeComposite() const
             from = k;
             break;
         }
-    LayerRows rows;
-    // The bottom layer is the base, written with alpha 0; its opacity, mode
-    // and hidden flag are not consulted. A layer that hides what is below is
-    // written as it blends: its colour at alpha 255.
-    const LayerRecord& bottom = layers_[std::size_t(from)];
-    if (bottom.width() > 0 && bottom.height() > 0) {
-        rows.load(*this, from);
-        const Covered area(bottom, width_, height_);
-        for (int y = area.y0; y < area.y1; ++y)
-            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                          std::size_t(y - bottom.top), std::size_t(area.x0 - bottom.left), area.x1 - area.x0,
-                          from == 0 ? Alpha::None : Alpha::Solid);
-    }
-    for (int k = from + 1; k < layerCount(); ++k) {
+    // What each band goes through, bottom first: the bottom layer is the
+    // base, written with alpha 0 (its opacity, mode and hidden flag are not
+    // consulted), or, when it hides what is below, as it blends: its colour
+    // at alpha 255. Outside a layer the source is transparent, as is all of
+    // it at opacity 0, and every mode leaves the destination as it is there.
+    using RowBlend = void (*)(std::uint32_t*, LayerRows&, std::size_t, std::size_t, int, std::uint32_t);
+    struct Step {
+        const LayerRecord* rec;
+        Covered area;
+        RowBlend blend;  // null for the base
+    };
+    std::vector<Step> steps;
+    std::vector<LayerSource> sources;
+    sources.reserve(std::size_t(layerCount() - from));
+    for (int k = from; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
-        // Outside the layer the source is transparent, as is all of it at
-        // opacity 0, and every mode leaves the destination as it is there.
-        if (rec.hidden() || rec.opacity == 0 || rec.width() <= 0 || rec.height() <= 0)
-            continue;
-        rows.load(*this, k);
         const Covered area(rec, width_, height_);
-        auto blend = &blendRow<Mode::Normal>;
-        switch (modeOf(rec)) {
-        case Mode::Multiply: blend = &blendRow<Mode::Multiply>; break;
-        case Mode::Screen: blend = &blendRow<Mode::Screen>; break;
-        case Mode::Overlay: blend = &blendRow<Mode::Overlay>; break;
-        case Mode::Normal: break;
+        if (rec.width() <= 0 || rec.height() <= 0 || area.x1 <= area.x0 || area.y1 <= area.y0 ||
+            (k > from && (rec.hidden() || rec.opacity == 0)))
+            continue;
+        RowBlend blend = nullptr;
+        if (k > from) {
+            switch (modeOf(rec)) {
+            case Mode::Multiply: blend = &blendRow<Mode::Multiply>; break;
+            case Mode::Screen: blend = &blendRow<Mode::Screen>; break;
+            case Mode::Overlay: blend = &blendRow<Mode::Overlay>; break;
+            case Mode::Normal: blend = &blendRow<Mode::Normal>; break;
+            }
         }
-        for (int y = area.y0; y < area.y1; ++y)
-            blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                  std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, rec.opacity);
+        steps.push_back({&rec, area, blend});
+        sources.emplace_back(*this, k);
     }
+    const Alpha baseAlpha = from == 0 ? Alpha::None : Alpha::Solid;
+    RowBands bands(height_);
+    bands.run(threadsFor(plane, height_), [&] {
+        std::vector<LayerRows> rows(sources.begin(), sources.end());
+        int y0, y1;
+        while (bands.next(y0, y1))
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const Step& step = steps[i];
+                const LayerRecord& rec = *step.rec;
+                const Covered& area = step.area;
+                for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
+                    std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+                    const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
+                    if (step.blend)
+                        step.blend(to, rows[i], sy, sx, area.x1 - area.x0, rec.opacity);
+                    else
+                        interleaveRow(to, rows[i], sy, sx, area.x1 - area.x0, baseAlpha);
+                }
+            }
+    });
 }
 
 }  // namespace vl2

@@ -439,6 +439,61 @@ TEST(LayeredImageBuild, RunLengthDataCutAfterLoadingReadsAsClear)
     EXPECT_EQ(d.layerPixels(k), std::vector<std::uint32_t>(16, 0u));
 }
 
+TEST(LayeredImageBuild, EveryThreadCountGivesTheSameLayersAndComposite)
+{
+    // Layers in every mode and opacity, moved partly off the canvas (so
+    // bands start inside some layers and outside others), with clear and
+    // solid stretches, run-length and raw channels; and the same under a
+    // solid top layer, which makes the base a layer other than the first.
+    constexpr int w = 333, h = 250;
+    struct Layer {
+        const char* key;
+        int opacity, dx, dy;
+        bool hidden, raw;
+    };
+    const Layer layers[] = {
+        {"norm", 255, 0, 0, false, false},   {"mul ", 200, 40, -30, false, true}, {"scrn", 255, -70, 45, false, false},
+        {"over", 128, 13, 101, false, false}, {"norm", 255, -5, 3, true, false},   {"norm", 77, 0, -9, false, true},
+    };
+    for (bool coverAll : {false, true}) {
+        LayeredImage doc(w, h);
+        for (const Layer& l : layers) {
+            const int k = doc.addLayer("l");
+            std::vector<std::uint32_t> px;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int kind = ((x * (k + 1) + 7 * y) / (k * 9 + 5)) % 3;
+                    const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : (x * 37 + y * k) & 255;
+                    px.push_back(rgba((x * 13 + k) & 255, (y * 29 + x * k) & 255, (255 - x + y) & 255,
+                                      k == 0 || coverAll ? 255 : alpha));
+                }
+            ASSERT_TRUE(doc.setLayerPixels(k, 0, 0, w, h, px.data()));
+            vl2::LayerRecord& rec = doc.layer(k);
+            std::memcpy(rec.blendKey.data(), l.key, 4);
+            rec.opacity = std::uint8_t(l.opacity);
+            rec.left += l.dx, rec.right += l.dx, rec.top += l.dy, rec.bottom += l.dy;
+            if (l.hidden)
+                rec.flags |= 2;
+            if (l.raw)
+                doc.expandChannel(k, 1);
+        }
+        if (coverAll) {
+            const int k = doc.addLayer("top");
+            std::vector<std::uint32_t> px(std::size_t(w) * h);
+            for (std::size_t i = 0; i < px.size(); ++i)
+                px[i] = rgba(int(i * 7) & 255, int(i / 3) & 255, int(i % 251), 255);
+            ASSERT_TRUE(doc.setLayerPixels(k, 0, 0, w, h, px.data()));
+            const int above = doc.addLayer("above");
+            std::vector<std::uint32_t> half(std::size_t(w) * h);
+            for (std::size_t i = 0; i < half.size(); ++i)
+                half[i] = rgba(int(i % 199), 40, int(i % 97), int(i % 256));
+            ASSERT_TRUE(doc.setLayerPixels(above, 0, 0, w, h, half.data()));
+            std::memcpy(doc.layer(above).blendKey.data(), "mul ", 4);
+        }
+        lit::expectSameOnAnyThreadCount(doc.serialize(), coverAll ? "under a solid top" : "moved layers");
+    }
+}
+
 TEST(LayeredImageBuild, HiddenLayerIsLeftOutOfTheCompositeButReachable)
 {
     LayeredImage d(3, 3);
