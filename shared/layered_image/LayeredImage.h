@@ -185,11 +185,11 @@ public:
     // Recomputes the composite from the layers (or the merged image).
     void updateComposite() { computeComposite(); }
     // Threads that share out the rows of layerPixels and the composite: 0
-    // (the default) for one per core; a caller that already keeps the cores
-    // busy passes its own budget. The pixels are the same whatever the
-    // count. Each thread gets at least `pixelsPerThread` pixels of work, so
-    // small images stay on the calling thread (tests lower it to share out
-    // small images too). Kept by load.
+    // (the default) for one per idle core, as many as asked otherwise; a
+    // caller that already keeps the cores busy passes its own budget. The
+    // pixels are the same whatever the count. Each thread gets at least
+    // `pixelsPerThread` pixels of work, so small images stay on the calling
+    // thread (tests lower it to share out small images too). Kept by load.
     static constexpr std::size_t kPixelsPerThread = std::size_t(1) << 17;
     void setThreads(int threads, std::size_t pixelsPerThread = kPixelsPerThread)
     {

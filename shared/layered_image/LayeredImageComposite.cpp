@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -115,38 +117,82 @@ private:
 // taking one costs nothing, and a band of the composite stays in cache
 // while every layer blends into it.
 constexpr int kBandRows = 16;
-// Runs `work` on `threads` threads (the calling one among them), all joined
-// before it returns. Each call of `work` sets up its own state and then
-// takes bands [y0, y1) of [0, rows) from `next` until none is left; a
-// thread's bands come in increasing order. Every band is written by one
-// thread only, and each pixel sees the same steps in the same order as on
-// one thread, so the bytes do not depend on the count.
+// The cores not already running something, counting the caller's: a helper
+// thread on a busy core only waits for its turn and then holds up the
+// caller, so one per core means one per idle core. All cores when the count
+// cannot be read.
+std::size_t idleCores()
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return cores;
+    double average[3];
+    unsigned long running = 0, total = 0;
+    const bool read = std::fscanf(f, "%lf %lf %lf %lu/%lu", &average[0], &average[1], &average[2], &running, &total) == 5;
+    std::fclose(f);
+    if (!read || running == 0)
+        return cores;
+    const std::size_t others = std::size_t(running - 1);  // the caller is one of them
+    return others >= cores ? 1 : cores - others;
+}
+
+// Shares the rows [0, rows) out in bands over `threads` threads, the calling
+// one among them: each thread that gets a band makes its own state with
+// `setup()` and then runs `band(state, y0, y1)` for every band it takes, in
+// increasing order. Every band is written by one thread only, and each pixel
+// sees the same steps in the same order as on one thread, so the bytes do
+// not depend on the count.
+//
+// The caller returns once every band is done, without waiting for the other
+// threads to be scheduled: on a busy machine a helper may start late or be
+// put off after its last band, and waiting for it there would cost more than
+// it saved. Helpers that find no band left touch nothing but the shared
+// counters, which they keep alive.
 class RowBands {
 public:
-    explicit RowBands(int rows) : rows_(rows) {}
-    bool next(int& y0, int& y1)
+    template <class Setup, class Band>
+    static void run(int rows, int threads, Setup setup, Band band)
     {
-        y0 = next_.fetch_add(kBandRows);
-        if (y0 >= rows_)
-            return false;
-        y1 = std::min(rows_, y0 + kBandRows);
-        return true;
-    }
-
-    template <class Work>
-    void run(int threads, Work work)
-    {
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
+        const auto shared = std::make_shared<Shared>(rows);
+        const auto work = [shared, &setup, &band] {
+            std::optional<decltype(setup())> state;
+            int y0, y1;
+            while (shared->next(y0, y1)) {
+                if (!state)
+                    state.emplace(setup());
+                band(*state, y0, y1);
+                shared->done.fetch_add(1, std::memory_order_release);
+            }
+        };
+        for (int t = 1; t < threads; ++t) {
+            try {
+                std::thread(work).detach();
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the others do the rows
+            }
+        }
         work();
-        for (std::thread& t : pool)
-            t.join();
+        const int bands = (rows + kBandRows - 1) / kBandRows;
+        for (int spins = 0; shared->done.load(std::memory_order_acquire) < bands; ++spins)
+            if (spins >= 1000)
+                std::this_thread::yield();
     }
 
 private:
-    const int rows_;
-    std::atomic<int> next_{0};
+    struct Shared {
+        explicit Shared(int rows) : rows(rows) {}
+        bool next(int& y0, int& y1)
+        {
+            y0 = start.fetch_add(kBandRows);
+            if (y0 >= rows)
+                return false;
+            y1 = std::min(rows, y0 + kBandRows);
+            return true;
+        }
+        const int rows;
+        std::atomic<int> start{0}, done{0};
+    };
 };
 
 // The canvas rectangle a layer covers.
@@ -384,9 +430,11 @@ int LayeredImage::threadsFor(std::size_t pixels, int rows) const
 {
     // Starting a thread costs more than a small image's rows: those stay on
     // the calling thread, and no thread is left without a band.
-    std::size_t n = threads_ > 0 ? std::size_t(threads_) : std::max(1u, std::thread::hardware_concurrency());
-    n = std::min({n, pixels / pixelsPerThread_, std::size_t((rows + kBandRows - 1) / kBandRows)});
-    return int(std::max<std::size_t>(1, n));
+    const std::size_t most = std::min(pixels / pixelsPerThread_, std::size_t((rows + kBandRows - 1) / kBandRows));
+    if (most <= 1)
+        return 1;
+    const std::size_t n = threads_ > 0 ? std::size_t(threads_) : idleCores();
+    return int(std::max<std::size_t>(1, std::min(n, most)));
 }
 
 std::size_t LayeredImage::firstChannel(int layer) const
@@ -453,16 +501,15 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
     if (area.x1 <= area.x0 || area.y1 <= area.y0)
         return out;
     const int rowCount = area.y1 - area.y0;
-    RowBands bands(rowCount);
-    bands.run(threadsFor(std::size_t(rowCount) * std::size_t(area.x1 - area.x0), rowCount), [&] {
-        LayerRows rows(source);
-        int y0, y1;
-        while (bands.next(y0, y1))
+    RowBands::run(
+        rowCount, threadsFor(std::size_t(rowCount) * std::size_t(area.x1 - area.x0), rowCount),
+        [&] { return LayerRows(source); },
+        [&](LayerRows& rows, int y0, int y1) {
             for (int y = area.y0 + y0; y < area.y0 + y1; ++y)
                 interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
                               std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0,
                               Alpha::Layer);
-    });
+        });
     return out;
 }
 
@@ -549,11 +596,9 @@ void LayeredImage::computeComposite() const
         sources.emplace_back(*this, k);
     }
     const Alpha baseAlpha = from == 0 ? Alpha::None : Alpha::Solid;
-    RowBands bands(height_);
-    bands.run(threadsFor(plane, height_), [&] {
-        std::vector<LayerRows> rows(sources.begin(), sources.end());
-        int y0, y1;
-        while (bands.next(y0, y1))
+    RowBands::run(
+        height_, threadsFor(plane, height_), [&] { return std::vector<LayerRows>(sources.begin(), sources.end()); },
+        [&](std::vector<LayerRows>& rows, int y0, int y1) {
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 const Step& step = steps[i];
                 const LayerRecord& rec = *step.rec;
@@ -567,7 +612,7 @@ void LayeredImage::computeComposite() const
                         interleaveRow(to, rows[i], sy, sx, area.x1 - area.x0, baseAlpha);
                 }
             }
-    });
+        });
 }
 
 }  // namespace vl2
