@@ -16,7 +16,8 @@
 //
 // Each runs with rows shared over one thread per idle core (/0, the
 // default), on the calling thread alone (/1) and on two threads whatever
-// the machine is doing (/2).
+// the machine is doing (/2). The CPU time is the whole process's, every
+// thread's work added up, so it shows what sharing the rows costs.
 #include <HullTexture.h>
 #include <layered_image/LayeredImage.h>
 
@@ -122,8 +123,8 @@ void BM_CompositeModes(benchmark::State& state) { run(state, true, true); }
 
 }  // namespace
 
-BENCHMARK(BM_Layers)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Composite)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_CompositeModes)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Layers)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Composite)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CompositeModes)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

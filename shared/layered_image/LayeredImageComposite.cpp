@@ -138,61 +138,38 @@ std::size_t idleCores()
 }
 
 // Shares the rows [0, rows) out in bands over `threads` threads, the calling
-// one among them: each thread that gets a band makes its own state with
-// `setup()` and then runs `band(state, y0, y1)` for every band it takes, in
-// increasing order. Every band is written by one thread only, and each pixel
-// sees the same steps in the same order as on one thread, so the bytes do
-// not depend on the count.
-//
-// The caller returns once every band is done, without waiting for the other
-// threads to be scheduled: on a busy machine a helper may start late or be
-// put off after its last band, and waiting for it there would cost more than
-// it saved. Helpers that find no band left touch nothing but the shared
-// counters, which they keep alive.
+// one among them, all joined before it returns (the code they run may live
+// in a plug-in that is unloaded after the export). Each thread that gets a
+// band makes its own state with `setup()` and then runs `band(state, y0,
+// y1)` for every band it takes, in increasing order. Every band is written
+// by one thread only, and each pixel sees the same steps in the same order
+// as on one thread, so the bytes do not depend on the count.
 class RowBands {
 public:
     template <class Setup, class Band>
     static void run(int rows, int threads, Setup setup, Band band)
     {
-        const auto shared = std::make_shared<Shared>(rows);
-        const auto work = [shared, &setup, &band] {
+        std::atomic<int> start{0};
+        const auto work = [&] {
             std::optional<decltype(setup())> state;
-            int y0, y1;
-            while (shared->next(y0, y1)) {
+            for (int y0 = start.fetch_add(kBandRows); y0 < rows; y0 = start.fetch_add(kBandRows)) {
                 if (!state)
                     state.emplace(setup());
-                band(*state, y0, y1);
-                shared->done.fetch_add(1, std::memory_order_release);
+                band(*state, y0, std::min(rows, y0 + kBandRows));
             }
         };
+        std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
             try {
-                std::thread(work).detach();
+                helpers.emplace_back(work);
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the others do the rows
             }
         }
         work();
-        const int bands = (rows + kBandRows - 1) / kBandRows;
-        for (int spins = 0; shared->done.load(std::memory_order_acquire) < bands; ++spins)
-            if (spins >= 1000)
-                std::this_thread::yield();
+        for (std::thread& helper : helpers)
+            helper.join();
     }
-
-private:
-    struct Shared {
-        explicit Shared(int rows) : rows(rows) {}
-        bool next(int& y0, int& y1)
-        {
-            y0 = start.fetch_add(kBandRows);
-            if (y0 >= rows)
-                return false;
-            y1 = std::min(rows, y0 + kBandRows);
-            return true;
-        }
-        const int rows;
-        std::atomic<int> start{0}, done{0};
-    };
 };
 
 // The canvas rectangle a layer covers.
