@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -158,17 +160,33 @@ public:
                 band(*state, y0, std::min(rows, y0 + kBandRows));
             }
         };
+        // A helper's failure (memory) stops the rest and reaches the caller
+        // as it would on one thread.
+        std::mutex failed;
+        std::exception_ptr failure;
+        const auto helper = [&] {
+            try {
+                work();
+            } catch (...) {
+                start = rows;
+                const std::lock_guard<std::mutex> lock(failed);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        };
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
             try {
-                helpers.emplace_back(work);
+                helpers.emplace_back(helper);
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the others do the rows
             }
         }
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
+        helper();
+        for (std::thread& h : helpers)
+            h.join();
+        if (failure)
+            std::rethrow_exception(failure);
     }
 };
 
