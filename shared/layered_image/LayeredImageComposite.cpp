@@ -541,8 +541,35 @@ void LayeredImage::computeComposite() const
         return;
     const bool grey = colourMode_ == 1;
     if (layers_.empty()) {
+        const int planeCount = grey ? 1 : 3;
+        if (depth_ == 8 && mergedCompression_ == 1 && channelCount_ >= planeCount) {
+            // Run-length planes go straight into the pixels a row at a time,
+            // as layers do: each thread one reader per plane over the one
+            // table of every channel's rows.
+            const std::size_t w = std::size_t(width_), h = std::size_t(height_);
+            const std::size_t tableRows = std::size_t(channelCount_) * h;
+            RowBands::run(
+                height_, threadsFor(plane, height_),
+                [&] {
+                    std::vector<PackBitsRowReader> readers;
+                    for (int p = 0; p < planeCount; ++p)
+                        readers.emplace_back(merged_.data(), merged_.size(), tableRows, w);
+                    return readers;
+                },
+                [&](std::vector<PackBitsRowReader>& readers, int y0, int y1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const std::uint8_t* rgb[3];
+                        for (int c = 0; c < 3; ++c)
+                            rgb[c] = c < planeCount ? readers[std::size_t(c)].row(std::size_t(c) * h + std::size_t(y))
+                                                    : rgb[0];
+                        interleave(composite_.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
+                                   width_);
+                    }
+                });
+            return;
+        }
         std::vector<std::uint8_t> planes;
-        decodeMerged(planes, grey ? 1 : 3);
+        decodeMerged(planes, planeCount);
         for (std::size_t i = 0; i < plane; ++i) {
             const std::uint32_t r = planes[i];
             const std::uint32_t g = grey ? r : planes[plane + i];

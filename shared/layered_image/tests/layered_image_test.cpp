@@ -651,6 +651,57 @@ TEST(LayeredImageLoad, HostileFieldsAreCheckedAgainstTheBytesPresent)
     }
 }
 
+TEST(LayeredImageLoad, RunLengthMergedImageOfAFlatFileIsItsComposite)
+{
+    // Files without layers in grey, RGB and RGB with an extra channel the
+    // composite leaves out; literal rows longer than one op, one that yields
+    // more than the row and one padded with -128. Any thread count gives the
+    // planes interleaved.
+    constexpr int w = 150, h = 70;
+    for (int channels : {1, 3, 4}) {
+        const int planes = channels == 1 ? 1 : 3;
+        std::vector<std::uint8_t> table, rows;
+        std::vector<std::uint32_t> expect(std::size_t(w) * h, 0xff000000u);
+        for (int c = 0; c < channels; ++c)
+            for (int y = 0; y < h; ++y) {
+                const int yield = y == 33 ? w + 5 : w;
+                std::vector<std::uint8_t> row;
+                for (int x = 0; x < yield; x += 128) {
+                    const int n = std::min(128, yield - x);
+                    row.push_back(std::uint8_t(n - 1));
+                    for (int k = x; k < x + n; ++k) {
+                        const std::uint8_t v = std::uint8_t(k * (c + 3) + y * 7 + c * 50);
+                        row.push_back(v);
+                        for (int shift = c; c < planes && shift < 3 && k < w; shift += planes)
+                            expect[std::size_t(y * w + k)] |= std::uint32_t(v) << (8 * shift);
+                    }
+                }
+                if (y == 40)
+                    row.push_back(0x80);
+                table.push_back(std::uint8_t(row.size() >> 8));
+                table.push_back(std::uint8_t(row.size()));
+                rows.insert(rows.end(), row.begin(), row.end());
+            }
+        table.insert(table.end(), rows.begin(), rows.end());
+        const std::pair<std::uint16_t, std::vector<std::uint8_t>> merged{1, table};
+        std::vector<std::uint8_t> file = lit::rawPsd(w, h, {}, &merged);
+        file[13] = std::uint8_t(channels);     // channel count
+        file[25] = channels == 1 ? 1 : 3;      // colour mode: grey or RGB
+        for (int threads : {1, 3}) {
+            LayeredImage d;
+            d.setThreads(threads, 1);
+            ASSERT_TRUE(d.loadPsd(file.data(), file.size())) << channels << ": " << d.lastError();
+            ASSERT_EQ(d.layerCount(), 0);
+            const auto& got = d.composite();
+            ASSERT_EQ(got.size(), expect.size());
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                wrong += got[i] != expect[i];
+            EXPECT_EQ(wrong, 0u) << channels << " channels on " << threads << " threads";
+        }
+    }
+}
+
 // Channels packed the way other writers pack them: rows padded with -128,
 // rows that yield more than the layer is wide, a raw channel among them.
 vl2::LayeredImage loadRaw(const std::vector<std::uint8_t>& file)
