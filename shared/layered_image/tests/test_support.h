@@ -19,6 +19,12 @@
 
 namespace lit {
 
+// A pixel as the layered images hold it: red in the low byte.
+inline std::uint32_t rgba(int r, int g, int b, int a)
+{
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+
 inline std::string sample(const std::string& name)
 {
     return std::string(VL2_SAMPLES_DIR) + "/" + name;
