@@ -196,7 +196,6 @@ public:
         threads_ = threads;
         pixelsPerThread_ = pixelsPerThread > 0 ? pixelsPerThread : 1;
     }
-    int threads() const { return threads_; }
 
     // Read access to the model for inspection tools and tests.
     const std::array<char, 4>& signature() const { return signature_; }
