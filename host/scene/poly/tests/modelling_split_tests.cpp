@@ -167,6 +167,25 @@ TEST_F(Modelling, SplitRingWarnsOfEdgesPastTheMesh) {
         << warnings.back();
 }
 
+// A division count past reason (a scene typo or a hostile file) is refused
+// with a message naming the node, before memory is taken for it; a large
+// but sane one still splits.
+TEST_F(Modelling, SplitRingRefusesDivisionsPastReason) {
+    chain("polySplitRing", "ring1",
+          "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 2000000000;");
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+    bool named = false;
+    for (const auto& w : warnings)
+        named |= w.find("ring1 (polySplitRing): divisions 2000000000 across 4 edges") != std::string::npos;
+    EXPECT_TRUE(named) << testing::PrintToString(warnings);
+
+    SetUp();
+    chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 500;");
+    const Mesh& m = mesh("outShape");
+    EXPECT_EQ(m.numVertices(), 8 + 4 * 500);
+    EXPECT_EQ(m.numFaces(), 6 + 4 * 500);
+}
+
 TEST_F(Modelling, SplitNodeCutsThroughItsEdgePoints) {
     // Edge points: the top bit set, the edge number below it.
     chain("polySplit", "split1",
