@@ -12,8 +12,9 @@
 // the edge keeps its half at its first vertex, the other half is appended),
 // then the face back to the edge before is cut (the cut edge appended,
 // running the way of the walk); a closed ring's last cut comes last. A cut
-// face keeps its number for the part holding its first corner, the other
-// part is appended and starts with the cut.
+// face keeps its number for the part whose outline runs the cut the way of
+// the walk, its corners in their old places (a cut point in the place of
+// the corner lost along its edge); the other part is appended.
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     }
     std::vector<char> on(size_t(em.numEdges()), 0);
     for (int e : list) on[size_t(e)] = 1;
+    const int firstNewVertex = em.numVertices();
 
     // Each ring edge's neighbours through the faces it shares with the ring.
     std::map<int, std::vector<Link>> links;
@@ -232,17 +234,56 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     // A face cut more than once is looked for among the pieces already cut
     // off it.
     std::map<int, std::vector<int>> pieces;
+    // The part of a cut face that keeps its number keeps its corners in the
+    // places they had in the face, a cut point taking the place of the
+    // corner the part lost along the point's edge, and starts at the
+    // face's first place. `slots` are the face's corners before the cut,
+    // less the cut's new points.
+    auto settle = [&](int g, const std::vector<int>& before, const std::vector<int>& slots) {
+        const int n = em.faceSize(g), m = int(slots.size());
+        auto slotOf = [&](int v) {
+            auto it = std::find(slots.begin(), slots.end(), v);
+            return it == slots.end() ? -1 : int(it - slots.begin());
+        };
+        std::vector<int> key(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int v = em.corner(g, i).vertex;
+            int k = slotOf(v);
+            if (k < 0) {
+                const auto at = std::find(before.begin(), before.end(), v);
+                const size_t pos = size_t(at - before.begin()), b = before.size();
+                const int prev = slotOf(before[(pos + b - 1) % b]), next = slotOf(before[(pos + 1) % b]);
+                const bool hasPrev = prev >= 0 && em.cornerOf(g, slots[size_t(prev)]) >= 0;
+                k = hasPrev ? next : prev;
+                if (k < 0) k = std::max(prev, next);
+            }
+            key[size_t(i)] = k < 0 ? m : k;
+        }
+        int start = int(std::min_element(key.begin(), key.end()) - key.begin());
+        for (int i = 0; i < n; ++i)
+            if (key[size_t(i)] < key[size_t((i + n - 1) % n)]) start = i;
+        em.turnFace(g, start);
+    };
     auto cut = [&](int f, int va, int vb) {
         auto& P = pieces[f];
         if (P.empty()) P.push_back(f);
         for (int g : P) {
             int ia = em.cornerOf(g, va), ib = em.cornerOf(g, vb);
             if (ia < 0 || ib < 0) continue;
-            // Keep the part holding the face's first corner under the number.
-            const int n = em.faceSize(g);
-            bool firstInA = (n - ia) % n <= (ib - ia + n) % n;
-            int made = firstInA ? em.splitFace(g, ia, ib, true) : em.splitFace(g, ib, ia, true);
+            std::vector<int> before, slots;
+            for (int i = 0; i < em.faceSize(g); ++i) {
+                const int v = em.corner(g, i).vertex;
+                before.push_back(v);
+                if (!((v == va || v == vb) && v >= firstNewVertex)) slots.push_back(v);
+            }
+            // The face keeps its number for the part whose outline runs the
+            // cut the way the walk goes; the other part is appended and
+            // starts with the cut as it runs it, or at the face's first
+            // corner when it has that.
+            int made = em.splitFace(g, ib, ia, true);
             if (made < 0) return;
+            settle(g, before, slots);
+            if (em.cornerOf(made, before[0]) >= 0) em.turnFace(made, em.cornerOf(made, before[0]));
             P.push_back(made);
             // The cut runs the way the walk goes.
             topo::Edge& ce = em.edges.back();
@@ -257,6 +298,24 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
         const auto& pb = points[b];
         for (size_t k = 0; k < pa.size() && k < pb.size(); ++k) cut(face, pa[k], pb[k]);
     };
+    // Triangles beyond the ends of open rings, with their far corners,
+    // found before any face is cut (the cuts renumber the parts).
+    std::map<int, std::vector<std::pair<int, int>>> endTriangles;
+    for (const Ring& r : rings) {
+        if (r.closed) continue;
+        for (const Step& s : r.steps) {
+            const int end = s.edge;
+            if (links[end].size() > 1) continue;
+            const topo::Edge ed = em.edges[size_t(end)];
+            for (const topo::EdgeUse& u : em.uses(end)) {
+                if ((!links[end].empty() && links[end][0].face == u.face) || em.faceSize(u.face) != 3) continue;
+                for (int i = 0; i < 3; ++i) {
+                    const int v = em.corner(u.face, i).vertex;
+                    if (v != ed.v0 && v != ed.v1) endTriangles[end].push_back({u.face, v});
+                }
+            }
+        }
+    }
     // Each edge in walking order is split, then the face back to the edge
     // the walk came from is cut.
     for (const Ring& r : rings) {
@@ -269,23 +328,9 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             continue;
         }
         // Open ends: a triangle beyond an end edge is cut to its far corner.
-        for (const Step& s : r.steps) {
-            const int end = s.edge;
-            if (links[end].size() > 1) continue;
-            const auto& pts = points[end];
-            for (const topo::EdgeUse& u : std::vector<topo::EdgeUse>(em.uses(end))) {
-                if (!links[end].empty() && links[end][0].face == u.face) continue;
-                if (em.faceSize(u.face) != 3 + int(pts.size())) continue;
-                // The corner of the triangle that is neither end of the edge.
-                int far = -1;
-                for (int i = 0; i < em.faceSize(u.face); ++i) {
-                    int v = em.corner(u.face, i).vertex;
-                    if (std::find(pts.begin(), pts.end(), v) == pts.end() && em.findEdge(v, pts[0]) < 0) far = v;
-                }
-                if (far < 0) continue;
-                for (int v : pts) cut(u.face, v, far);
-            }
-        }
+        for (const Step& s : r.steps)
+            for (const auto& [tri, far] : endTriangles[s.edge])
+                for (int v : points[s.edge]) cut(tri, v, far);
     }
     (void)err;
     return true;
