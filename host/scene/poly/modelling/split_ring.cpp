@@ -14,7 +14,9 @@
 // running the way of the walk); a closed ring's last cut comes last. A cut
 // face keeps its number for the part whose outline runs the cut the way of
 // the walk, its corners in their old places (a cut point in the place of
-// the corner lost along its edge); the other part is appended.
+// the corner lost along its edge); the other part is appended, laid out
+// the same way in a closed ring's first face, elsewhere starting with the
+// cut (or at the face's first corner when it has that).
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
@@ -264,7 +266,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             if (key[size_t(i)] < key[size_t((i + n - 1) % n)]) start = i;
         em.turnFace(g, start);
     };
-    auto cut = [&](int f, int va, int vb) {
+    auto cut = [&](int f, int va, int vb, bool rootFace) {
         auto& P = pieces[f];
         if (P.empty()) P.push_back(f);
         for (int g : P) {
@@ -277,13 +279,15 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
                 if (!((v == va || v == vb) && v >= firstNewVertex)) slots.push_back(v);
             }
             // The face keeps its number for the part whose outline runs the
-            // cut the way the walk goes; the other part is appended and
-            // starts with the cut as it runs it, or at the face's first
-            // corner when it has that.
+            // cut the way the walk goes; the other part is appended. In a
+            // closed ring's first face both parts keep their corners in
+            // their places; elsewhere the appended part starts with the cut
+            // as it runs it, or at the face's first corner when it has that.
             int made = em.splitFace(g, ib, ia, true);
             if (made < 0) return;
             settle(g, before, slots);
-            if (em.cornerOf(made, before[0]) >= 0) em.turnFace(made, em.cornerOf(made, before[0]));
+            if (rootFace) settle(made, before, slots);
+            else if (em.cornerOf(made, before[0]) >= 0) em.turnFace(made, em.cornerOf(made, before[0]));
             P.push_back(made);
             // The cut runs the way the walk goes.
             topo::Edge& ce = em.edges.back();
@@ -293,10 +297,10 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             return;
         }
     };
-    auto cutBetween = [&](int a, int b, int face) {
+    auto cutBetween = [&](int a, int b, int face, bool rootFace) {
         const auto& pa = points[a];
         const auto& pb = points[b];
-        for (size_t k = 0; k < pa.size() && k < pb.size(); ++k) cut(face, pa[k], pb[k]);
+        for (size_t k = 0; k < pa.size() && k < pb.size(); ++k) cut(face, pa[k], pb[k], rootFace);
     };
     // Triangles beyond the ends of open rings, with their far corners,
     // found before any face is cut (the cuts renumber the parts).
@@ -321,16 +325,16 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     for (const Ring& r : rings) {
         for (const Step& s : r.steps) {
             splitAt(s.edge);
-            if (s.from >= 0) cutBetween(s.from, s.edge, s.face);
+            if (s.from >= 0) cutBetween(s.from, s.edge, s.face, r.closed && s.from == r.steps.front().edge);
         }
         if (r.closed) {
-            cutBetween(r.steps.back().edge, r.steps.front().edge, r.closingFace);
+            cutBetween(r.steps.back().edge, r.steps.front().edge, r.closingFace, false);
             continue;
         }
         // Open ends: a triangle beyond an end edge is cut to its far corner.
         for (const Step& s : r.steps)
             for (const auto& [tri, far] : endTriangles[s.edge])
-                for (int v : points[s.edge]) cut(tri, v, far);
+                for (int v : points[s.edge]) cut(tri, v, far, false);
     }
     (void)err;
     return true;

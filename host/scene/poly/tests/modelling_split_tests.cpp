@@ -58,9 +58,12 @@ TEST_F(Modelling, SplitRingCutsTheRingInWalkingOrder) {
     EXPECT_EQ(faceSet(m, 7), (std::set<int>{9, 7, 1, 10}));
     EXPECT_EQ(faceSet(m, 8), (std::set<int>{10, 1, 3, 11}));
     EXPECT_EQ(faceSet(m, 9), (std::set<int>{11, 3, 5, 8}));
-    // The appended parts start with their cut, from its far end: the back
-    // face's part is cut 8 -> 9, so it runs 9 8 5 7.
-    const std::vector<std::vector<int>> appended{{9, 8, 5, 7}, {10, 9, 7, 1}, {11, 10, 1, 3}, {8, 11, 3, 5}};
+    // The root's face (back, 4 5 7 6) keeps both parts' corners in their
+    // places, a cut point standing in for the corner lost along its edge:
+    // 8 for 4, 9 for 6. The other appended parts start with their cut,
+    // from its far end: the bottom face's part is cut 9 -> 10, so it runs
+    // 10 9 7 1. (The modelling application numbers this ring so.)
+    const std::vector<std::vector<int>> appended{{8, 5, 7, 9}, {10, 9, 7, 1}, {11, 10, 1, 3}, {8, 11, 3, 5}};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(faceVerts(m, 6 + k), appended[size_t(k)]) << "face " << 6 + k;
     // UVs of the new corners sit between their neighbours' UVs.
     EXPECT_TRUE(m.faceHasUVs(0, 6));
