@@ -110,10 +110,18 @@ bool toSurface(const Mesh& m, const Matrix4& w, int which, Inputs& in, SM& out, 
             return false;
         }
         in.verts.push_back(q);
-        VertIdx v = out.add_vertex(K::Point_3(q.x, q.y, q.z));
-        vo[v] = vBase + int(vs.size());
-        vs.push_back(v);
+        vs.push_back(SM::null_vertex());
     }
+    // Only vertices some face uses join the surface, in their order: the
+    // library's volume test cannot take a vertex without edges.
+    std::vector<char> used(vs.size(), 0);
+    for (int v : m.faceVertexList()) used[size_t(v)] = 1;
+    for (size_t v = 0; v < vs.size(); ++v)
+        if (used[v]) {
+            const Vec3& q = in.verts[size_t(vBase) + v];
+            vs[v] = out.add_vertex(K::Point_3(q.x, q.y, q.z));
+            vo[vs[v]] = vBase + int(v);
+        }
     const int uvSet = m.numUVSets() > 0 ? m.currentUVSet() : -1;
     for (int f = 0; f < m.numFaces(); ++f) {
         if (m.faceHasHoles(f)) {

@@ -116,6 +116,24 @@ TEST_F(Poly, BooleanIntersectionKeepsFaceOrderAndUVs) {
     EXPECT_EQ(mesh("r2Shape").numFaces(), 6);
 }
 
+// Vertices no face uses (points merged into a mesh, left by a deletion) are
+// no part of the surface: the union is the one of the two cubes alone.
+TEST_F(Poly, BooleanLeavesOutVerticesNoFaceUses) {
+    ok(kTwoCubes);
+    ok(R"(createNode transform -n "dots"; createNode mesh -n "dotsShape" -p "dots";
+setAttr -s 2 ".vt[0:1]" 5 5 5 6 6 6;
+createNode polyUnite -n u;
+connectAttr aShape.outMesh u.ip[0]; connectAttr dotsShape.outMesh u.ip[1];
+disconnectAttr a.wm[0] bool1.im[0]; connectAttr -f u.output bool1.ip[0]; setAttr bool1.operation 1;)");
+    ok("createNode transform -n uo; createNode mesh -n uoShape -p uo; connectAttr u.output uoShape.inMesh;");
+    ASSERT_EQ(mesh("uoShape").numVertices(), 10) << "the loose points reach the boolean";
+    const Mesh& m = mesh("rShape");
+    EXPECT_EQ(m.numVertices(), 20);
+    EXPECT_EQ(m.numFaces(), 12);
+    EXPECT_NEAR(volume(m), 1.875, 1e-9);
+    EXPECT_TRUE(closedAndOriented(m));
+}
+
 TEST_F(Poly, BooleanOfBadInputWarnsAndGivesNoGeometry) {
     struct Case {
         const char* change;
