@@ -6,6 +6,9 @@ add_library(vl2_warnings INTERFACE)
 target_compile_options(vl2_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
 
+# The sanitizer preset compiles with -O1 -g1: reports need line tables only
+# (inlined frames are still named), and full debug info made that build about
+# a third slower to compile and its objects three times larger.
 if(VL2_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   # GCC's flow analysis misreads sanitizer-instrumented code (std::function
