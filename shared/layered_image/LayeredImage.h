@@ -184,6 +184,23 @@ public:
 
     // Recomputes the composite from the layers (or the merged image).
     void updateComposite() { computeComposite(); }
+    // Threads that share out the rows of layerPixels and the composite: 0
+    // (the default) for one per idle core, as many as asked otherwise; a
+    // caller that already keeps the cores busy passes its own budget. The
+    // pixels are the same whatever the count. Each thread gets at least
+    // `pixelsPerThread` pixels of work, so small images stay on the calling
+    // thread (tests lower it to share out small images too). Kept by load.
+    static constexpr std::size_t kPixelsPerThread = std::size_t(1) << 17;
+    void setThreads(int threads, std::size_t pixelsPerThread = kPixelsPerThread)
+    {
+        threads_ = threads;
+        pixelsPerThread_ = pixelsPerThread > 0 ? pixelsPerThread : 1;
+    }
+    // How many bytes of layers decoded whole (ZIP, 16-bit) the composite
+    // holds at once; layers beyond it are blended in a later pass. The
+    // pixels are the same whatever the budget. Kept by load.
+    static constexpr std::size_t kHeldBudget = std::size_t(256) << 20;
+    void setHeldBudget(std::size_t bytes) { heldBudget_ = bytes; }
 
     // Read access to the model for inspection tools and tests.
     const std::array<char, 4>& signature() const { return signature_; }
@@ -255,6 +272,11 @@ private:
     std::vector<std::uint8_t> merged_;
     mutable std::vector<std::uint32_t> composite_;
     mutable bool compositeReady_ = true;
+    int threads_ = 0;
+    std::size_t pixelsPerThread_ = kPixelsPerThread;
+    std::size_t heldBudget_ = kHeldBudget;
+    // Threads for `rows` rows of `pixels` pixels in all.
+    int threadsFor(std::size_t pixels, int rows) const;
     void computeComposite() const;
 };
 

@@ -302,9 +302,23 @@ const Open kOpen[] = {
      "risers (e592). With polySplit3 pointed at "
      "301-277 by hand every node after it lands with the "
      "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
-     "faces at the end, every point but 16 of the split rings' where the OBJ has it); what is still off then: the "
-     "split rings' points, 16 of which sit elsewhere, and deleteComponent16 leaves 375 vertices, not 373 (the split "
-     "rings' faces it names, f[329:330] f[335:336] f[353:354] f[359:360], free two points fewer)"},
+     "faces at the end, every point but 16 of the split rings' where the OBJ has it). What is still off then is "
+     "neither the split rings nor the deletion but the numbers the second extrusion gives the risers of its four "
+     "holes: the rings start from e456, e443, e471 and e484, and they must be the risers at 21, 13, 101 and 109 "
+     "(ours e458, e445, e469, e482; ours give those numbers to the risers at 10, 2, 112 and 120). So the "
+     "application makes the riser at 21 before the one at 10 (hole f[108:109]), 13 before 2 (f[100:101]), 112 "
+     "before 101 (f[190:191]) and 120 before 109 (f[198:199]): it walks each hole's second face from the corner "
+     "after the edge that face shares with the first (its border loop carried on), where ours walks it from its "
+     "corner 0, and that walk leaves the rings' edge lists as they are. With the rings' roots also pointed at those risers by hand, "
+     "each ring numbers its points and faces as the OBJ does (a closed ring from its root into the face that runs "
+     "the root from its first vertex, the weight from that vertex whatever the direction), all 373 points sit "
+     "where the OBJ has them index for index, every split ring face left has the OBJ's number and corner order, "
+     "and deleteComponent16 frees the six points the application does (the 16 misplaced points were polyTweak4's "
+     "and polyTweak8's moves landing on other points, and f[329:330] f[335:336] f[353:354] f[359:360] naming "
+     "other pieces). Left then are face numbers from before the rings: deleteComponent16's f[269] takes ours "
+     "231 221 276 278, a wall of the third extrusion the application keeps, where the application's f[269] is "
+     "ours f270 (139 141 280 279), and round polySplit5's cuts ours 299 to 309 are the OBJ's 300, 299, 282 down "
+     "to 275 and 213"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
