@@ -197,19 +197,15 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
-    // New vertices come round each face from its lowest-numbered vertex.
-    auto lowest = [&](int f) {
-        int low = 0;
-        for (int i = 1; i < m.faceCount(f); ++i)
-            if (m.faceVertex(f, i) < m.faceVertex(f, low)) low = i;
-        return low;
-    };
+    // New vertices come as each face's border edges (from its first corner)
+    // name them, each edge its own start then its end: a face alone, whose
+    // edges run either way, shows it (mj_Leaf's exported points).
     for (int f : walk) {
-        const int c = m.faceCount(f), low = lowest(f);
-        for (int k = 0; k < c; ++k) {
-            const int i = (low + k) % c;
+        const int c = m.faceCount(f);
+        for (int i = 0; i < c; ++i) {
             if (!border(f, i) && !slab[size_t(f)]) continue;
-            for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
+            const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            for (int v : {ed.v0, ed.v1})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
     }

@@ -146,17 +146,18 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
          {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 0, 3, 4, 1}, {3, 1, 4, 5, 2}, {4, 0, 1, 7, 6}, {5, 4, 3, 9, 8},
           {9, 5, 4, 8, 11}},
          14},
-        // The front row of a 2x2 plane: border vertices 0 1 4 3 2 5 get
-        // 9 10 11 12 13 14 (round each face from its lowest vertex), each
-        // wall's corners the way the face walks them; face 0 (0 1 4 3) is
-        // walked from 4-3, face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) goes,
-        // so edges 4-11 become 3-10 and the new ones start at 11.
+        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
+        // 9 10 11 12 13 14 (as the border edges 0-1, 3-4, 0-3 of face 0 and
+        // 1-2, 2-5 of face 1 name them, each from its start), each wall's
+        // corners the way the face walks them; face 0 (0 1 4 3) is walked
+        // from 4-3, face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) goes, so
+        // edges 4-11 become 3-10 and the new ones start at 11.
         {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
                           "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          15, 10,
-         {{3, 2, 5}, {10, 7, 8}, {11, 4, 11}, {12, 3, 12}, {13, 12, 11}, {14, 0, 9}, {15, 9, 12}, {16, 1, 10},
-          {17, 9, 10}, {18, 10, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 11, 14}},
-         {{0, 9, 10, 11, 12}, {1, 10, 13, 14, 11}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {5, 4, 3, 12, 11}, {9, 5, 4, 11, 14}},
+         {{3, 2, 5}, {10, 7, 8}, {11, 4, 12}, {12, 3, 11}, {13, 11, 12}, {14, 0, 9}, {15, 9, 11}, {16, 1, 10},
+          {17, 9, 10}, {18, 10, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {5, 4, 3, 11, 12}, {9, 5, 4, 12, 14}},
          18},
     };
     for (const Case& c : cases) {
@@ -217,15 +218,17 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
         for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
 }
 
-// A face whose corners start at vertex 2 (2 3 0 1): its new points come
-// round it from its lowest-numbered vertex, so copies 4..7 are of 0..3,
-// while its walls follow its own corners from the first (as mj_Leaf's
-// exported walls do), so the first wall (face 2, after the top and the
-// turned-over slab face) stands on edge 2-3 and the last on 1-2.
-TEST_F(Modelling, ExtrudeFaceTakesPointsFromItsLowestVertexAndWallsFromItsFirstCorner) {
+// A face walked 1 0 2 3 whose edges run 0-1, 0-2, 2-3, 1-3 (the first and
+// the last against its walk, like mj_Leaf's extruded face): its new points
+// come as its edges name them, each from its own start (0 1, then 2, then
+// 3), so copies 4..7 are of 0..3; not round the face from its first corner
+// (1 0 2 3) nor from its lowest (0 2 3 1). Its walls follow its corners
+// from the first, so the first wall (face 2, after the top and the
+// turned-over slab face, which keeps its first corner) stands on 1-0.
+TEST_F(Modelling, ExtrudeFaceTakesPointsAsItsEdgesNameThemAndWallsFromItsFirstCorner) {
     ok("createNode transform -n q; createNode mesh -n qShape -p q;"
-       "setAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 1 2 0 2 3 0 3 0 0;"
-       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 2 3 0 1;"
+       "setAttr -s 4 \".vt[0:3]\" 1 0 0 0 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 0 2 0 2 3 0 1 3 0;"
+       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 -1 1 2 -4;"
        "createNode polyExtrudeFace -n ex; setAttr ex.ics -type componentList 1 \"f[0]\"; setAttr ex.lt 0 0 1;"
        "connectAttr qShape.outMesh ex.ip; createNode transform -n o; createNode mesh -n oShape -p o;"
        "connectAttr ex.out oShape.inMesh;");
@@ -234,8 +237,10 @@ TEST_F(Modelling, ExtrudeFaceTakesPointsFromItsLowestVertexAndWallsFromItsFirstC
     ASSERT_EQ(m.numFaces(), 6);
     for (int v = 0; v < 4; ++v)
         expectNear(m.points()[size_t(v + 4)], m.points()[size_t(v)].x, 1, m.points()[size_t(v)].z, "copy of " + std::to_string(v));
-    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{2, 3, 7, 6}));
-    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{1, 2, 6, 5}));
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{5, 4, 6, 7}));
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{1, 0, 4, 5}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{3, 1, 5, 7}));
 }
 
 // A border edge of a one-face plane pulled out along the plane: the new

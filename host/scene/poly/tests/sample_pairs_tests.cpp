@@ -152,6 +152,23 @@ std::string mismatch(Node* n, const ObjObject& o) {
     return std::to_string(far) + " of " + std::to_string(m.numVertices()) + " vertices have no OBJ vertex within 2e-3:" + farList;
 }
 
+// How many vertices sit away (beyond 2e-3) from the OBJ's vertex of the same
+// number: the application writes its vertices in their order, and nodes
+// downstream name them by it.
+int outOfOrder(Node* n, const ObjObject& o) {
+    auto geo = host::scene::shapeGeometry(n);
+    if (!geo || geo->mesh.numVertices() != int(o.points.size())) return -1;
+    const host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
+    int off = 0;
+    for (size_t i = 0; i < o.points.size(); ++i) {
+        const auto& q = geo->mesh.points()[i];
+        double in[3] = {q.x, q.y, q.z}, p[3];
+        host::scene::cmds::transformPoint(w, in, p);
+        off += std::max({std::fabs(o.points[i][0] - p[0]), std::fabs(o.points[i][1] - p[1]), std::fabs(o.points[i][2] - p[2])}) > 2e-3;
+    }
+    return off;
+}
+
 // How many corners carry the OBJ's UV. Faces are paired by the OBJ points
 // at their corners (order-free over faces, any starting corner within a
 // face); UVs are compared by value, since the OBJ may weld or split UV ids
@@ -290,9 +307,8 @@ const Open kOpen[] = {
      "stored edge, inner edges in place, at the face's or the group's end or as soon as both ends are risen); walks "
      "round each column's border loop (from its lowest or highest edge or point or its first or last face, either "
      "way; the nearest, from the highest-numbered border edge with the second column first, lands the riser at "
-     "e613); point by point in the order the points are numbered. mj_Leaf's exported points of its one extruded "
-     "face (walked 11 10 60 61) are copies of 10, 11, 61, 60 (ours 10, 60, 61, 11), walked back from 10 unlike "
-     "every face of the lane. With polySplit3 pointed at 301-277 by hand (e536 at 0) every point of pPlane1 lands "
+     "e613); point by point in the order the points are numbered. With polySplit3 pointed at 301-277 by hand "
+     "(e536 at 0) every point of pPlane1 lands "
      "where the OBJ has it, in its order (373 vertices, 350 faces)"},
 };
 
@@ -346,6 +362,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         EXPECT_EQ(why, "") << transform;
         matched += why.empty();
         if (!why.empty()) continue;
+        EXPECT_EQ(outOfOrder(n, o), 0) << transform << ": vertices numbered unlike the OBJ's";
         if (!strings("ls -type polyLayoutUV `listHistory \"" + shape + "\"`").empty()) {
             std::cout << GetParam().scene << ": " << transform << ": UVs not compared (laid out by polyLayoutUV)\n";
             continue;
