@@ -13,6 +13,11 @@
 //   BM_CompositeModes  the same with the upper layers at opacity 200 in
 //                      multiply, screen and overlay, so every pixel they
 //                      cover is blended rather than copied
+//
+// Each runs with rows shared over one thread per idle core (/0, the
+// default), on the calling thread alone (/1) and on two threads whatever
+// the machine is doing (/2). The CPU time is the whole process's, every
+// thread's work added up, so it shows what sharing the rows costs.
 #include <HullTexture.h>
 #include <layered_image/LayeredImage.h>
 
@@ -52,37 +57,58 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The pixel bytes produced, or 0 when the image cannot be read.
+std::size_t decode(const std::vector<std::uint8_t>& bytes, bool composite, int threads)
+{
+    LayeredImage doc;
+    doc.setThreads(threads);
+    if (!doc.loadPsd(bytes.data(), bytes.size()))
+        return 0;
+    std::size_t out = 0;
+    if (composite) {
+        out = doc.composite().size() * 4;
+        benchmark::DoNotOptimize(doc.composite().data());
+    } else {
+        for (int k = 0; k < doc.layerCount(); ++k) {
+            const std::vector<std::uint32_t> px = doc.layerPixels(k);
+            benchmark::DoNotOptimize(px.data());
+            out += px.size() * 4;
+        }
+    }
+    return out;
+}
+
+void copy(const std::vector<std::uint8_t>& bytes, std::size_t out)
+{
+    const std::unique_ptr<std::uint8_t[]> a(new std::uint8_t[bytes.size()]);
+    std::memcpy(a.get(), bytes.data(), bytes.size());
+    const std::unique_ptr<std::uint8_t[]> b(new std::uint8_t[out]);
+    for (std::size_t at = 0; at < out; at += bytes.size())
+        std::memcpy(b.get() + at, bytes.data(), std::min(bytes.size(), out - at));
+    benchmark::DoNotOptimize(a.get());
+    benchmark::DoNotOptimize(b.get());
+}
+
+// The argument is the thread count (0: one per idle core).
 void run(benchmark::State& state, bool composite, bool modes = false)
 {
     const std::vector<std::uint8_t>& bytes = fileBytes(modes);
+    const int threads = int(state.range(0));
+    // One untimed round first: the allocator then holds the pages both sides
+    // reuse, so a bench run alone measures what it measures after the others.
+    const std::size_t warm = decode(bytes, composite, threads);
+    if (warm == 0) {
+        state.SkipWithError("cannot read the image");
+        return;
+    }
+    copy(bytes, warm);
     double tested = 0, copied = 0, produced = 0;
     for (auto _ : state) {
         double t = now();
-        LayeredImage doc;
-        if (!doc.loadPsd(bytes.data(), bytes.size())) {
-            state.SkipWithError("cannot read the image");
-            return;
-        }
-        std::size_t out = 0;
-        if (composite) {
-            out = doc.composite().size() * 4;
-            benchmark::DoNotOptimize(doc.composite().data());
-        } else {
-            for (int k = 0; k < doc.layerCount(); ++k) {
-                const std::vector<std::uint32_t> px = doc.layerPixels(k);
-                benchmark::DoNotOptimize(px.data());
-                out += px.size() * 4;
-            }
-        }
+        const std::size_t out = decode(bytes, composite, threads);
         tested += now() - t;
         t = now();
-        const std::unique_ptr<std::uint8_t[]> a(new std::uint8_t[bytes.size()]);
-        std::memcpy(a.get(), bytes.data(), bytes.size());
-        const std::unique_ptr<std::uint8_t[]> b(new std::uint8_t[out]);
-        for (std::size_t at = 0; at < out; at += bytes.size())
-            std::memcpy(b.get() + at, bytes.data(), std::min(bytes.size(), out - at));
-        benchmark::DoNotOptimize(a.get());
-        benchmark::DoNotOptimize(b.get());
+        copy(bytes, out);
         copied += now() - t;
         produced += double(out);
     }
@@ -97,8 +123,8 @@ void BM_CompositeModes(benchmark::State& state) { run(state, true, true); }
 
 }  // namespace
 
-BENCHMARK(BM_Layers)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Composite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_CompositeModes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Layers)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Composite)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CompositeModes)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

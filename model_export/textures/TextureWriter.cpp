@@ -126,6 +126,7 @@ TextureWriteStats writeTextures(ChunkWriter* writer, const TextureList& records,
             source.image.reset();
             if (!record.path.empty()) {
                 auto image = std::make_unique<LayeredImage>();
+                image->setThreads(settings.threads);  // the export's budget, not a second pool
                 ++stats.imageLoads;
                 vl2platform::noteRead(record.path);
                 if (!image->load(vl2platform::resolvePath(record.path))) {

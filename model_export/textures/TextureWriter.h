@@ -35,7 +35,9 @@ struct PreparedTexture {
 struct TextureWriteSettings {
     std::int32_t textureFormat = kTextureDXT5;  // the option
     s3tc::Quality quality = s3tc::kDefaultQuality;
-    int threads = 0;  // encoder threads, 0 for one per core; the bytes do not depend on it
+    // Threads for reading the layered images and encoding, 0 for one per
+    // core; the bytes do not depend on it.
+    int threads = 0;
 };
 
 // What a run did, for the log and for tests.

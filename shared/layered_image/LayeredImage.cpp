@@ -117,7 +117,10 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out)
 
 void LayeredImage::clear()
 {
+    const int threads = threads_;
+    const std::size_t pixelsPerThread = pixelsPerThread_;
     *this = LayeredImage();
+    setThreads(threads, pixelsPerThread);
 }
 
 bool LayeredImage::fail(const std::string& message)

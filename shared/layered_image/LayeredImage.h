@@ -184,6 +184,18 @@ public:
 
     // Recomputes the composite from the layers (or the merged image).
     void updateComposite() { computeComposite(); }
+    // Threads that share out the rows of layerPixels and the composite: 0
+    // (the default) for one per idle core, as many as asked otherwise; a
+    // caller that already keeps the cores busy passes its own budget. The
+    // pixels are the same whatever the count. Each thread gets at least
+    // `pixelsPerThread` pixels of work, so small images stay on the calling
+    // thread (tests lower it to share out small images too). Kept by load.
+    static constexpr std::size_t kPixelsPerThread = std::size_t(1) << 17;
+    void setThreads(int threads, std::size_t pixelsPerThread = kPixelsPerThread)
+    {
+        threads_ = threads;
+        pixelsPerThread_ = pixelsPerThread > 0 ? pixelsPerThread : 1;
+    }
 
     // Read access to the model for inspection tools and tests.
     const std::array<char, 4>& signature() const { return signature_; }
@@ -255,6 +267,10 @@ private:
     std::vector<std::uint8_t> merged_;
     mutable std::vector<std::uint32_t> composite_;
     mutable bool compositeReady_ = true;
+    int threads_ = 0;
+    std::size_t pixelsPerThread_ = kPixelsPerThread;
+    // Threads for `rows` rows of `pixels` pixels in all.
+    int threadsFor(std::size_t pixels, int rows) const;
     void computeComposite() const;
 };
 

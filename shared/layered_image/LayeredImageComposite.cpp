@@ -3,9 +3,15 @@
 #include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,41 +35,35 @@ void narrowSamples(std::vector<std::uint8_t>& bytes)
 
 bool keyIs(const std::array<char, 4>& key, const char* text) { return std::memcmp(key.data(), text, 4) == 0; }
 
-// A layer's colour channels and transparency, read row by row at the
-// layer's size. 8-bit run-length channels decode one row at a time into a
-// small buffer, so a row goes from the file's bytes to the pixels while it
-// is in cache, and rows nobody asks for are never decoded; raw 8-bit data is
-// read where it lies; other channels (ZIP, 16-bit) are decoded whole first.
-// A missing channel reads as a stand-in row (0 for colour, 255 for
-// transparency); greyscale reads red for all three. One set serves every
-// layer of a composite in turn, keeping its buffers.
-struct LayerRows {
-    std::optional<PackBitsRowReader> reader[4];  // transparency, red, green, blue
+// Where a layer's colour channels and transparency are read from, worked
+// out once per layer and then only read, so threads share it. 8-bit
+// run-length channels stay packed: each thread decodes the rows it blends
+// through its own LayerRows, a row at a time, while they are in cache. Raw
+// 8-bit data is read where it lies; other channels (ZIP, 16-bit) are decoded
+// whole here. A missing channel reads as a stand-in row (0 for colour, 255
+// for transparency); greyscale reads red for all three.
+struct LayerSource {
+    const ChannelData* packBits[4] = {};         // transparency, red, green, blue
     const std::uint8_t* base[4] = {};            // rows held whole, `stride` apart
     std::size_t stride[4] = {};
     int source[4] = {0, 1, 2, 3};                // the slot whose rows a slot reads
+    std::size_t width = 0, height = 0;
     std::vector<std::uint8_t> plane[4];
     // 8-bit ZIP channels are inflated straight into memory that is not
     // zeroed first: the stream writes every byte, zero on failure.
     std::unique_ptr<std::uint8_t[]> packed[4];
-    std::size_t packedSize[4] = {};
     std::vector<std::uint8_t> zero, opaque;
 
-    LayerRows() = default;
-    LayerRows(const LayeredImage& image, int layer) { load(image, layer); }
-
-    void load(const LayeredImage& image, int layer)
+    LayerSource(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
         const std::size_t w = std::size_t(std::max(0, rec.width())), h = std::size_t(std::max(0, rec.height()));
+        width = w;
+        height = h;
         zero.assign(w, 0);
         opaque.assign(w, 255);
-        for (int slot = 0; slot < 4; ++slot) {
-            reader[slot].reset();
+        for (int slot = 0; slot < 4; ++slot)
             base[slot] = slot == 0 ? opaque.data() : zero.data();
-            stride[slot] = 0;
-            source[slot] = slot;
-        }
         bool have[4] = {false, false, false, false};
         const std::size_t first = image.firstChannel(layer);
         for (std::size_t c = 0; c < rec.channels.size(); ++c) {
@@ -77,12 +77,9 @@ struct LayerRows {
             if (image.depth() == 8 && ch.compression == 0 && ch.data.size() >= w * h) {
                 base[slot] = ch.data.data();
             } else if (image.depth() == 8 && ch.compression == 1) {
-                reader[slot].emplace(ch.data.data(), ch.data.size(), h, w);
+                packBits[slot] = &ch;
             } else if (image.depth() == 8 && (ch.compression == 2 || ch.compression == 3)) {
-                if (packedSize[slot] < w * h) {
-                    packed[slot].reset(new std::uint8_t[w * h]);
-                    packedSize[slot] = w * h;
-                }
+                packed[slot].reset(new std::uint8_t[w * h]);
                 zipRows(ch.data.data(), ch.data.size(), ch.compression == 3, 1, w, h, h, packed[slot].get());
                 base[slot] = packed[slot].get();
             } else {
@@ -93,11 +90,103 @@ struct LayerRows {
         if (image.colourMode() == 1)
             source[2] = source[3] = 1;
     }
+};
+
+// One thread's rows of a layer: its own run-length readers over the shared
+// source, asked for rows in increasing order.
+class LayerRows {
+public:
+    explicit LayerRows(const LayerSource& src) : src_(&src)
+    {
+        for (int slot = 0; slot < 4; ++slot)
+            if (const ChannelData* ch = src.packBits[slot])
+                reader_[slot].emplace(ch->data.data(), ch->data.size(), src.height, src.width);
+    }
     // Row y of the layer from column x on.
     const std::uint8_t* at(int slot, std::size_t y, std::size_t x)
     {
-        const int s = source[slot];
-        return (reader[s] ? reader[s]->row(y) : base[s] + y * stride[s]) + x;
+        const int s = src_->source[slot];
+        return (reader_[s] ? reader_[s]->row(y) : src_->base[s] + y * src_->stride[s]) + x;
+    }
+
+private:
+    const LayerSource* src_;
+    std::optional<PackBitsRowReader> reader_[4];
+};
+
+// Rows are shared out in bands: small enough that the threads finish
+// together when layers cover only part of the canvas, large enough that
+// taking one costs nothing, and a band of the composite stays in cache
+// while every layer blends into it.
+constexpr int kBandRows = 16;
+// The cores not already running something, counting the caller's: a helper
+// thread on a busy core only waits for its turn and then holds up the
+// caller, so one per core means one per idle core. All cores when the count
+// cannot be read.
+std::size_t idleCores()
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return cores;
+    double average[3];
+    unsigned long running = 0, total = 0;
+    const bool read = std::fscanf(f, "%lf %lf %lf %lu/%lu", &average[0], &average[1], &average[2], &running, &total) == 5;
+    std::fclose(f);
+    if (!read || running == 0)
+        return cores;
+    const std::size_t others = std::size_t(running - 1);  // the caller is one of them
+    return others >= cores ? 1 : cores - others;
+}
+
+// Shares the rows [0, rows) out in bands over `threads` threads, the calling
+// one among them, all joined before it returns (the code they run may live
+// in a plug-in that is unloaded after the export). Each thread that gets a
+// band makes its own state with `setup()` and then runs `band(state, y0,
+// y1)` for every band it takes, in increasing order. Every band is written
+// by one thread only, and each pixel sees the same steps in the same order
+// as on one thread, so the bytes do not depend on the count.
+class RowBands {
+public:
+    template <class Setup, class Band>
+    static void run(int rows, int threads, Setup setup, Band band)
+    {
+        std::atomic<int> start{0};
+        const auto work = [&] {
+            std::optional<decltype(setup())> state;
+            for (int y0 = start.fetch_add(kBandRows); y0 < rows; y0 = start.fetch_add(kBandRows)) {
+                if (!state)
+                    state.emplace(setup());
+                band(*state, y0, std::min(rows, y0 + kBandRows));
+            }
+        };
+        // A helper's failure (memory) stops the rest and reaches the caller
+        // as it would on one thread.
+        std::mutex failed;
+        std::exception_ptr failure;
+        const auto helper = [&] {
+            try {
+                work();
+            } catch (...) {
+                start = rows;
+                const std::lock_guard<std::mutex> lock(failed);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) {
+            try {
+                helpers.emplace_back(helper);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the others do the rows
+            }
+        }
+        helper();
+        for (std::thread& h : helpers)
+            h.join();
+        if (failure)
+            std::rethrow_exception(failure);
     }
 };
 
@@ -264,7 +353,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
-    const SpanBlend blendSpan = spanBlend<M>();
+    const SpanBlend blend = spanBlend<M>();
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -295,7 +384,7 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
             interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
             continue;
         }
-        blendSpan(dst + i, alpha + i, span, n, opacity);
+        blend(dst + i, alpha + i, span, n, opacity);
     }
 }
 
@@ -331,6 +420,17 @@ bool hidesBelow(const LayeredImage& image, int layer)
 
 // ---------------------------------------------------------------------------
 // Access and the composite
+
+int LayeredImage::threadsFor(std::size_t pixels, int rows) const
+{
+    // Starting a thread costs more than a small image's rows: those stay on
+    // the calling thread, and no thread is left without a band.
+    const std::size_t most = std::min(pixels / pixelsPerThread_, std::size_t((rows + kBandRows - 1) / kBandRows));
+    if (most <= 1)
+        return 1;
+    const std::size_t n = threads_ > 0 ? std::size_t(threads_) : idleCores();
+    return int(std::max<std::size_t>(1, std::min(n, most)));
+}
 
 std::size_t LayeredImage::firstChannel(int layer) const
 {
@@ -387,15 +487,24 @@ std::vector<std::uint32_t> LayeredImage::layerPixels(int index) const
         return {};
     // Channels are found by id; layers as addLayer makes them and as the
     // artists' files give them (-1, 0, 1, 2) are the same taken by position.
-    LayerRows rows(*this, index);
+    const LayerSource source(*this, index);
     // Zeroing first is cheaper than building the vector by appending: it is
     // where the new memory is first touched, and the pixels then overwrite
     // it in cache-friendly rows.
     std::vector<std::uint32_t> out(std::size_t(width_) * std::size_t(height_), 0);
     const Covered area(rec, width_, height_);
-    for (int y = area.y0; y < area.y1; ++y)
-        interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                      std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, Alpha::Layer);
+    if (area.x1 <= area.x0 || area.y1 <= area.y0)
+        return out;
+    const int rowCount = area.y1 - area.y0;
+    RowBands::run(
+        rowCount, threadsFor(std::size_t(rowCount) * std::size_t(area.x1 - area.x0), rowCount),
+        [&] { return LayerRows(source); },
+        [&](LayerRows& rows, int y0, int y1) {
+            for (int y = area.y0 + y0; y < area.y0 + y1; ++y)
+                interleaveRow(out.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
+                              std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0,
+                              Alpha::Layer);
+        });
     return out;
 }
 
@@ -432,8 +541,35 @@ void LayeredImage::computeComposite() const
         return;
     const bool grey = colourMode_ == 1;
     if (layers_.empty()) {
+        const int planeCount = grey ? 1 : 3;
+        if (depth_ == 8 && mergedCompression_ == 1 && channelCount_ >= planeCount) {
+            // Run-length planes go straight into the pixels a row at a time,
+            // as layers do: each thread one reader per plane over the one
+            // table of every channel's rows.
+            const std::size_t w = std::size_t(width_), h = std::size_t(height_);
+            const std::size_t tableRows = std::size_t(channelCount_) * h;
+            RowBands::run(
+                height_, threadsFor(plane, height_),
+                [&] {
+                    std::vector<PackBitsRowReader> readers;
+                    for (int p = 0; p < planeCount; ++p)
+                        readers.emplace_back(merged_.data(), merged_.size(), tableRows, w);
+                    return readers;
+                },
+                [&](std::vector<PackBitsRowReader>& readers, int y0, int y1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const std::uint8_t* rgb[3];
+                        for (int c = 0; c < 3; ++c)
+                            rgb[c] = c < planeCount ? readers[std::size_t(c)].row(std::size_t(c) * h + std::size_t(y))
+                                                    : rgb[0];
+                        interleave(composite_.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
+                                   width_);
+                    }
+                });
+            return;
+        }
         std::vector<std::uint8_t> planes;
-        decodeMerged(planes, grey ? 1 : 3);
+        decodeMerged(planes, planeCount);
         for (std::size_t i = 0; i < plane; ++i) {
             const std::uint32_t r = planes[i];
             const std::uint32_t g = grey ? r : planes[plane + i];
@@ -449,38 +585,56 @@ void LayeredImage::computeComposite() const
             from = k;
             break;
         }
-    LayerRows rows;
-    // The bottom layer is the base, written with alpha 0; its opacity, mode
-    // and hidden flag are not consulted. A layer that hides what is below is
-    // written as it blends: its colour at alpha 255.
-    const LayerRecord& bottom = layers_[std::size_t(from)];
-    if (bottom.width() > 0 && bottom.height() > 0) {
-        rows.load(*this, from);
-        const Covered area(bottom, width_, height_);
-        for (int y = area.y0; y < area.y1; ++y)
-            interleaveRow(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                          std::size_t(y - bottom.top), std::size_t(area.x0 - bottom.left), area.x1 - area.x0,
-                          from == 0 ? Alpha::None : Alpha::Solid);
-    }
-    for (int k = from + 1; k < layerCount(); ++k) {
+    // What each band goes through, bottom first: the bottom layer is the
+    // base, written with alpha 0 (its opacity, mode and hidden flag are not
+    // consulted), or, when it hides what is below, as it blends: its colour
+    // at alpha 255. Outside a layer the source is transparent, as is all of
+    // it at opacity 0, and every mode leaves the destination as it is there.
+    using RowBlend = void (*)(std::uint32_t*, LayerRows&, std::size_t, std::size_t, int, std::uint32_t);
+    struct Step {
+        const LayerRecord* rec;
+        Covered area;
+        RowBlend blend;  // null for the base
+    };
+    std::vector<Step> steps;
+    std::vector<LayerSource> sources;
+    sources.reserve(std::size_t(layerCount() - from));
+    for (int k = from; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
-        // Outside the layer the source is transparent, as is all of it at
-        // opacity 0, and every mode leaves the destination as it is there.
-        if (rec.hidden() || rec.opacity == 0 || rec.width() <= 0 || rec.height() <= 0)
-            continue;
-        rows.load(*this, k);
         const Covered area(rec, width_, height_);
-        auto blend = &blendRow<Mode::Normal>;
-        switch (modeOf(rec)) {
-        case Mode::Multiply: blend = &blendRow<Mode::Multiply>; break;
-        case Mode::Screen: blend = &blendRow<Mode::Screen>; break;
-        case Mode::Overlay: blend = &blendRow<Mode::Overlay>; break;
-        case Mode::Normal: break;
+        if (rec.width() <= 0 || rec.height() <= 0 || area.x1 <= area.x0 || area.y1 <= area.y0 ||
+            (k > from && (rec.hidden() || rec.opacity == 0)))
+            continue;
+        RowBlend blend = nullptr;
+        if (k > from) {
+            switch (modeOf(rec)) {
+            case Mode::Multiply: blend = &blendRow<Mode::Multiply>; break;
+            case Mode::Screen: blend = &blendRow<Mode::Screen>; break;
+            case Mode::Overlay: blend = &blendRow<Mode::Overlay>; break;
+            case Mode::Normal: blend = &blendRow<Mode::Normal>; break;
+            }
         }
-        for (int y = area.y0; y < area.y1; ++y)
-            blend(composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0), rows,
-                  std::size_t(y - rec.top), std::size_t(area.x0 - rec.left), area.x1 - area.x0, rec.opacity);
+        steps.push_back({&rec, area, blend});
+        sources.emplace_back(*this, k);
     }
+    const Alpha baseAlpha = from == 0 ? Alpha::None : Alpha::Solid;
+    RowBands::run(
+        height_, threadsFor(plane, height_), [&] { return std::vector<LayerRows>(sources.begin(), sources.end()); },
+        [&](std::vector<LayerRows>& rows, int y0, int y1) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const Step& step = steps[i];
+                const LayerRecord& rec = *step.rec;
+                const Covered& area = step.area;
+                for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
+                    std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+                    const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
+                    if (step.blend)
+                        step.blend(to, rows[i], sy, sx, area.x1 - area.x0, rec.opacity);
+                    else
+                        interleaveRow(to, rows[i], sy, sx, area.x1 - area.x0, baseAlpha);
+                }
+            }
+        });
 }
 
 }  // namespace vl2

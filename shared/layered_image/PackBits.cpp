@@ -209,6 +209,16 @@ bool tableFits(const std::uint8_t* data, std::size_t size, std::size_t tableRows
     return total <= size - 2 * tableRows;
 }
 
+// One row as every reader gives it: what the packed bytes yield, the rest
+// zero (null `out`: only counts). Returns the bytes the row yields.
+std::size_t decodeRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
+{
+    const std::size_t produced = unpackRow(in, size, out, width);
+    if (out)
+        std::fill(out + produced, out + width, std::uint8_t(0));
+    return produced;
+}
+
 }  // namespace
 
 bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableRows, std::size_t rowLength,
@@ -224,12 +234,8 @@ bool packBitsRows(const std::uint8_t* data, std::size_t size, std::size_t tableR
         // Checking only: rows of two-byte ops are summed whole.
         const std::size_t yield = !row && packed % 2 == 0 ? pairRowYield(at, packed / 2) : kNotPairs;
         const std::size_t produced =
-            yield != kNotPairs ? std::min(yield, rowLength) : unpackRow(at, packed, row, rowLength);
-        if (produced < rowLength) {
-            complete = false;
-            if (row)
-                std::fill(row + produced, row + rowLength, std::uint8_t(0));
-        }
+            yield != kNotPairs ? std::min(yield, rowLength) : decodeRow(at, packed, row, rowLength);
+        complete = complete && produced == rowLength;
         at += packed;
     }
     return complete;
@@ -246,11 +252,6 @@ const std::uint8_t* PackBitsRowReader::row(std::size_t r)
 {
     if (!fits_ || r == decoded_)
         return row_.data();  // without a fitting table never written: all zero
-    if (r >= rows_) {
-        std::fill(row_.begin(), row_.end(), std::uint8_t(0));
-        decoded_ = rows_;
-        return row_.data();
-    }
     if (r < nextRow_) {
         next_ = data_ + 2 * rows_;
         nextRow_ = 0;
@@ -258,8 +259,7 @@ const std::uint8_t* PackBitsRowReader::row(std::size_t r)
     for (; nextRow_ < r; ++nextRow_)
         next_ += tableEntry(data_, nextRow_);
     const std::size_t packed = tableEntry(data_, r);
-    const std::size_t produced = unpackRow(next_, packed, row_.data(), rowLength_);
-    std::fill(row_.data() + produced, row_.data() + rowLength_, std::uint8_t(0));
+    decodeRow(next_, packed, row_.data(), rowLength_);
     next_ += packed;
     nextRow_ = r + 1;
     decoded_ = r;

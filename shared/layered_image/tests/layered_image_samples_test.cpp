@@ -61,6 +61,13 @@ TEST(LayeredImageSamples, LoadOrFailForAStatedReasonAndSaveByteForByte)
     }
 }
 
+TEST(LayeredImageSamples, EveryThreadCountGivesTheSameLayersAndComposite)
+{
+    for (const SampleCase& c : kSamples)
+        if (!c.error)
+            lit::expectSameOnAnyThreadCount(lit::readBytes(psd(c.file)), c.file);
+}
+
 TEST(LayeredImageSamples, LayerNamesAndHiddenFlags)
 {
     LayeredImage d;

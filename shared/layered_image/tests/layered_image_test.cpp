@@ -13,10 +13,7 @@ using vl2::LayeredImage;
 
 namespace {
 
-std::uint32_t rgba(int r, int g, int b, int a)
-{
-    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
-}
+using lit::rgba;
 
 // Bytes a record's extra data takes, counted from its parts.
 std::uint64_t extraFromParts(const vl2::LayerRecord& r)

@@ -8,17 +8,9 @@
 
 #include <algorithm>
 
+using lit::rgba;
 using vl2::LayeredImage;
 using vl2::ZipStatus;
-
-namespace {
-
-std::uint32_t rgba(int r, int g, int b, int a)
-{
-    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
-}
-
-}  // namespace
 
 // Differences are undone sample by sample within a row; the first sample of
 // every row is stored as it is, never added to the row above.

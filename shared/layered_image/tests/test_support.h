@@ -13,7 +13,17 @@
 
 #include <zlib.h>
 
+#include <gtest/gtest.h>
+
+#include "layered_image/LayeredImage.h"
+
 namespace lit {
+
+// A pixel as the layered images hold it: red in the low byte.
+inline std::uint32_t rgba(int r, int g, int b, int a)
+{
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
 
 inline std::string sample(const std::string& name)
 {
@@ -150,6 +160,27 @@ inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector
     u16(b, 0);  // raw merged image
     b.resize(b.size() + std::size_t(width) * std::size_t(height) * 3, 0);
     return b;
+}
+
+// Reads the document once per thread count, each sharing out bands of rows
+// however small the image, and expects every layer and the composite to be
+// the same as on one thread.
+inline void expectSameOnAnyThreadCount(const std::vector<std::uint8_t>& file, const std::string& what)
+{
+    std::vector<std::vector<std::uint32_t>> want;
+    for (int threads : {1, 2, 7}) {
+        vl2::LayeredImage d;
+        d.setThreads(threads, 1);
+        ASSERT_TRUE(d.loadPsd(file.data(), file.size())) << what << ": " << d.lastError();
+        std::vector<std::vector<std::uint32_t>> got{d.composite()};
+        for (int k = 0; k < d.layerCount(); ++k)
+            got.push_back(d.layerPixels(k));
+        ASSERT_FALSE(got[0].empty()) << what;
+        if (threads == 1)
+            want = got;
+        else
+            EXPECT_TRUE(got == want) << what << " differs on " << threads << " threads";
+    }
 }
 
 }  // namespace lit
