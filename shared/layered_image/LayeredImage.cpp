@@ -118,9 +118,10 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out)
 void LayeredImage::clear()
 {
     const int threads = threads_;
-    const std::size_t pixelsPerThread = pixelsPerThread_;
+    const std::size_t pixelsPerThread = pixelsPerThread_, heldBudget = heldBudget_;
     *this = LayeredImage();
     setThreads(threads, pixelsPerThread);
+    setHeldBudget(heldBudget);
 }
 
 bool LayeredImage::fail(const std::string& message)

@@ -196,6 +196,11 @@ public:
         threads_ = threads;
         pixelsPerThread_ = pixelsPerThread > 0 ? pixelsPerThread : 1;
     }
+    // How many bytes of layers decoded whole (ZIP, 16-bit) the composite
+    // holds at once; layers beyond it are blended in a later pass. The
+    // pixels are the same whatever the budget. Kept by load.
+    static constexpr std::size_t kHeldBudget = std::size_t(256) << 20;
+    void setHeldBudget(std::size_t bytes) { heldBudget_ = bytes; }
 
     // Read access to the model for inspection tools and tests.
     const std::array<char, 4>& signature() const { return signature_; }
@@ -269,6 +274,7 @@ private:
     mutable bool compositeReady_ = true;
     int threads_ = 0;
     std::size_t pixelsPerThread_ = kPixelsPerThread;
+    std::size_t heldBudget_ = kHeldBudget;
     // Threads for `rows` rows of `pixels` pixels in all.
     int threadsFor(std::size_t pixels, int rows) const;
     void computeComposite() const;

@@ -54,6 +54,15 @@ struct LayerSource {
     std::unique_ptr<std::uint8_t[]> packed[4];
     std::vector<std::uint8_t> zero, opaque;
 
+    // Bytes held decoded whole (ZIP and 16-bit channels).
+    std::size_t heldBytes() const
+    {
+        std::size_t n = 0;
+        for (int slot = 0; slot < 4; ++slot)
+            n += plane[slot].size() + (packed[slot] ? width * height : 0);
+        return n;
+    }
+
     LayerSource(const LayeredImage& image, int layer)
     {
         const LayerRecord& rec = image.layers()[std::size_t(layer)];
@@ -558,7 +567,7 @@ void LayeredImage::computeComposite() const
                 },
                 [&](std::vector<PackBitsRowReader>& readers, int y0, int y1) {
                     for (int y = y0; y < y1; ++y) {
-                        const std::uint8_t* rgb[3];
+                        const std::uint8_t* rgb[3] = {};
                         for (int c = 0; c < 3; ++c)
                             rgb[c] = c < planeCount ? readers[std::size_t(c)].row(std::size_t(c) * h + std::size_t(y))
                                                     : rgb[0];
@@ -592,13 +601,12 @@ void LayeredImage::computeComposite() const
     // it at opacity 0, and every mode leaves the destination as it is there.
     using RowBlend = void (*)(std::uint32_t*, LayerRows&, std::size_t, std::size_t, int, std::uint32_t);
     struct Step {
+        int layer;
         const LayerRecord* rec;
         Covered area;
         RowBlend blend;  // null for the base
     };
     std::vector<Step> steps;
-    std::vector<LayerSource> sources;
-    sources.reserve(std::size_t(layerCount() - from));
     for (int k = from; k < layerCount(); ++k) {
         const LayerRecord& rec = layers_[std::size_t(k)];
         const Covered area(rec, width_, height_);
@@ -614,27 +622,46 @@ void LayeredImage::computeComposite() const
             case Mode::Normal: blend = &blendRow<Mode::Normal>; break;
             }
         }
-        steps.push_back({&rec, area, blend});
-        sources.emplace_back(*this, k);
+        steps.push_back({k, &rec, area, blend});
     }
     const Alpha baseAlpha = from == 0 ? Alpha::None : Alpha::Solid;
-    RowBands::run(
-        height_, threadsFor(plane, height_), [&] { return std::vector<LayerRows>(sources.begin(), sources.end()); },
-        [&](std::vector<LayerRows>& rows, int y0, int y1) {
-            for (std::size_t i = 0; i < steps.size(); ++i) {
-                const Step& step = steps[i];
-                const LayerRecord& rec = *step.rec;
-                const Covered& area = step.area;
-                for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
-                    std::uint32_t* to = composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
-                    const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
-                    if (step.blend)
-                        step.blend(to, rows[i], sy, sx, area.x1 - area.x0, rec.opacity);
-                    else
-                        interleaveRow(to, rows[i], sy, sx, area.x1 - area.x0, baseAlpha);
+    // Run-length layers stay packed, so a band goes through all of them at
+    // once. Layers decoded whole (ZIP, 16-bit) are taken a batch at a time
+    // under heldBudget_, so a file of many large ones does not hold them all
+    // decoded together; each pixel still sees the layers in order.
+    std::optional<LayerSource> next;
+    for (std::size_t first = 0; first < steps.size();) {
+        std::vector<LayerSource> sources;
+        std::size_t held = 0, last = first;
+        for (; last < steps.size(); ++last) {
+            if (!next)
+                next.emplace(*this, steps[last].layer);
+            if (last > first && held + next->heldBytes() > heldBudget_)
+                break;  // it opens the next batch
+            held += next->heldBytes();
+            sources.push_back(std::move(*next));
+            next.reset();
+        }
+        RowBands::run(
+            height_, threadsFor(plane, height_), [&] { return std::vector<LayerRows>(sources.begin(), sources.end()); },
+            [&](std::vector<LayerRows>& rows, int y0, int y1) {
+                for (std::size_t i = first; i < last; ++i) {
+                    const Step& step = steps[i];
+                    const LayerRecord& rec = *step.rec;
+                    const Covered& area = step.area;
+                    for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
+                        std::uint32_t* to =
+                            composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+                        const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
+                        if (step.blend)
+                            step.blend(to, rows[i - first], sy, sx, area.x1 - area.x0, rec.opacity);
+                        else
+                            interleaveRow(to, rows[i - first], sy, sx, area.x1 - area.x0, baseAlpha);
+                    }
                 }
-            }
-        });
+            });
+        first = last;
+    }
 }
 
 }  // namespace vl2

@@ -274,6 +274,14 @@ int EditMesh::splitFace(int f, int ia, int ib, bool smooth) {
     return nf;
 }
 
+void EditMesh::turnFace(int f, int i) {
+    auto& C = faces[size_t(f)].corners;
+    if (i <= 0 || i >= int(C.size())) return;
+    unhook(f);
+    std::rotate(C.begin(), C.begin() + i, C.end());
+    hook(f);
+}
+
 int EditMesh::dissolveEdge(int e) {
     if (e < 0 || e >= numEdges() || edges[size_t(e)].dead) return -1;
     const auto& U = uses_[size_t(e)];

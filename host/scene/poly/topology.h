@@ -104,6 +104,9 @@ public:
     // ia is appended, starting with the new edge (at ia, then ib). Returns the new face (-1 when ia, ib are equal or
     // neighbours). The new edge is appended and is the last edge.
     int splitFace(int f, int ia, int ib, bool smooth);
+    // Turns face f's corners round so that its corner i comes first; the
+    // outline, its edges and the corner data stay as they are.
+    void turnFace(int f, int i);
     // Removes edge e used by exactly two different faces: they become one
     // (the lower-numbered face keeps its place, the other is marked dead).
     // Returns the face kept, or -1 when e cannot go.

@@ -229,6 +229,8 @@ TEST(LayeredImageWriters, ImageMagickZipLayersReadAsImageMagickReadsThem)
         EXPECT_EQ(d.layers()[2].left, 22);
         EXPECT_EQ(d.layers()[2].top, 17);
         expectLayersAsImageMagickReadsThem(path, d);
+        // Layers decoded whole are blended the same in one pass or one each.
+        lit::expectSameOnAnyThreadCount(bytes, path);
         const std::string listing = lit::run(std::string(VL2_BIN_DIR) + "/vl2inspect " + quote(path));
         EXPECT_NE(listing.find("channel id -1 length " + std::to_string(d.layers()[0].channels[3].length) +
                                (k.first == 1 ? " compression run-length" : " compression ZIP")),

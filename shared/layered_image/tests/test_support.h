@@ -168,9 +168,13 @@ inline std::vector<std::uint8_t> rawPsd(int width, int height, const std::vector
 inline void expectSameOnAnyThreadCount(const std::vector<std::uint8_t>& file, const std::string& what)
 {
     std::vector<std::vector<std::uint32_t>> want;
-    for (int threads : {1, 2, 7}) {
+    // The last pass also holds no more than one layer decoded whole at a
+    // time, so ZIP and 16-bit layers are blended one pass each.
+    for (int threads : {1, 2, 7, 3}) {
         vl2::LayeredImage d;
         d.setThreads(threads, 1);
+        if (threads == 3)
+            d.setHeldBudget(1);
         ASSERT_TRUE(d.loadPsd(file.data(), file.size())) << what << ": " << d.lastError();
         std::vector<std::vector<std::uint32_t>> got{d.composite()};
         for (int k = 0; k < d.layerCount(); ++k)
@@ -179,7 +183,8 @@ inline void expectSameOnAnyThreadCount(const std::vector<std::uint8_t>& file, co
         if (threads == 1)
             want = got;
         else
-            EXPECT_TRUE(got == want) << what << " differs on " << threads << " threads";
+            EXPECT_TRUE(got == want) << what << " differs on " << threads << " threads"
+                                    << (threads == 3 ? ", a layer held at a time" : "");
     }
 }
 

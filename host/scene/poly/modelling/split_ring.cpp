@@ -12,13 +12,18 @@
 // the edge keeps its half at its first vertex, the other half is appended),
 // then the face back to the edge before is cut (the cut edge appended,
 // running the way of the walk); a closed ring's last cut comes last. A cut
-// face keeps its number for the part holding its first corner, the other
-// part is appended and starts with the cut.
+// face keeps its number for the part whose outline runs the cut the way of
+// the walk, its corners in their old places (a cut point in the place of
+// the corner lost along its edge); the other part is appended, laid out
+// the same way in a closed ring's first face, elsewhere starting with the
+// cut (or at the face's first corner when it has that).
 #include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <string>
 
 namespace host::scene {
 
@@ -29,6 +34,9 @@ using topo::EditMesh;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Beyond this many new points a division count is a typing slip, not a
+// model: refused before any memory is taken for it.
+constexpr double kMaxNewPoints = 4e6;
 
 struct Link {
     int face = -1, edge = -1;
@@ -74,7 +82,7 @@ struct Settings {
     double weight = 0.5;
     bool direction = true;
     int splitType = 1;  // 0 absolute, 1 relative, 2 multi
-    int divisions = 2;
+    double divisions = 2;
     int rootEdge = -1;
     double smoothing = kPi;
     Matrix4 world;
@@ -106,8 +114,14 @@ double worldLength(const EditMesh& em, int e, const Matrix4& w) {
 bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<int> list = modelling::listedOrWarn(n, "e", em.numEdges());
     if (list.empty()) return true;  // nothing asked: the mesh passes
+    if (st.splitType == 2 && std::max(1.0, st.divisions) * double(list.size()) > kMaxNewPoints) {
+        err = "divisions " + std::to_string(int64_t(st.divisions)) + " across " + std::to_string(list.size()) +
+              " edges would make more than " + std::to_string(int64_t(kMaxNewPoints)) + " points";
+        return false;
+    }
     std::vector<char> on(size_t(em.numEdges()), 0);
     for (int e : list) on[size_t(e)] = 1;
+    const int firstNewVertex = em.numVertices();
 
     // Each ring edge's neighbours through the faces it shares with the ring.
     std::map<int, std::vector<Link>> links;
@@ -167,7 +181,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     // Where each ring edge is cut, as fractions from its start side.
     std::vector<double> fracs;
     if (st.splitType == 2) {
-        const int d = std::max(1, st.divisions);
+        const int d = std::max(1, int(st.divisions));
         for (int k = 1; k <= d; ++k) fracs.push_back(double(k) / (d + 1));
     } else {
         fracs.push_back(std::min(1.0, std::max(0.0, st.weight)));
@@ -222,17 +236,58 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     // A face cut more than once is looked for among the pieces already cut
     // off it.
     std::map<int, std::vector<int>> pieces;
-    auto cut = [&](int f, int va, int vb) {
+    // The part of a cut face that keeps its number keeps its corners in the
+    // places they had in the face, a cut point taking the place of the
+    // corner the part lost along the point's edge, and starts at the
+    // face's first place. `slots` are the face's corners before the cut,
+    // less the cut's new points.
+    auto settle = [&](int g, const std::vector<int>& before, const std::vector<int>& slots) {
+        const int n = em.faceSize(g), m = int(slots.size());
+        auto slotOf = [&](int v) {
+            auto it = std::find(slots.begin(), slots.end(), v);
+            return it == slots.end() ? -1 : int(it - slots.begin());
+        };
+        std::vector<int> key(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int v = em.corner(g, i).vertex;
+            int k = slotOf(v);
+            if (k < 0) {
+                const auto at = std::find(before.begin(), before.end(), v);
+                const size_t pos = size_t(at - before.begin()), b = before.size();
+                const int prev = slotOf(before[(pos + b - 1) % b]), next = slotOf(before[(pos + 1) % b]);
+                const bool hasPrev = prev >= 0 && em.cornerOf(g, slots[size_t(prev)]) >= 0;
+                k = hasPrev ? next : prev;
+                if (k < 0) k = std::max(prev, next);
+            }
+            key[size_t(i)] = k < 0 ? m : k;
+        }
+        int start = int(std::min_element(key.begin(), key.end()) - key.begin());
+        for (int i = 0; i < n; ++i)
+            if (key[size_t(i)] < key[size_t((i + n - 1) % n)]) start = i;
+        em.turnFace(g, start);
+    };
+    auto cut = [&](int f, int va, int vb, bool rootFace) {
         auto& P = pieces[f];
         if (P.empty()) P.push_back(f);
         for (int g : P) {
             int ia = em.cornerOf(g, va), ib = em.cornerOf(g, vb);
             if (ia < 0 || ib < 0) continue;
-            // Keep the part holding the face's first corner under the number.
-            const int n = em.faceSize(g);
-            bool firstInA = (n - ia) % n <= (ib - ia + n) % n;
-            int made = firstInA ? em.splitFace(g, ia, ib, true) : em.splitFace(g, ib, ia, true);
+            std::vector<int> before, slots;
+            for (int i = 0; i < em.faceSize(g); ++i) {
+                const int v = em.corner(g, i).vertex;
+                before.push_back(v);
+                if (!((v == va || v == vb) && v >= firstNewVertex)) slots.push_back(v);
+            }
+            // The face keeps its number for the part whose outline runs the
+            // cut the way the walk goes; the other part is appended. In a
+            // closed ring's first face both parts keep their corners in
+            // their places; elsewhere the appended part starts with the cut
+            // as it runs it, or at the face's first corner when it has that.
+            int made = em.splitFace(g, ib, ia, true);
             if (made < 0) return;
+            settle(g, before, slots);
+            if (rootFace) settle(made, before, slots);
+            else if (em.cornerOf(made, before[0]) >= 0) em.turnFace(made, em.cornerOf(made, before[0]));
             P.push_back(made);
             // The cut runs the way the walk goes.
             topo::Edge& ce = em.edges.back();
@@ -242,40 +297,44 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             return;
         }
     };
-    auto cutBetween = [&](int a, int b, int face) {
+    auto cutBetween = [&](int a, int b, int face, bool rootFace) {
         const auto& pa = points[a];
         const auto& pb = points[b];
-        for (size_t k = 0; k < pa.size() && k < pb.size(); ++k) cut(face, pa[k], pb[k]);
+        for (size_t k = 0; k < pa.size() && k < pb.size(); ++k) cut(face, pa[k], pb[k], rootFace);
     };
+    // Triangles beyond the ends of open rings, with their far corners,
+    // found before any face is cut (the cuts renumber the parts).
+    std::map<int, std::vector<std::pair<int, int>>> endTriangles;
+    for (const Ring& r : rings) {
+        if (r.closed) continue;
+        for (const Step& s : r.steps) {
+            const int end = s.edge;
+            if (links[end].size() > 1) continue;
+            const topo::Edge ed = em.edges[size_t(end)];
+            for (const topo::EdgeUse& u : em.uses(end)) {
+                if ((!links[end].empty() && links[end][0].face == u.face) || em.faceSize(u.face) != 3) continue;
+                for (int i = 0; i < 3; ++i) {
+                    const int v = em.corner(u.face, i).vertex;
+                    if (v != ed.v0 && v != ed.v1) endTriangles[end].push_back({u.face, v});
+                }
+            }
+        }
+    }
     // Each edge in walking order is split, then the face back to the edge
     // the walk came from is cut.
     for (const Ring& r : rings) {
         for (const Step& s : r.steps) {
             splitAt(s.edge);
-            if (s.from >= 0) cutBetween(s.from, s.edge, s.face);
+            if (s.from >= 0) cutBetween(s.from, s.edge, s.face, r.closed && s.from == r.steps.front().edge);
         }
         if (r.closed) {
-            cutBetween(r.steps.back().edge, r.steps.front().edge, r.closingFace);
+            cutBetween(r.steps.back().edge, r.steps.front().edge, r.closingFace, false);
             continue;
         }
         // Open ends: a triangle beyond an end edge is cut to its far corner.
-        for (const Step& s : r.steps) {
-            const int end = s.edge;
-            if (links[end].size() > 1) continue;
-            const auto& pts = points[end];
-            for (const topo::EdgeUse& u : std::vector<topo::EdgeUse>(em.uses(end))) {
-                if (!links[end].empty() && links[end][0].face == u.face) continue;
-                if (em.faceSize(u.face) != 3 + int(pts.size())) continue;
-                // The corner of the triangle that is neither end of the edge.
-                int far = -1;
-                for (int i = 0; i < em.faceSize(u.face); ++i) {
-                    int v = em.corner(u.face, i).vertex;
-                    if (std::find(pts.begin(), pts.end(), v) == pts.end() && em.findEdge(v, pts[0]) < 0) far = v;
-                }
-                if (far < 0) continue;
-                for (int v : pts) cut(u.face, v, far);
-            }
-        }
+        for (const Step& s : r.steps)
+            for (const auto& [tri, far] : endTriangles[s.edge])
+                for (int v : points[s.edge]) cut(tri, v, far, false);
     }
     (void)err;
     return true;
@@ -287,7 +346,7 @@ MStatus compute(Node& n, const Plug& p) {
         st.weight = num(n, "weight");
         st.direction = num(n, "direction") != 0;
         st.splitType = int(num(n, "splitType"));
-        st.divisions = int(num(n, "divisions"));
+        st.divisions = num(n, "divisions");
         st.rootEdge = int(num(n, "rootEdge"));
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));

@@ -50,15 +50,20 @@ TEST_F(Modelling, SplitRingCutsTheRingInWalkingOrder) {
         EXPECT_EQ(m.edge(12 + int(k)).v1, want[k].second) << "edge " << 12 + k;
     }
     EXPECT_EQ(m.edge(2).v1, 8) << "a split edge keeps its half at its first vertex";
-    // Cut faces keep the part with their first corner; the rest come after.
+    // Cut faces keep the part whose outline runs the cut the way of the
+    // walk (on this cube the part with their first corner); the rest come
+    // after.
     EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{4, 8, 9, 6}));
     EXPECT_EQ(faceSet(m, 6), (std::set<int>{8, 5, 7, 9}));
     EXPECT_EQ(faceSet(m, 7), (std::set<int>{9, 7, 1, 10}));
     EXPECT_EQ(faceSet(m, 8), (std::set<int>{10, 1, 3, 11}));
     EXPECT_EQ(faceSet(m, 9), (std::set<int>{11, 3, 5, 8}));
-    // The appended parts start with their cut, from its far end: the back
-    // face's part is cut 8 -> 9, so it runs 9 8 5 7.
-    const std::vector<std::vector<int>> appended{{9, 8, 5, 7}, {10, 9, 7, 1}, {11, 10, 1, 3}, {8, 11, 3, 5}};
+    // The root's face (back, 4 5 7 6) keeps both parts' corners in their
+    // places, a cut point standing in for the corner lost along its edge:
+    // 8 for 4, 9 for 6. The other appended parts start with their cut,
+    // from its far end: the bottom face's part is cut 9 -> 10, so it runs
+    // 10 9 7 1. (The modelling application numbers this ring so.)
+    const std::vector<std::vector<int>> appended{{8, 5, 7, 9}, {10, 9, 7, 1}, {11, 10, 1, 3}, {8, 11, 3, 5}};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(faceVerts(m, 6 + k), appended[size_t(k)]) << "face " << 6 + k;
     // UVs of the new corners sit between their neighbours' UVs.
     EXPECT_TRUE(m.faceHasUVs(0, 6));
@@ -72,6 +77,69 @@ TEST_F(Modelling, SplitRingCutsTheRingInWalkingOrder) {
         Vec3 c = d.faceCenter(f);
         EXPECT_FALSE(c.z < -0.49 && c.x > 0) << "face " << f << " should have gone";
     }
+}
+
+// The part a cut face keeps is the one whose outline runs the cut the way
+// of the walk, whichever holds the face's first corner. A 1x2 plane
+// (vertices 0 1 / 2 3 / 4 5 from +z to -z, faces 0: 0 1 3 2 and 1: 2 3 5 4)
+// split along x from its end edge 6 (4-5), which no face runs from 4 to 5:
+// the walk goes face 1, edge 3, face 0, edge 0, each point a quarter from
+// the -x side. The cuts run 6 -> 7 and 7 -> 8, so both faces keep their
+// +x parts, which lack their first corners: those parts keep their corners
+// in their places, a cut point standing in for the corner lost along its
+// edge. The appended -x parts start at the old first corner they hold.
+TEST_F(Modelling, SplitRingKeepsThePartAlongTheWalk) {
+    ok("polyPlane -w 1 -h 1 -sx 1 -sy 2 -n p; createNode polySplitRing -n ring1;"
+       "connectAttr polyPlane1.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 3 \"e[0]\" \"e[3]\" \"e[6]\";"
+       "setAttr ring1.re 6; setAttr ring1.wt 0.25;"
+       "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr ring1.output outShape.inMesh;");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 9);
+    ASSERT_EQ(m.numFaces(), 4);
+    expectNear(m.points()[6], -0.25, 0, -0.5, "on edge 6");
+    expectNear(m.points()[7], -0.25, 0, 0, "on edge 3");
+    expectNear(m.points()[8], -0.25, 0, 0.5, "on edge 0");
+    const std::vector<std::vector<int>> faces{{8, 1, 3, 7}, {7, 3, 5, 6}, {2, 7, 6, 4}, {0, 8, 7, 2}};
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
+    EXPECT_EQ(m.edge(9).v0, 6);
+    EXPECT_EQ(m.edge(9).v1, 7);
+    EXPECT_EQ(m.edge(11).v0, 7);
+    EXPECT_EQ(m.edge(11).v1, 8);
+
+    // Downstream, f[2:3] are the -x parts: deleting them frees the -x
+    // column (0, 2, 4) and keeps the cut points.
+    ok("createNode deleteComponent -n del1; setAttr del1.dc -type componentList 1 \"f[2:3]\";"
+       "connectAttr -f ring1.output del1.inputGeometry; connectAttr -f del1.outputGeometry outShape.inMesh;");
+    const Mesh& d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 2);
+    ASSERT_EQ(d.numVertices(), 6);
+    for (const auto& p : d.points()) EXPECT_GT(p.x, -0.3) << "a -x corner survived";
+}
+
+// An open ring ending at a triangle cuts the triangle to its far corner,
+// and only there: the 1x2 plane with its face 1 cut from 3 to 4 (faces
+// 1: 3 5 4 and 2: 4 2 3), split across edges 0 and 3 from edge 0.
+TEST_F(Modelling, SplitRingEndsAtATriangleCorner) {
+    ok("polyPlane -w 1 -h 1 -sx 1 -sy 2 -n p; createNode polySplit -n cut1; setAttr -s 2 cut1.e[0:1] 0 0;"
+       "setAttr -s 2 cut1.d[0:1] -2147483643 -2147483642; connectAttr polyPlane1.output cut1.inputPolymesh;"
+       "createNode polySplitRing -n ring1; connectAttr cut1.output ring1.inputPolymesh;"
+       "setAttr ring1.ics -type componentList 2 \"e[0]\" \"e[3]\"; setAttr ring1.re 0; setAttr ring1.wt 0.25;"
+       "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr ring1.output outShape.inMesh;");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 8);
+    ASSERT_EQ(m.numFaces(), 5);
+    expectNear(m.points()[6], -0.25, 0, 0.5, "on edge 0");
+    expectNear(m.points()[7], -0.25, 0, 0, "on edge 3");
+    EXPECT_EQ(faceSet(m, 0), (std::set<int>{0, 6, 7, 2}));
+    EXPECT_EQ(faceSet(m, 1), (std::set<int>{3, 5, 4}));
+    EXPECT_EQ(faceSet(m, 3), (std::set<int>{7, 6, 1, 3}));
+    // The triangle's two parts, both triangles, meet along the cut 7 -> 4.
+    EXPECT_EQ(faceSet(m, 2).size() + faceSet(m, 4).size(), 6u);
+    EXPECT_NE(faceWith(m, {4, 2, 7}), -1);
+    EXPECT_NE(faceWith(m, {4, 7, 3}), -1);
+    ASSERT_EQ(m.numEdges(), 12);
+    EXPECT_EQ(m.edge(11).v0, 7);
+    EXPECT_EQ(m.edge(11).v1, 4);
 }
 
 TEST_F(Modelling, SplitRingWeightTypes) {
@@ -165,6 +233,25 @@ TEST_F(Modelling, SplitRingWarnsOfEdgesPastTheMesh) {
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings.back().find("ring1 (polySplitRing): 1 of its e components (first e[40])"), std::string::npos)
         << warnings.back();
+}
+
+// A division count past reason (a scene typo or a hostile file) is refused
+// with a message naming the node, before memory is taken for it; a large
+// but sane one still splits.
+TEST_F(Modelling, SplitRingRefusesDivisionsPastReason) {
+    chain("polySplitRing", "ring1",
+          "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 2000000000;");
+    EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr);
+    bool named = false;
+    for (const auto& w : warnings)
+        named |= w.find("ring1 (polySplitRing): divisions 2000000000 across 4 edges") != std::string::npos;
+    EXPECT_TRUE(named) << testing::PrintToString(warnings);
+
+    SetUp();
+    chain("polySplitRing", "ring1", "setAttr ring1.ics -type componentList 1 \"e[0:3]\"; setAttr ring1.stp 2; setAttr ring1.div 500;");
+    const Mesh& m = mesh("outShape");
+    EXPECT_EQ(m.numVertices(), 8 + 4 * 500);
+    EXPECT_EQ(m.numFaces(), 6 + 4 * 500);
 }
 
 TEST_F(Modelling, SplitNodeCutsThroughItsEdgePoints) {
