@@ -313,13 +313,13 @@ const Open kOpen[] = {
      "face is walked from the corner after the edge it shares with the first, and each ring numbers its points "
      "and faces as the OBJ does (a closed ring from its root into the face that runs the root from its first "
      "vertex, the weight from that vertex whatever the direction). Left then are face numbers: the OBJ lists the "
-     "first column's back wall of face 90 (ours f253 at the end) after all the second column's walls (its f273), "
-     "just before the second column's inner wall of face 99, which both bevels draw back at the chain's other end "
-     "(240), while ours keeps it in place; so deleteComponent16's f[269] takes ours 231 221 276 278, a wall the "
-     "application keeps, where the application's f[269] is ours f270 (139 141 280 279). If the application's "
-     "bevel draws that back wall back at 231 as it draws the inner wall at 240, it may renumber the riser at 231 "
-     "too, and e592 may be the bevel's number rather than the extrusion's; round polySplit5's cuts ours 299 to "
-     "309 are the OBJ's 300, 299, 282 down to 275 and 213"},
+     "first column's back wall of face 90 (ours f253 at the end, among the first column's walls) after the second "
+     "column's walls but its last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
+     "ours 231 221 276 278, a wall the application keeps, where the application's f[269] is ours f270 (139 141 "
+     "280 279). That is not the hand pointing: with the riser turned to run down and polySplit3 at its own "
+     "fraction the faces come out the same. Which node puts that wall there is open: the third extrusion, which "
+     "would then also make its edges last (the riser at 231 among them), or the bevel, whose chain ends at 231; "
+     "round polySplit5's cuts ours 299 to 309 are the OBJ's 300, 299, 282 down to 275 and 213"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
