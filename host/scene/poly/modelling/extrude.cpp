@@ -211,20 +211,15 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
-    // Each face's walls come in order round the face from its lowest-numbered
-    // vertex, each wall's corners the way the face walks them.
-    auto lowest = [&](int f) {
-        int low = 0;
-        for (int i = 1; i < m.faceCount(f); ++i)
-            if (m.faceVertex(f, i) < m.faceVertex(f, low)) low = i;
-        return low;
-    };
+    // New vertices come as each face's border edges (from its first corner)
+    // name them, each edge its own start then its end: a face alone, whose
+    // edges run either way, shows it (mj_Leaf's exported points).
     for (int f : walk) {
-        const int c = m.faceCount(f), low = lowest(f);
-        for (int k = 0; k < c; ++k) {
-            const int i = (low + k) % c;
+        const int c = m.faceCount(f);
+        for (int i = 0; i < c; ++i) {
             if (!border(f, i) && !slab[size_t(f)]) continue;
-            for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
+            const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            for (int v : {ed.v0, ed.v1})
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
         }
     }
@@ -314,15 +309,24 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
     }
     // New edges, walking the chosen faces in order and each face's edges in
-    // its order: a border edge gives its wall's rising edge at the walk's
-    // start (once), at its end, then its top, which runs the way the old
-    // edge does; an edge inside the group is made again between the top
-    // copies (once). The old inner edges then have no face left and go,
-    // unless the faces stay behind as a slab's underside.
+    // its order, from the edge after its first one inside the group (from
+    // its first edge when it has none): a border edge gives its wall's
+    // rising edge at the walk's start (once), at its end, then its top,
+    // which runs the way the old edge does; an edge inside the group is
+    // made again between the top copies (once). The old inner edges then
+    // have no face left and go, unless the faces stay behind as a slab's
+    // underside.
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
+        int from = 0;
+        for (int i = 0; i < c; ++i)
+            if (!border(f, i)) {
+                from = (i + 1) % c;
+                break;
+            }
+        for (int k = 0; k < c; ++k) {
+            const int i = (from + k) % c;
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
             if (!border(f, i)) {
                 b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
@@ -348,22 +352,21 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         b.faces.push_back(vs);
         b.corners.push_back(cs);
     }
-    // Turned over edge by edge: the first edge stays first, walked back.
+    // Turned over: the same first corner, then the others walked back.
     for (int f = 0; f < F; ++f) {
         if (!slab[size_t(f)]) continue;
         std::vector<int> vs, cs;
         const int c = m.faceCount(f);
         for (int k = 0; k < c; ++k) {
-            int i = (c + 1 - k) % c;
+            int i = (c - k) % c;
             vs.push_back(m.faceVertex(f, i));
             cs.push_back(m.faceOffset(f) + i);
         }
         b.addFace(vs, cs);
     }
     for (int f : walk) {
-        const int g = group[size_t(f)], c = m.faceCount(f), low = lowest(f);
-        for (int k = 0; k < c; ++k) {
-            const int i = (low + k) % c;
+        const int g = group[size_t(f)], c = m.faceCount(f);
+        for (int i = 0; i < c; ++i) {
             if (!border(f, i)) continue;
             int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;

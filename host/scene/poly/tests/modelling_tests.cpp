@@ -119,14 +119,20 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
 }
 
 // How new edges are numbered, worked out by hand on two small planes. The
-// chosen faces are walked in order, each along its own edges: a border
-// edge adds its wall's rising edge at the walk's start (once), at its end
-// (once), then its top, running the way the old edge does; an edge inside
-// the group is made again between the top copies. An old inner edge left
-// with no face goes and the numbers above close up; on a slab (the whole
-// open shell extruded) it stays on the faces left behind, turned over with
-// their first edge kept first. Deleting the new inner edge downstream must
-// merge the two top faces.
+// chosen faces are walked in order, each along its own edges from the one
+// after its first edge inside the group: a border edge adds its wall's
+// rising edge at the walk's start (once), at its end (once), then its top,
+// running the way the old edge does; an edge inside the group is made
+// again between the top copies. (Each leg of bm_SkiiBall's lane, two
+// faces, numbers its rising edges 1st, 2nd, 4th, 6th, 9th and 11th of its
+// 13, as the split rings round the legs name them, only this way once the
+// slab under the lane starts its faces where the exported OBJ does.) An
+// old inner edge left with no face goes and the numbers above close up; on
+// a slab (the whole open shell extruded) it stays on the faces left
+// behind, turned over: each keeps its first corner and walks the others
+// back, as the OBJ exported from that lane lists them. The walls follow
+// each face from its first corner. Deleting the new inner edge downstream
+// must merge the two top faces.
 TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
     struct Case {
         const char* what;
@@ -138,25 +144,30 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
     };
     const Case cases[] = {
         // Slab: 0 1 2 / 3 4 5 at y 0 (z 0.5 / -0.5); copies 6 7 8 9 of 0 1 4 3,
-        // 10 11 of 2 5. Old edge 3 (1-4) stays under the turned faces 2 and 3.
+        // 10 11 of 2 5. Face 0 (0 1 4 3) is walked from 4-3, past its inner
+        // edge 1-4; face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) stays under
+        // the turned faces 2 and 3.
         {"slab", "polyPlane -sx 2 -sy 1 -w 2 -h 1 -n p; createNode polyExtrudeFace -n mod;"
                  "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          12, 10,
-         {{3, 1, 4}, {7, 0, 6}, {8, 1, 7}, {9, 6, 7}, {10, 7, 8}, {11, 4, 8}, {12, 3, 9}, {13, 9, 8}, {14, 6, 9},
+         {{3, 1, 4}, {7, 4, 8}, {8, 3, 9}, {9, 9, 8}, {10, 0, 6}, {11, 6, 9}, {12, 1, 7}, {13, 6, 7}, {14, 7, 8},
           {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
-         {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 1, 0, 3, 4}, {3, 2, 1, 4, 5}, {4, 0, 1, 7, 6}, {9, 5, 4, 8, 11}},
-         10},
-        // The front row of a 2x2 plane: each face walked from its lowest
-        // vertex, each wall's corners the way the face walks them, border
-        // vertices 0 1 4 3 2 5 get 9 10 11 12 13 14; old edge 3 (1-4) goes,
-        // so edges 4-11 become 3-10.
+         {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 0, 3, 4, 1}, {3, 1, 4, 5, 2}, {4, 0, 1, 7, 6}, {5, 4, 3, 9, 8},
+          {9, 5, 4, 8, 11}},
+         14},
+        // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
+        // 9 10 11 12 13 14 (as the border edges 0-1, 3-4, 0-3 of face 0 and
+        // 1-2, 2-5 of face 1 name them, each from its start), each wall's
+        // corners the way the face walks them; face 0 (0 1 4 3) is walked
+        // from 4-3, face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) goes, so
+        // edges 4-11 become 3-10 and the new ones start at 11.
         {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
                           "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          15, 10,
-         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 10, 11}, {15, 4, 11}, {16, 3, 12}, {17, 12, 11},
-          {18, 9, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 11, 14}},
-         {{0, 9, 10, 11, 12}, {1, 10, 13, 14, 11}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {9, 5, 4, 11, 14}},
-         14},
+         {{3, 2, 5}, {10, 7, 8}, {11, 4, 12}, {12, 3, 11}, {13, 11, 12}, {14, 0, 9}, {15, 9, 11}, {16, 1, 10},
+          {17, 9, 10}, {18, 10, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {5, 4, 3, 11, 12}, {9, 5, 4, 12, 14}},
+         18},
     };
     for (const Case& c : cases) {
         run("file -f -new;");
@@ -216,14 +227,17 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
         for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
 }
 
-// A face whose corners start at vertex 2 (2 3 0 1): its new points and
-// walls go round it from its lowest-numbered vertex, so copies 4..7 are of
-// 0..3 and the first wall (face 2, after the top and the turned-over slab
-// face) stands on edge 0-1.
-TEST_F(Modelling, ExtrudeFaceGoesRoundFromItsLowestVertex) {
+// A face walked 1 0 2 3 whose edges run 0-1, 0-2, 2-3, 1-3 (the first and
+// the last against its walk, like mj_Leaf's extruded face): its new points
+// come as its edges name them, each from its own start (0 1, then 2, then
+// 3), so copies 4..7 are of 0..3; not round the face from its first corner
+// (1 0 2 3) nor from its lowest (0 2 3 1). Its walls follow its corners
+// from the first, so the first wall (face 2, after the top and the
+// turned-over slab face, which keeps its first corner) stands on 1-0.
+TEST_F(Modelling, ExtrudeFaceTakesPointsAsItsEdgesNameThemAndWallsFromItsFirstCorner) {
     ok("createNode transform -n q; createNode mesh -n qShape -p q;"
-       "setAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 1 2 0 2 3 0 3 0 0;"
-       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 2 3 0 1;"
+       "setAttr -s 4 \".vt[0:3]\" 1 0 0 0 0 0 1 0 -1 0 0 -1; setAttr -s 4 \".ed[0:3]\" 0 1 0 0 2 0 2 3 0 1 3 0;"
+       "setAttr -s 1 -ch 4 \".fc[0]\" -type \"polyFaces\" f 4 -1 1 2 -4;"
        "createNode polyExtrudeFace -n ex; setAttr ex.ics -type componentList 1 \"f[0]\"; setAttr ex.lt 0 0 1;"
        "connectAttr qShape.outMesh ex.ip; createNode transform -n o; createNode mesh -n oShape -p o;"
        "connectAttr ex.out oShape.inMesh;");
@@ -232,8 +246,10 @@ TEST_F(Modelling, ExtrudeFaceGoesRoundFromItsLowestVertex) {
     ASSERT_EQ(m.numFaces(), 6);
     for (int v = 0; v < 4; ++v)
         expectNear(m.points()[size_t(v + 4)], m.points()[size_t(v)].x, 1, m.points()[size_t(v)].z, "copy of " + std::to_string(v));
-    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{0, 1, 5, 4}));
-    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{3, 0, 4, 7}));
+    EXPECT_EQ(faceVerts(m, 0), (std::vector<int>{5, 4, 6, 7}));
+    EXPECT_EQ(faceVerts(m, 1), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(faceVerts(m, 2), (std::vector<int>{1, 0, 4, 5}));
+    EXPECT_EQ(faceVerts(m, 5), (std::vector<int>{3, 1, 5, 7}));
 }
 
 // A border edge of a one-face plane pulled out along the plane: the new

@@ -152,6 +152,23 @@ std::string mismatch(Node* n, const ObjObject& o) {
     return std::to_string(far) + " of " + std::to_string(m.numVertices()) + " vertices have no OBJ vertex within 2e-3:" + farList;
 }
 
+// How many vertices sit away (beyond 2e-3) from the OBJ's vertex of the same
+// number: the application writes its vertices in their order, and nodes
+// downstream name them by it.
+int outOfOrder(Node* n, const ObjObject& o) {
+    auto geo = host::scene::shapeGeometry(n);
+    if (!geo || geo->mesh.numVertices() != int(o.points.size())) return -1;
+    const host::scene::Matrix4 w = host::scene::cmds::worldMatrix(n);
+    int off = 0;
+    for (size_t i = 0; i < o.points.size(); ++i) {
+        const auto& q = geo->mesh.points()[i];
+        double in[3] = {q.x, q.y, q.z}, p[3];
+        host::scene::cmds::transformPoint(w, in, p);
+        off += std::max({std::fabs(o.points[i][0] - p[0]), std::fabs(o.points[i][1] - p[1]), std::fabs(o.points[i][2] - p[2])}) > 2e-3;
+    }
+    return off;
+}
+
 // How many corners carry the OBJ's UV. Faces are paired by the OBJ points
 // at their corners (order-free over faces, any starting corner within a
 // face); UVs are compared by value, since the OBJ may weld or split UV ids
@@ -275,50 +292,34 @@ struct Open {
 };
 const Open kOpen[] = {
     {"bm_SkiiBall", "pPlane1",
-     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90 and the walls "
-     "column by column) and the edges round the bevel's ends as polySplit1, the deletions and polySplit6 need. "
-     "polySplit3 must cut 303 to 301, so e592 must end at 301, and ours is an edge of the third extrusion's last wall: "
-     "the application numbers that extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
-     "edges and puts that column's back wall and the other column's back and inner last walls after all its other "
-     "walls, which ours does not (ours makes that rising edge e558, so it reaches polySplit3 as e536, 301-277; "
-     "the bevel keeps every new edge, so the application's is e614 with one new edge after it, and it runs the "
-     "other way, down from 286, as e592 ends at the bevel's point 301; turning every rising edge to run down keeps "
-     "every other pair matching). "
-     "Walls taken in a walk round each column's border loop from its lowest border edge keep every other pair "
-     "matching but leave the back walls mid-walk, so that is not the rule either. The riser's two top edges "
-     "(284-286 along face 90's inner side, 286-287 along its back) are both new edges of this extrusion, so with the "
-     "riser at e614 and one edge after it at least one of them comes before the riser: the application does not make "
-     "each wall's missing risers before its top, as ours does. mj_Leaf's one face (f[8], walked 11 10 60 61) "
-     "pins less than it seems: of its eight new edges the fourth must be the riser at 60, the fifth the top 10-60 "
-     "and the last the top 61-11, while the first three (risers at 11 and 10, top 11-10) may come in any order "
-     "and the sixth and seventh (riser at 61, top 60-61) either way round. So each wall may make its edges in its "
-     "own corner order (end riser up, top, start riser down, each if missing), which keeps mj_Leaf and makes a "
-     "riser run down exactly when the wall starting there makes it; under that rule the application's e614 comes "
-     "from the back wall 231-232 after its top and the one edge after it is the top of face 90's inner-side wall "
-     "220-231, so that wall is its last, with 232-221 and the back wall before it (the reverse of face 90's walk). Each of these keeps pPlane1 unmatched and "
-     "breaks mj_Leaf: each wall making its start riser then its top "
-     "in the face walk; walls by their old edge's number, per column (the riser lands at e547) or over both (e566); "
-     "walls by the face across their border edge (e547, e566); all tops and remade inner edges first, then the "
-     "risers (e592). With polySplit3 pointed at "
-     "301-277 by hand every node after it lands with the "
-     "application's counts (331 vertices before polySplit6, 379 vertices and 374 faces after the split rings, 350 "
-     "faces at the end, every point but 16 of the split rings' where the OBJ has it). What is still off then is "
-     "neither the split rings nor the deletion but the numbers the second extrusion gives the risers of its four "
-     "holes: the rings start from e456, e443, e471 and e484, and they must be the risers at 21, 13, 101 and 109 "
-     "(ours e458, e445, e469, e482; ours give those numbers to the risers at 10, 2, 112 and 120). So the "
-     "application makes the riser at 21 before the one at 10 (hole f[108:109]), 13 before 2 (f[100:101]), 112 "
-     "before 101 (f[190:191]) and 120 before 109 (f[198:199]): it walks each hole's second face from the corner "
-     "after the edge that face shares with the first (its border loop carried on), where ours walks it from its "
-     "corner 0, and that walk leaves the rings' edge lists as they are. With the rings' roots also pointed at those risers by hand, "
-     "each ring numbers its points and faces as the OBJ does (a closed ring from its root into the face that runs "
-     "the root from its first vertex, the weight from that vertex whatever the direction), all 373 points sit "
-     "where the OBJ has them index for index, every split ring face left has the OBJ's number and corner order, "
-     "and deleteComponent16 frees the six points the application does (the 16 misplaced points were polyTweak4's "
-     "and polyTweak8's moves landing on other points, and f[329:330] f[335:336] f[353:354] f[359:360] naming "
-     "other pieces). Left then are face numbers from before the rings: deleteComponent16's f[269] takes ours "
-     "231 221 276 278, a wall of the third extrusion the application keeps, where the application's f[269] is "
-     "ours f270 (139 141 280 279), and round polySplit5's cuts ours 299 to 309 are the OBJ's 300, 299, 282 down "
-     "to 275 and 213"},
+     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90, the slab's "
+     "turned faces from their own first corner, and the walls column by column) and the edges round the bevel's ends "
+     "as polySplit1, the deletions and polySplit6 need. polySplit3 must cut 303 to 301, so e592 must end at 301: the "
+     "application numbers the third extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
+     "edges, with one new edge after it, running down from 286 (ours makes it e558, running up, so it reaches "
+     "polySplit3 as e536, 301-277). Only face 90 of that column touches 231 and every face has two tops of its "
+     "own at least, so if each face makes its new edges in turn face 90 comes last and makes that riser 4th of its 5 "
+     "(after a top at 286); but the legs' last faces, laid out just like face 90 (one edge inside the group, both "
+     "its ends risen, three walls, the same edge directions), make their two risers 1st and 3rd of 5, as the split "
+     "rings round the legs name them (1st, 2nd, 4th, 6th, 9th and 11th of each leg's 13). Tried and failing one or "
+     "the other: faces in turn (groups and faces either way, from the first, lowest, highest or after-the-inner "
+     "corner, or the lowest or highest edge, walked either way, risers and top in any order by the walk or by the "
+     "stored edge, inner edges in place, at the face's or the group's end or as soon as both ends are risen); walks "
+     "round each column's border loop (from its lowest or highest edge or point or its first or last face, either "
+     "way; the nearest, from the highest-numbered border edge with the second column first, lands the riser at "
+     "e613); point by point in the order the points are numbered. With polySplit3 pointed at 301-277 by hand "
+     "(e536 at 0) every point of pPlane1 lands where the OBJ has it, in its order (373 vertices, 350 faces): "
+     "the rings start from the risers at 21, 13, 101 and 109, as the application's do, since each leg's second "
+     "face is walked from the corner after the edge it shares with the first, and each ring numbers its points "
+     "and faces as the OBJ does (a closed ring from its root into the face that runs the root from its first "
+     "vertex, the weight from that vertex whatever the direction). Left then are face numbers: the OBJ lists the "
+     "first column's back wall of face 90 (ours f253 at the end, among the first column's walls) after the second "
+     "column's walls but its last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
+     "ours 231 221 276 278, a wall the application keeps, where the application's f[269] is ours f270 (139 141 "
+     "280 279). That is not the hand pointing: with the riser turned to run down and polySplit3 at its own "
+     "fraction the faces come out the same. Which node puts that wall there is open: the third extrusion, which "
+     "would then also make its edges last (the riser at 231 among them), or the bevel, whose chain ends at 231; "
+     "round polySplit5's cuts ours 299 to 309 are the OBJ's 300, 299, 282 down to 275 and 213"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
@@ -371,6 +372,7 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         EXPECT_EQ(why, "") << transform;
         matched += why.empty();
         if (!why.empty()) continue;
+        EXPECT_EQ(outOfOrder(n, o), 0) << transform << ": vertices numbered unlike the OBJ's";
         if (!strings("ls -type polyLayoutUV `listHistory \"" + shape + "\"`").empty()) {
             std::cout << GetParam().scene << ": " << transform << ": UVs not compared (laid out by polyLayoutUV)\n";
             continue;
