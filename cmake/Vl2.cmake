@@ -6,6 +6,9 @@ add_library(vl2_warnings INTERFACE)
 target_compile_options(vl2_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
 
+# The sanitizer preset compiles with -O1 -g1: reports need line tables only
+# (inlined frames are still named), and full debug info made that build about
+# a third slower to compile and its objects three times larger.
 if(VL2_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   # GCC's flow analysis misreads sanitizer-instrumented code (std::function
@@ -44,6 +47,12 @@ function(vl2_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vl2_test_paths vl2_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A test's sources compile as one unit: each would otherwise parse gtest and
+  # the host headers again, and emit the same inline code again.
+  list(LENGTH T_SOURCES n_sources)
+  if(n_sources GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "MAYA_PLUG_IN_PATH=${VL2_PLUGIN_DIR};MAYA_SCRIPT_PATH=${CMAKE_SOURCE_DIR}/game_scripts;VL2_IMG_PLUGIN_PATH=${VL2_IMAGE_PLUGIN_DIR}")
 endfunction()
