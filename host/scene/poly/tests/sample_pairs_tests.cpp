@@ -314,12 +314,22 @@ const Open kOpen[] = {
      "and faces as the OBJ does (a closed ring from its root into the face that runs the root from its first "
      "vertex, the weight from that vertex whatever the direction). Left then are face numbers: the OBJ lists the "
      "first column's back wall of face 90 (ours f253 at the end, among the first column's walls) after the second "
-     "column's walls but its last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
+     "column's walls but their last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
      "ours 231 221 276 278, a wall the application keeps, where the application's f[269] is ours f270 (139 141 "
-     "280 279). That is not the hand pointing: with the riser turned to run down and polySplit3 at its own "
-     "fraction the faces come out the same. Which node puts that wall there is open: the third extrusion, which "
-     "would then also make its edges last (the riser at 231 among them), or the bevel, whose chain ends at 231; "
-     "round polySplit5's cuts ours 299 to 309 are the OBJ's 300, 299, 282 down to 275 and 213"},
+     "280 279). It is the third extrusion that puts that wall there, not the bevel: our bevel keeps the old faces "
+     "and edges in order and in their directions at both its chain's ends alike (the walls it cuts at 231 and 240 "
+     "keep their places, the riser's piece stays e536, 301-277), and what the nodes downstream ask of the "
+     "application's bevel output is ours with that wall just before face 99's inner wall and that piece e592 "
+     "running down, one old edge after it (ours e593, the top of face 99's inner wall); a bevel renumbering "
+     "what touches its chain's ends would have to move one wall and turn one piece at 231 and nothing at 240. An "
+     "extrusion that makes that wall second last of its walls, just before face 99's inner wall, each wall making "
+     "its missing edges in its own corner order (so face 90's inner wall leaves the riser at 231 to it: its top "
+     "287-286 is e613, the riser 286-231 e614, and face 99's inner wall then makes only its top, e615) turns "
+     "pPlane1 into the OBJ's with polySplit3 at its own edges: all 373 points in the OBJ's order, 350 faces (its "
+     "UVs then match at 10 of 1406 corners: the map cuts, sews and UV tweaks after polyPlanarProj13 have never "
+     "been checked on this mesh). Open is the rule that defers that one wall: it rises from face 90's edge out of "
+     "its corner 2 (231), where face 99's inner wall (last anyway) rises from that face's edge out of its corner 3 "
+     "(240), both their column's inner back corner; no wall of the legs is made out of turn"},
 };
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
