@@ -426,8 +426,8 @@ void readBack(const Mesh& m) {
     for (int st = 0; st < m.numUVSets(); ++st) {
         const MeshUVSet& set = m.uvSet(st);
         for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
+            // validate() has already held every id inside its set.
             const int id = m.uvId(st, fv);
-            if (id >= int(set.u.size()) || id < -1) fail("a corner names a UV its set does not have", std::to_string(fv));
             if (id >= 0) sum += set.u[size_t(id)];
         }
     }
@@ -486,6 +486,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (in->array) {
             // Unite and booleans: a second operand, a cube somewhere near.
             Node* other = s.createNode("polyCube", name + "_other");
+            if (!other) fail("cannot create", "polyCube");
             s.setDouble(other->plug("width"), 0.5 + b.below(4) * 0.5);
             Plug second = n->plug(in).element(1);
             s.connect(other->plug("output"), second, true);

@@ -631,14 +631,18 @@ void LayeredImage::computeComposite() const
     // decoded together; each pixel still sees the layers in order.
     std::optional<LayerSource> next;
     for (std::size_t first = 0; first < steps.size();) {
+        // Moved sources keep their rows: base[] points into their own
+        // vectors, whose buffers a move hands over.
         std::vector<LayerSource> sources;
+        sources.reserve(steps.size() - first);
         std::size_t held = 0, last = first;
         for (; last < steps.size(); ++last) {
             if (!next)
                 next.emplace(*this, steps[last].layer);
-            if (last > first && held + next->heldBytes() > heldBudget_)
-                break;  // it opens the next batch
-            held += next->heldBytes();
+            const std::size_t bytes = next->heldBytes();
+            if (last > first && held + bytes > heldBudget_)
+                break;  // the layer that overflows opens the next batch
+            held += bytes;
             sources.push_back(std::move(*next));
             next.reset();
         }

@@ -213,7 +213,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
     // New vertices come as each face's border edges (from its first corner)
     // name them, each edge its own start then its end: a face alone, whose
-    // edges run either way, shows it (mj_Leaf's exported points).
+    // edges run either way, shows it.
     for (int f : walk) {
         const int c = m.faceCount(f);
         for (int i = 0; i < c; ++i) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -114,8 +115,11 @@ double worldLength(const EditMesh& em, int e, const Matrix4& w) {
 bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<int> list = modelling::listedOrWarn(n, "e", em.numEdges());
     if (list.empty()) return true;  // nothing asked: the mesh passes
-    if (st.splitType == 2 && std::max(1.0, st.divisions) * double(list.size()) > kMaxNewPoints) {
-        err = "divisions " + std::to_string(int64_t(st.divisions)) + " across " + std::to_string(list.size()) +
+    // Written so that a count that is not a number fails too.
+    if (st.splitType == 2 && !(std::max(1.0, st.divisions) * double(list.size()) <= kMaxNewPoints)) {
+        char count[48];
+        std::snprintf(count, sizeof count, "%.0f", st.divisions);
+        err = "divisions " + std::string(count) + " across " + std::to_string(list.size()) +
               " edges would make more than " + std::to_string(int64_t(kMaxNewPoints)) + " points";
         return false;
     }
@@ -261,7 +265,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             }
             key[size_t(i)] = k < 0 ? m : k;
         }
-        int start = int(std::min_element(key.begin(), key.end()) - key.begin());
+        int start = 0;
         for (int i = 0; i < n; ++i)
             if (key[size_t(i)] < key[size_t((i + n - 1) % n)]) start = i;
         em.turnFace(g, start);
@@ -287,7 +291,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
             if (made < 0) return;
             settle(g, before, slots);
             if (rootFace) settle(made, before, slots);
-            else if (em.cornerOf(made, before[0]) >= 0) em.turnFace(made, em.cornerOf(made, before[0]));
+            else if (const int first = em.cornerOf(made, before[0]); first >= 0) em.turnFace(made, first);
             P.push_back(made);
             // The cut runs the way the walk goes.
             topo::Edge& ce = em.edges.back();

@@ -355,11 +355,15 @@ createNode transform -n o; createNode mesh -n oShape -p o; connectAttr dc.output
         EXPECT_EQ(m.numVertices(), c.vertices);
         EXPECT_EQ(m.numEdges(), c.edges);
         EXPECT_EQ(m.numFaces(), c.faces);
-        if (c.faces == 1) EXPECT_EQ(m.faceCount(0), 3);
+        if (c.faces == 1) {
+            EXPECT_EQ(m.faceCount(0), 3);
+        }
         bool named = !c.warns;
         for (const std::string& w : warnings) named = named || w.find(c.warns) != std::string::npos;
         EXPECT_TRUE(named) << (warnings.empty() ? std::string("no warning") : warnings.front());
-        if (!c.warns) EXPECT_TRUE(warnings.empty()) << warnings.front();
+        if (!c.warns) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        }
     }
 }
 
