@@ -1,6 +1,8 @@
 #include "scene/core/scene.h"
 
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <set>
 
 namespace host::scene {
@@ -40,32 +42,71 @@ MFn::Type dataApiType(const std::string& name) {
     return it == dataKinds().end() ? MFn::kInvalid : it->second.api;
 }
 
+namespace {
+
+// The range an item names, as written: "*" gives {-1, -1}; false for a
+// malformed item or one of another kind.
+bool itemRange(const std::string& item, const std::string& kind, long& lo, long& hi) {
+    size_t b = item.find('[');
+    if (b == std::string::npos || item.back() != ']' || item.compare(0, b, kind) != 0) return false;
+    std::string range = item.substr(b + 1, item.size() - b - 2);
+    if (range == "*") {
+        lo = hi = -1;
+        return true;
+    }
+    char* end = nullptr;
+    lo = std::strtol(range.c_str(), &end, 10);
+    if (end == range.c_str() || lo < 0) return false;
+    hi = lo;
+    if (*end == ':') {
+        const char* s = end + 1;
+        hi = std::strtol(s, &end, 10);
+        if (end == s) return false;
+    }
+    return *end == '\0' && hi >= lo;
+}
+
+// Without a count, ranges longer than this are taken as hostile and skipped.
+constexpr long kLongestRange = 50000000;
+
+}  // namespace
+
 std::vector<int> ComponentListData::indices(const std::string& kind, int count) const {
     std::set<int> out;
     for (const std::string& item : items) {
-        size_t b = item.find('[');
-        if (b == std::string::npos || item.back() != ']' || item.compare(0, b, kind) != 0) continue;
-        std::string range = item.substr(b + 1, item.size() - b - 2);
-        if (range == "*") {
+        long lo = 0, hi = 0;
+        if (!itemRange(item, kind, lo, hi)) continue;
+        if (lo < 0) {
             for (int i = 0; i < count; ++i) out.insert(i);
             continue;
         }
-        char* end = nullptr;
-        long lo = std::strtol(range.c_str(), &end, 10);
-        if (end == range.c_str() || lo < 0) continue;
-        long hi = lo;
-        if (*end == ':') {
-            const char* s = end + 1;
-            hi = std::strtol(s, &end, 10);
-            if (end == s) continue;
-        }
-        if (*end != '\0' || hi < lo) continue;
         if (count >= 0 && hi >= count) hi = count - 1;
         // Bounded by count when known; otherwise by a sane limit against hostile ranges.
-        if (hi - lo > 50000000) continue;
+        if (hi - lo > kLongestRange) continue;
         for (long i = lo; i <= hi; ++i) out.insert(static_cast<int>(i));
     }
     return std::vector<int>(out.begin(), out.end());
+}
+
+long long ComponentListData::countPast(const std::string& kind, int count, int* first) const {
+    // The same items indices() takes without a count, cut at `count`.
+    std::vector<std::pair<long, long>> spans;
+    for (const std::string& item : items) {
+        long lo = 0, hi = 0;
+        if (!itemRange(item, kind, lo, hi) || lo < 0 || hi - lo > kLongestRange || hi < count) continue;
+        const std::pair<long, long> span{std::max<long>(lo, count), std::min<long>(hi, INT_MAX)};
+        if (span.first <= span.second) spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end());
+    long long n = 0;
+    long reached = -1;  // the highest index counted so far
+    for (const auto& [lo, hi] : spans) {
+        if (hi <= reached) continue;
+        n += hi - std::max(lo, reached + 1) + 1;
+        reached = hi;
+    }
+    if (first) *first = spans.empty() ? -1 : int(spans.front().first);
+    return n;
 }
 
 }  // namespace host::scene

@@ -113,6 +113,10 @@ struct ComponentListData : TypedData {
     // Indices of components named `kind` ("f", "vtx", "e"), ascending, unique;
     // `count` resolves "*"; malformed items are skipped.
     std::vector<int> indices(const std::string& kind, int count = -1) const;
+    // How many distinct indices of `kind` lie at or past `count` (what
+    // indices() drops), and the first of them in `first`: worked out from
+    // the ranges, so a huge range costs nothing.
+    long long countPast(const std::string& kind, int count, int* first = nullptr) const;
 };
 // Data of a type the host does not know (kept so scene files round-trip).
 struct GenericData : TypedData {

@@ -12,10 +12,10 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
     auto list = ics.isNull() ? nullptr : std::dynamic_pointer_cast<ComponentListData>(scene().getData(ics));
     if (!list) return out;
     out = list->indices(kind, count);
-    // The list read without the mesh's size shows what lies past it.
-    int bad = 0, first = -1;
-    for (int i : list->indices(kind, -1))
-        if (i >= count && bad++ == 0) first = i;
+    // What lies past the mesh's size, counted from the ranges: a hostile
+    // "e[0:50000000]" on a small mesh is not expanded.
+    int first = -1;
+    const long long bad = outside ? list->countPast(kind, count, &first) : 0;
     if (bad > 0 && outside)
         *outside = std::to_string(bad) + " of its " + kind + " components (first " + kind + "[" + std::to_string(first) +
                    "]) are past the end of the mesh (" + std::to_string(count) + "); they are left out";

@@ -66,6 +66,9 @@ TEST_F(Modelling, CloseBorderBadInput) {
     };
     const Case cases[] = {
         {"1 \"e[40]\"", 4, "past the end"},  // nothing left to close
+        // Overlapping ranges far past the 12 edges are counted, not expanded.
+        {"3 \"e[40:39999999]\" \"e[12:50]\" \"e[39999990:39999999]\"", 4,
+         "39999988 of its e components (first e[12]) are past the end of the mesh (12)"},
         {"1 \"e[0]\"", 5, ""},              // an edge of the bottom loop closes it only
         {"1 \"e[4]\"", 4, ""},              // an inner edge: no border through it
     };
