@@ -290,54 +290,19 @@ struct Open {
     const char* object;
     const char* reason;
 };
-const Open kOpen[] = {
-    {"bm_SkiiBall", "pPlane1",
-     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90, the slab's "
-     "turned faces from their own first corner, and the walls column by column) and the edges round the bevel's ends "
-     "as polySplit1, the deletions and polySplit6 need. polySplit3 must cut 303 to 301, so e592 must end at 301: the "
-     "application numbers the third extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
-     "edges, with one new edge after it, running down from 286 (ours makes it e558, running up, so it reaches "
-     "polySplit3 as e536, 301-277). Only face 90 of that column touches 231 and every face has two tops of its "
-     "own at least, so if each face makes its new edges in turn face 90 comes last and makes that riser 4th of its 5 "
-     "(after a top at 286); but the legs' last faces, laid out just like face 90 (one edge inside the group, both "
-     "its ends risen, three walls, the same edge directions), make their two risers 1st and 3rd of 5, as the split "
-     "rings round the legs name them (1st, 2nd, 4th, 6th, 9th and 11th of each leg's 13). Tried and failing one or "
-     "the other: faces in turn (groups and faces either way, from the first, lowest, highest or after-the-inner "
-     "corner, or the lowest or highest edge, walked either way, risers and top in any order by the walk or by the "
-     "stored edge, inner edges in place, at the face's or the group's end or as soon as both ends are risen); walks "
-     "round each column's border loop (from its lowest or highest edge or point or its first or last face, either "
-     "way; the nearest, from the highest-numbered border edge with the second column first, lands the riser at "
-     "e613); point by point in the order the points are numbered. With polySplit3 pointed at 301-277 by hand "
-     "(e536 at 0) every point of pPlane1 lands where the OBJ has it, in its order (373 vertices, 350 faces): "
-     "the rings start from the risers at 21, 13, 101 and 109, as the application's do, since each leg's second "
-     "face is walked from the corner after the edge it shares with the first, and each ring numbers its points "
-     "and faces as the OBJ does (a closed ring from its root into the face that runs the root from its first "
-     "vertex, the weight from that vertex whatever the direction). Left then are face numbers: the OBJ lists the "
-     "first column's back wall of face 90 (ours f253 at the end, among the first column's walls) after the second "
-     "column's walls but their last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
-     "ours 231 221 276 278, a wall the application keeps, where the application's f[269] is ours f270 (139 141 "
-     "280 279). It is the third extrusion that puts that wall there, not the bevel: our bevel keeps the old faces "
-     "and edges in order and in their directions at both its chain's ends alike (the walls it cuts at 231 and 240 "
-     "keep their places, the riser's piece stays e536, 301-277), and what the nodes downstream ask of the "
-     "application's bevel output is ours with that wall just before face 99's inner wall and that piece e592 "
-     "running down, one old edge after it (ours e593, the top of face 99's inner wall); a bevel renumbering "
-     "what touches its chain's ends would have to move one wall and turn one piece at 231 and nothing at 240. An "
-     "extrusion that makes that wall second last of its walls, just before face 99's inner wall, each wall making "
-     "its missing edges in its own corner order (so face 90's inner wall leaves the riser at 231 to it: its top "
-     "287-286 is e613, the riser 286-231 e614, and face 99's inner wall then makes only its top, e615) turns "
-     "pPlane1 into the OBJ's with polySplit3 at its own edges: all 373 points in the OBJ's order, 350 faces (its "
-     "UVs then match at 10 of 1406 corners: the map cuts, sews and UV tweaks after polyPlanarProj13 have never "
-     "been checked on this mesh). Open is the rule that defers that one wall: it rises from face 90's edge out of "
-     "its corner 2 (231), where face 99's inner wall (last anyway) rises from that face's edge out of its corner 3 "
-     "(240), both their column's inner back corner; no wall of the legs is made out of turn"},
-};
+// None today.
+const std::vector<Open> kOpen = {};
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
 // be reproduced.)
-// None today; a mesh goes here with its reason when a change leaves its
-// positions right and its UVs not.
-const std::vector<Open> kOpenUV = {};
+// A mesh goes here with its reason when a change leaves its positions right
+// and its UVs not.
+const std::vector<Open> kOpenUV = {
+    {"bm_SkiiBall", "pPlane1",
+     "its points, faces and vertex order match, but the UV chain after polyPlanarProj13 (map cuts, sews and UV "
+     "tweaks) has not been checked on this mesh: 10 of its 1406 corners carry the OBJ's UVs"},
+};
 
 template <class List>
 const Open* openIn(const List& list, const std::string& scene, const std::string& object) {
