@@ -368,8 +368,10 @@ const std::vector<Open> kOpenUVIds = {
     {"mj_PineTree", "Tree1",
      "polyBevel1 (polyBevel3 on every edge: 224 UVs in, 771 out) numbers its UVs otherwise than ours, which number "
      "them as the output's faces first use them: the application's are in neither that order nor the input's, though "
-     "its points and faces come in ours and every corner's UV value matches. The numbers before it are right: "
-     "polyTweakUV2 and polyTweakUV3 move UVs by number and every value they give matches"},
+     "its points and faces come in ours and every corner's UV value matches. Its first UVs go with the points in "
+     "nearly their order (UVs 0, 1, 3, 2 at points 0, 1, 2, 3, the second UV at point 5 is 7), others far later (481 "
+     "at point 6, 737 at point 3's second); no rule found yet. The numbers before it agree as far as polyTweakUV2 "
+     "and polyTweakUV3 show: they move UVs by number and every value they give matches"},
 };
 
 template <class List>
