@@ -2,6 +2,10 @@
 // modelling application exported from it: every mesh the OBJ holds must
 // come out of the history with the same vertex and face counts and the same
 // world positions (order-free), and, face by face, the same UV at each corner.
+// The application's OBJ writer lists an object's vt lines in its UV-id order
+// (shared UVs once, so a corner's vt number is its UV id): nodes downstream
+// name UVs by those numbers (polyTweakUV, map[...] of cuts and sews), so
+// each corner's UV id must be the OBJ's too.
 #include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_commands.h"
@@ -31,6 +35,7 @@ using host::scene::scene;
 // One corner of an OBJ face: its vertex (within the object) and UV, if any.
 struct ObjCorner {
     int point = -1;
+    int uv = -1;  // the vt's number within the object
     bool hasUV = false;
     double u = 0, v = 0;
 };
@@ -40,6 +45,7 @@ struct ObjObject {
     std::vector<std::array<double, 3>> points;
     int faces = 0;
     std::vector<std::vector<ObjCorner>> faceCorners;
+    int uvCount = 0;  // vt lines written with the object
 };
 
 // Objects of an OBJ as the modelling application writes them: "g default",
@@ -51,6 +57,7 @@ std::vector<ObjObject> readObj(const std::string& path) {
     std::vector<std::array<double, 3>> pending;
     std::vector<std::array<double, 2>> uvs;
     int pointsBefore = 0, totalPoints = 0;  // v lines before the current object's
+    int uvsBefore = 0, pendingUVs = 0;      // likewise vt lines
     auto index = [](const std::string& s, int count) {  // 1-based or negative; -1 when absent
         if (s.empty()) return -1;
         int i = std::stoi(s);
@@ -70,13 +77,16 @@ std::vector<ObjObject> readObj(const std::string& path) {
             std::array<double, 2> t{};
             ws >> t[0] >> t[1];
             uvs.push_back(t);
+            ++pendingUVs;
         } else if (tag == "g") {
             std::vector<std::string> names;
             for (std::string w; ws >> w;) names.push_back(w);
             if (names.size() == 1 && names[0] == "default") continue;
             pointsBefore = totalPoints - int(pending.size());
-            out.push_back(ObjObject{names, std::move(pending), 0, {}});
+            uvsBefore = int(uvs.size()) - pendingUVs;
+            out.push_back(ObjObject{names, std::move(pending), 0, {}, pendingUVs});
             pending.clear();
+            pendingUVs = 0;
         } else if (tag == "f" && !out.empty()) {
             ++out.back().faces;
             std::vector<ObjCorner> face;
@@ -87,6 +97,7 @@ std::vector<ObjObject> readObj(const std::string& path) {
                 k.point = index(c.substr(0, s1), totalPoints) - pointsBefore;
                 const int t = s1 == std::string::npos ? -1 : index(c.substr(s1 + 1, s2 - s1 - 1), int(uvs.size()));
                 if (t >= 0 && t < int(uvs.size())) {
+                    k.uv = t - uvsBefore;
                     k.hasUV = true;
                     k.u = uvs[size_t(t)][0];
                     k.v = uvs[size_t(t)][1];
@@ -171,11 +182,14 @@ int outOfOrder(Node* n, const ObjObject& o) {
 
 // How many corners carry the OBJ's UV. Faces are paired by the OBJ points
 // at their corners (order-free over faces, any starting corner within a
-// face); UVs are compared by value, since the OBJ may weld or split UV ids
-// unlike the mesh. A corner without UVs matches only one without UVs.
+// face); UVs are compared by value, and apart from that by number (the
+// OBJ's vt number against the corner's UV id), so that a value mismatch is
+// not hidden behind a numbering one. A corner without UVs matches only one
+// without UVs.
 struct UvMatch {
     int corners = 0, matching = 0, unpairedFaces = 0, unpairedCorners = 0;
-    std::string examples;
+    int sameId = 0;  // paired corners whose UV id is the OBJ's vt number
+    std::string examples, idExamples;
 };
 
 UvMatch compareUVs(Node* n, const ObjObject& o) {
@@ -267,6 +281,16 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
         }
         used[bestFace] = true;
         r.matching += bestHits;
+        for (int i = 0; i < k; ++i) {
+            const ObjCorner& c = o.faceCorners[bestFace][size_t((i + bestShift) % k)];
+            const int id = set >= 0 && set < m.numUVSets() ? m.uvId(set, m.faceOffset(f) + i) : -1;
+            if (id == c.uv) {
+                ++r.sameId;
+            } else if (r.idExamples.size() < 300) {
+                r.idExamples += " f" + std::to_string(f) + "." + std::to_string(i) + " (" + std::to_string(id) + ", not " +
+                                std::to_string(c.uv) + ")";
+            }
+        }
         for (int i = 0; i < k && bestHits < k; ++i) {
             const ObjCorner& c = o.faceCorners[bestFace][size_t((i + bestShift) % k)];
             const int fv = m.faceOffset(f) + i;
@@ -302,6 +326,17 @@ const std::vector<Open> kOpenUV = {
     {"bm_SkiiBall", "pPlane1",
      "its points, faces and vertex order match, but the UV chain after polyPlanarProj13 (map cuts, sews and UV "
      "tweaks) has not been checked on this mesh: 10 of its 1406 corners carry the OBJ's UVs"},
+};
+
+// Meshes whose UVs match by value but not by number, each with why.
+const std::vector<Open> kOpenUVIds = {
+    {"mj_PineTree", "Tree1",
+     "polyBevel1 (polyBevel3 on every edge: 224 UVs in, 771 out) numbers its UVs otherwise than ours, which number "
+     "them as the output's faces first use them: the application's are in neither that order nor the input's, though "
+     "its points and faces come in ours and every corner's UV value matches. Its first UVs go with the points in "
+     "nearly their order (UVs 0, 1, 3, 2 at points 0, 1, 2, 3, the second UV at point 5 is 7), others far later (481 "
+     "at point 6, 737 at point 3's second); no rule found yet. The numbers before it agree as far as polyTweakUV2 "
+     "and polyTweakUV3 show: they move UVs by number and every value they give matches"},
 };
 
 template <class List>
@@ -364,6 +399,20 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         EXPECT_TRUE(uvMatch) << transform << ": UVs of " << uv.matching << " of " << uv.corners << " corners match"
                              << uv.examples;
         uvMatched += uvMatch;
+        if (!uvMatch) continue;
+        const auto& mesh = host::scene::shapeGeometry(n)->mesh;
+        const int uvCount = int(mesh.uvSet(mesh.currentUVSet()).u.size());
+        const bool idsMatch = uv.sameId == uv.corners && uvCount == o.uvCount;
+        std::cout << "  UV ids of " << uv.sameId << " of " << uv.corners << " corners are the OBJ's vt numbers (" << uvCount
+                  << " UVs, the OBJ " << o.uvCount << ")" << uv.idExamples << "\n";
+        if (const Open* open = openIn(kOpenUVIds, GetParam().scene, transform)) {
+            std::cout << "  UV ids open: " << open->reason << "\n";
+            EXPECT_FALSE(idsMatch) << transform << "'s UV ids now match: take it off the list of open UV ids";
+            continue;
+        }
+        EXPECT_TRUE(idsMatch) << transform << ": UV ids of " << uv.sameId << " of " << uv.corners
+                              << " corners are the OBJ's vt numbers (" << uvCount << " UVs, the OBJ " << o.uvCount << ")"
+                              << uv.idExamples;
     }
     std::cout << GetParam().scene << ": " << matched << " of " << objs.size() << " meshes match, " << uvMatched
               << " with all UVs\n";
