@@ -332,11 +332,15 @@ const std::vector<Open> kOpenUV = {
 const std::vector<Open> kOpenUVIds = {
     {"mj_PineTree", "Tree1",
      "polyBevel1 (polyBevel3 on every edge: 224 UVs in, 771 out) numbers its UVs otherwise than ours, which number "
-     "them as the output's faces first use them: the application's are in neither that order nor the input's, though "
-     "its points and faces come in ours and every corner's UV value matches. Its first UVs go with the points in "
-     "nearly their order (UVs 0, 1, 3, 2 at points 0, 1, 2, 3, the second UV at point 5 is 7), others far later (481 "
-     "at point 6, 737 at point 3's second); no rule found yet. The numbers before it agree as far as polyTweakUV2 "
-     "and polyTweakUV3 show: they move UVs by number and every value they give matches"},
+     "them as the output's faces first use them; its points and faces come in ours and every corner's UV value "
+     "matches. Known: its UVs 481 to 770 are exactly those the old faces (in order) and then the vertex faces first "
+     "use, leaving out UVs 0 to 480, all of which the bevel's edge faces use. Those 481 go old vertex by old vertex "
+     "along the rows of edges: for edge (a, b), the corners at a and b of the face running b to a, and the corner at a "
+     "of the face running a to b (in the first ring of a grid; in later rings that corner comes among 481 and up); a "
+     "ring's first edge brings the points of its closing edge, a triangle fan's apex comes after each rim edge. Not "
+     "it: first use over the edge faces in face or edge order (any corner order, near end first or not), nor by old "
+     "vertex in turn order with any order of the edges' four corners. The numbers before it agree as far as "
+     "polyTweakUV2 and polyTweakUV3 show: they move UVs by number and every value they give matches"},
 };
 
 template <class List>
