@@ -514,6 +514,7 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         for (int i = 0; i < m.faceCount(f); ++i) drawnBack[size_t(f)] |= on[size_t(m.faceEdge(f, i))];
     for (int f = 0; f < F; ++f)
         if (!drawnBack[size_t(f)]) posOf[size_t(f)] = place(oldVs[size_t(f)], oldCs[size_t(f)], true, -1);
+    const int firstStrip = int(b.faces.size()), stripCount = int(strips.size());
     for (Strip& st : strips) place(std::move(st.vs), std::move(st.cs), false, st.uvFace);
     for (int f = 0; f < F; ++f)
         if (drawnBack[size_t(f)]) posOf[size_t(f)] = place(oldVs[size_t(f)], oldCs[size_t(f)], true, -1);
@@ -603,6 +604,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // bevel's faces span the UVs between their neighbours'.
     b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace, uvSet);
     if (!b.finish(m, out, err)) return false;
+    numberNewUVs(m, out, BevelFaces{firstStrip, stripCount, &b.corners, &uvFace, &in.cornerFace,
+                                     vid.empty() ? int(b.points.size()) : vid[0]});
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.
     for (int f = 0; f < F; ++f)

@@ -131,3 +131,20 @@ std::vector<Vec3> placePoints(const Mesh& m, const std::vector<Vec3>& P, const s
                               const std::vector<Patch>& patches, double width, double depth, bool chamfer);
 
 }  // namespace host::scene::bevelling
+
+namespace host::scene::bevelling {
+
+// Where the bevel's faces lie in its output, for numbering its new UVs.
+struct BevelFaces {
+    int firstStrip = 0, strips = 0;          // the bevelled edges' faces
+    const std::vector<std::vector<int>>* corners = nullptr;  // source corner of each output corner
+    const std::vector<int>* uvFace = nullptr;  // per output face: the old face whose UVs it keeps to, or -1
+    const std::vector<int>* cornerFace = nullptr;  // face of each source corner
+    int firstNewVertex = 0;
+};
+// Numbers the UVs on the bevel's new points as the modelling application
+// does (the nodes downstream name UVs by number); UVs kept from the input
+// keep theirs.
+void numberNewUVs(const Mesh& src, Mesh& out, const BevelFaces& bf);
+
+}  // namespace host::scene::bevelling

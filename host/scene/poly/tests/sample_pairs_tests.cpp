@@ -329,19 +329,8 @@ const std::vector<Open> kOpenUV = {
 };
 
 // Meshes whose UVs match by value but not by number, each with why.
-const std::vector<Open> kOpenUVIds = {
-    {"mj_PineTree", "Tree1",
-     "polyBevel1 (polyBevel3 on every edge: 224 UVs in, 771 out) numbers its UVs otherwise than ours, which number "
-     "them as the output's faces first use them; its points and faces come in ours and every corner's UV value "
-     "matches. Known: its UVs 481 to 770 are exactly those the old faces (in order) and then the vertex faces first "
-     "use, leaving out UVs 0 to 480, all of which the bevel's edge faces use. Those 481 go old vertex by old vertex "
-     "along the rows of edges: for edge (a, b), the corners at a and b of the face running b to a, and the corner at a "
-     "of the face running a to b (in the first ring of a grid; in later rings that corner comes among 481 and up); a "
-     "ring's first edge brings the points of its closing edge, a triangle fan's apex comes after each rim edge. Not "
-     "it: first use over the edge faces in face or edge order (any corner order, near end first or not), nor by old "
-     "vertex in turn order with any order of the edges' four corners. The numbers before it agree as far as "
-     "polyTweakUV2 and polyTweakUV3 show: they move UVs by number and every value they give matches"},
-};
+// None today.
+const std::vector<Open> kOpenUVIds = {};
 
 template <class List>
 const Open* openIn(const List& list, const std::string& scene, const std::string& object) {
