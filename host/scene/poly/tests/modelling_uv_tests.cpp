@@ -274,3 +274,60 @@ connectAttr "tw.out" "outShape.i";)");
 }
 
 }  // namespace
+
+namespace {
+// One cube edge (e[0], vertex 0 to 1, between the front and the bottom)
+// bevelled by 0.1, worked out by hand. The cube's UVs at vertices 0 and 1
+// go; the other ten close up as 0-9. New points: 6 up the front from 0, 7
+// back along the bottom from 0, 8 the same from 1, 9 up the front from 1.
+// The front and bottom differ at 0 and 1 (a seam), so the bevel's face
+// (face 4: 6 7 8 9) keeps to the front's UVs: its corners at 7 and 8 take
+// UVs of their own (the front's, carried over the edge), which no other
+// face uses. The application numbers the new UVs: first those the bevel's
+// face finishes (6's, leaving the front at corner 0; then 7's and 8's own,
+// which only it uses; 9's arrives at corner 3 and waits), then the rest
+// as the old faces first use them: the right face 9 then 8, the left
+// face 7, the bottom 8 then 7. A UV tweak by number then moves 6's corners
+// in the left face, the bevel and the front, and the right face's at 8.
+TEST_F(ModellingUV, BevelNumbersItsNewUVsAsTheApplicationDoes) {
+    ok("polyCube -n c; createNode polyBevel3 -n bv; setAttr bv.ics -type componentList 1 \"e[0]\";"
+       "setAttr bv.o 0.1; connectAttr polyCube1.out bv.ip;"
+       "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr bv.out outShape.inMesh;");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numFaces(), 7);
+    ASSERT_EQ(m.uvSet(0).u.size(), 18u);
+    struct Corner {
+        int face, corner, vertex, uv;
+    };
+    const Corner want[] = {{2, 0, 9, 13}, {2, 1, 8, 14}, {3, 1, 7, 15}, {3, 2, 6, 10}, {4, 0, 6, 10}, {4, 1, 7, 11},
+                           {4, 2, 8, 12}, {4, 3, 9, 13}, {5, 0, 6, 10}, {5, 1, 9, 13}, {6, 2, 8, 16}, {6, 3, 7, 17}};
+    for (const Corner& c : want) {
+        ASSERT_EQ(m.faceVertex(c.face, c.corner), c.vertex) << "face " << c.face << " corner " << c.corner;
+        EXPECT_EQ(m.uvId(0, m.faceOffset(c.face) + c.corner), c.uv) << "face " << c.face << " corner " << c.corner;
+    }
+    // The bevel's own corners at 7 and 8 sit where the front's UVs carry
+    // them: on its bottom edge, at vertex 0's and 1's UVs (0.375 0, 0.625 0).
+    EXPECT_NEAR(uvOf(m, 4, 1).first, 0.375, 1e-6);
+    EXPECT_NEAR(uvOf(m, 4, 2).first, 0.625, 1e-6);
+    EXPECT_NEAR(uvOf(m, 4, 1).second, 0.0, 1e-6);
+    std::vector<std::pair<double, double>> before;
+    for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
+        const int id = m.uvId(0, fv);
+        before.emplace_back(m.uvSet(0).u[size_t(id)], m.uvSet(0).v[size_t(id)]);
+    }
+    ok("createNode polyTweakUV -n tw; setAttr tw.uvtk[10] -type float2 0 0.5; setAttr tw.uvtk[14] -type float2 0.5 0;"
+       "connectAttr -f bv.out tw.ip; connectAttr -f tw.out outShape.inMesh;");
+    const Mesh& t = mesh("outShape");
+    int moved = 0;
+    for (int f = 0; f < t.numFaces(); ++f)
+        for (int i = 0; i < t.faceCount(f); ++i) {
+            const auto was = before[size_t(t.faceOffset(f) + i)];
+            const auto now = uvOf(t, f, i);
+            const bool at6 = t.faceVertex(f, i) == 6, right8 = f == 2 && t.faceVertex(f, i) == 8;
+            EXPECT_NEAR(now.first - was.first, right8 ? 0.5 : 0.0, 1e-6) << "face " << f << " corner " << i;
+            EXPECT_NEAR(now.second - was.second, at6 ? 0.5 : 0.0, 1e-6) << "face " << f << " corner " << i;
+            moved += at6 || right8;
+        }
+    EXPECT_EQ(moved, 4);
+}
+}  // namespace
