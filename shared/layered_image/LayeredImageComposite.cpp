@@ -541,11 +541,65 @@ bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCoun
     return ok;
 }
 
+LayeredImage::CompositeCache::CompositeCache(const CompositeCache& other)
+{
+    const std::lock_guard<std::mutex> hold(other.lock);
+    pixels = other.pixels;
+    ready = other.ready.load();
+}
+
+LayeredImage::CompositeCache::CompositeCache(CompositeCache&& other) noexcept
+{
+    const std::lock_guard<std::mutex> hold(other.lock);
+    pixels = std::move(other.pixels);
+    ready = other.ready.load();
+}
+
+LayeredImage::CompositeCache& LayeredImage::CompositeCache::operator=(const CompositeCache& other)
+{
+    if (this != &other) {
+        const std::scoped_lock hold(lock, other.lock);
+        pixels = other.pixels;
+        ready = other.ready.load();
+    }
+    return *this;
+}
+
+LayeredImage::CompositeCache& LayeredImage::CompositeCache::operator=(CompositeCache&& other) noexcept
+{
+    if (this != &other) {
+        const std::scoped_lock hold(lock, other.lock);
+        pixels = std::move(other.pixels);
+        ready = other.ready.load();
+    }
+    return *this;
+}
+
+const std::vector<std::uint32_t>& LayeredImage::composite() const
+{
+    // Double-checked: once it is ready, readers take no lock.
+    if (!composite_.ready.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> hold(composite_.lock);
+        if (!composite_.ready.load(std::memory_order_relaxed)) {
+            computeComposite();
+            composite_.ready.store(true, std::memory_order_release);
+        }
+    }
+    return composite_.pixels;
+}
+
+void LayeredImage::updateComposite()
+{
+    const std::lock_guard<std::mutex> hold(composite_.lock);
+    computeComposite();
+    composite_.ready.store(true, std::memory_order_release);
+}
+
 void LayeredImage::computeComposite() const
 {
-    compositeReady_ = true;
+    std::vector<std::uint32_t>& composite = composite_.pixels;
     const std::size_t plane = std::size_t(std::max(0, width_)) * std::size_t(std::max(0, height_));
-    composite_.assign(plane, 0);
+    composite.assign(plane, 0);
     if (plane == 0)
         return;
     const bool grey = colourMode_ == 1;
@@ -571,7 +625,7 @@ void LayeredImage::computeComposite() const
                         for (int c = 0; c < 3; ++c)
                             rgb[c] = c < planeCount ? readers[std::size_t(c)].row(std::size_t(c) * h + std::size_t(y))
                                                     : rgb[0];
-                        interleave(composite_.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
+                        interleave(composite.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
                                    width_);
                     }
                 });
@@ -583,7 +637,7 @@ void LayeredImage::computeComposite() const
             const std::uint32_t r = planes[i];
             const std::uint32_t g = grey ? r : planes[plane + i];
             const std::uint32_t b = grey ? r : planes[2 * plane + i];
-            composite_[i] = r | g << 8 | b << 16 | 0xff000000u;
+            composite[i] = r | g << 8 | b << 16 | 0xff000000u;
         }
         return;
     }
@@ -655,7 +709,7 @@ void LayeredImage::computeComposite() const
                     const Covered& area = step.area;
                     for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
                         std::uint32_t* to =
-                            composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+                            composite.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
                         const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
                         if (step.blend)
                             step.blend(to, rows[i - first], sy, sx, area.x1 - area.x0, rec.opacity);
