@@ -90,16 +90,17 @@ constexpr Expand makeExpand()
 
 constexpr Expand kExpand = makeExpand();
 
-// Up to eight ops (two groups of four) from `in` to `out`, each group only
-// when all four of its ops are such; the caller leaves 32 bytes of room and
-// 16 of input. Returns the ops taken (0, 4 or 8).
-__attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8_t* in, std::uint8_t* out,
-                                                                 std::size_t& produced)
+// Groups of four such ops from `in` (`size` bytes) to `out`, while every
+// op of a group is one and the row has 16 bytes of room for its store.
+// Returns the input bytes taken (a multiple of 8, maybe 0).
+__attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8_t* in, std::size_t size,
+                                                                 std::uint8_t* out, std::size_t& produced,
+                                                                 std::size_t width)
 {
-    std::size_t ops = 0;
-    for (int group = 0; group < 2; ++group) {
+    std::size_t i = 0;
+    for (; size - i >= 8 && width - produced >= 16; i += 8) {
         std::uint64_t word;
-        std::memcpy(&word, in + 8 * group, 8);
+        std::memcpy(&word, in + i, 8);
         // Headers in the low byte of each 16-bit lane: 0 or 253..255 are the
         // ops of 1..4 bytes, and (256 - h) & 3 is their count less one.
         const std::uint64_t headers = word & 0x00ff00ff00ff00ffull;
@@ -110,13 +111,12 @@ __attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8
         // 48..55 by one multiply; the other products stay below bit 40.
         constexpr std::uint64_t kGather = (1ull << 48) | (1ull << 34) | (1ull << 20) | (1ull << 6);
         const std::size_t key = std::size_t((fields * kGather) >> 48) & 0xff;
-        const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * group));
+        const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
         const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.index[key].data()));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_shuffle_epi8(values, pattern));
         produced += kExpand.length[key];
-        ops += 4;
     }
-    return ops;
+    return i;
 }
 #endif
 
@@ -144,11 +144,11 @@ template <bool Shuffle>
                 // Short ops in a mix go four at a time; long stretches of
                 // one-byte literals are left to the sixteen-at-a-time path.
                 if constexpr (Shuffle) {
-                    if (std::uint8_t(0u - h) < 4u && size - i >= 16 && width - produced >= 32 &&
+                    if (std::uint8_t(0u - h) < 4u && size - i >= 16 && width - produced >= 16 &&
                         !eightOneByteLiterals(in + i)) {
-                        const std::size_t taken = unpackQuads(in + i, out, produced);
+                        const std::size_t taken = unpackQuads(in + i, size - i, out, produced, width);
                         if (taken) {
-                            i += 2 * taken;
+                            i += taken;
                             continue;
                         }
                     }
