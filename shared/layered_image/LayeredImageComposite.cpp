@@ -320,7 +320,51 @@ template <Mode M>
     }
 }
 
+// A span whose source is solid throughout (alpha 255): A = 255 x opacity,
+// and the 255 cancels against the divisor's, leaving floor(x / 65025) with x
+// a product of whole numbers below 2^24, exact in floats, so the quotient
+// needs no remainder check. The same pixels as blendSpanBody gives there.
+template <Mode M>
+[[gnu::always_inline]] inline void blendSolidBody(std::uint32_t* dst, const std::uint8_t* const* colour, int count,
+                                                  std::uint32_t opacity)
+{
+    static_assert(M != Mode::Normal, "normal spans blend by blendSpanBody");
+    const float o = float(std::int32_t(opacity));
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = dst[i];
+        std::uint32_t out = p & 0xff000000u;
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff, s = colour[c][i];
+            std::int32_t base = 0;
+            float x;
+            if constexpr (M == Mode::Multiply) {
+                // d (65025 - o (255 - s)), at most 255^3
+                x = float(d) * (65025.0f - float(255 - s) * o);
+            } else if constexpr (M == Mode::Screen) {
+                // d + (255 - d) s o / 65025, the product at most 255^3
+                base = d;
+                x = float(255 - d) * float(s) * o;
+            } else {
+                // f (65025 + o (2s - 255)) with f below 128: at most 127 x 130050
+                const bool high = d >= 128;
+                const std::int32_t f = high ? 255 - d : d;
+                base = high ? 255 - 2 * f : 0;
+                x = float(f) * (65025.0f + o * float(2 * s - 255));
+            }
+            out |= std::uint32_t(base + std::int32_t(divide65025(x))) << (8 * c);
+        }
+        dst[i] = out;
+    }
+}
+
 using SpanBlend = void (*)(std::uint32_t*, const std::uint8_t*, const std::uint8_t* const*, int, std::uint32_t);
+using SolidBlend = void (*)(std::uint32_t*, const std::uint8_t* const*, int, std::uint32_t);
+
+template <Mode M>
+void blendSolid(std::uint32_t* dst, const std::uint8_t* const* colour, int count, std::uint32_t opacity)
+{
+    blendSolidBody<M>(dst, colour, count, opacity);
+}
 
 template <Mode M>
 void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
@@ -338,6 +382,13 @@ __attribute__((target("avx2"))) void blendSpanWide(std::uint32_t* dst, const std
 {
     blendSpanBody<M>(dst, alpha, colour, count, opacity);
 }
+
+template <Mode M>
+__attribute__((target("avx2"))) void blendSolidWide(std::uint32_t* dst, const std::uint8_t* const* colour, int count,
+                                                    std::uint32_t opacity)
+{
+    blendSolidBody<M>(dst, colour, count, opacity);
+}
 #endif
 
 // The widest build this processor runs.
@@ -352,6 +403,17 @@ SpanBlend spanBlend()
 #endif
 }
 
+template <Mode M>
+SolidBlend solidBlend()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const SolidBlend chosen = __builtin_cpu_supports("avx2") ? &blendSolidWide<M> : &blendSolid<M>;
+    return chosen;
+#else
+    return &blendSolid<M>;
+#endif
+}
+
 // Painted layers are mostly fully clear or fully solid in long stretches
 // (masks, decals, windows), so the row goes by spans: a clear span leaves
 // the destination as it is in every mode, and a solid one at full opacity in
@@ -363,6 +425,9 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
     const SpanBlend blend = spanBlend<M>();
+    SolidBlend solid = nullptr;
+    if constexpr (M != Mode::Normal)
+        solid = solidBlend<M>();
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -389,8 +454,13 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
             for (int c = 0; c < 3; ++c)
                 colour[c] = src.at(c + 1, y, x);
         const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
-        if (M == Mode::Normal && all == 255 && opacity == 255) {
-            interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
+        if constexpr (M == Mode::Normal) {
+            if (all == 255 && opacity == 255) {
+                interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
+                continue;
+            }
+        } else if (all == 255) {
+            solid(dst + i, span, n, opacity);
             continue;
         }
         blend(dst + i, alpha + i, span, n, opacity);
