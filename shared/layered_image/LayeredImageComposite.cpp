@@ -1,5 +1,6 @@
 // Layered image documents: access to layers and the flattened composite.
 #include "layered_image/LayeredImage.h"
+#include "layered_image/BlendSpans.h"
 #include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
@@ -248,13 +249,7 @@ void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t
     interleave(to, src.at(1, y, x), src.at(2, y, x), src.at(3, y, x), a, alpha == Alpha::Solid ? 255 : 0, count);
 }
 
-// Blending in whole numbers. With d, s the 8-bit values over 255 and a the
-// source alpha times the opacity (A = alpha x opacity, over 255 x 255), every
-// mode is d (1 - a) + t a for a per-mode t: s (normal), s d (multiply),
-// 1 - (1 - s)(1 - d) (screen), overlay's two halves. T = t x 255^2 is whole,
-// so the blend times 255, rounded down as the 8-bit result is, is
-// floor((T A + 255 D (65025 - A)) / (255 x 65025)), exactly.
-enum class Mode { Normal, Multiply, Screen, Overlay };
+using blend::Mode;
 
 // How a layer blends: the modes not modelled blend as normal.
 Mode modeOf(const LayerRecord& rec)
@@ -265,153 +260,61 @@ Mode modeOf(const LayerRecord& rec)
                                          : Mode::Normal;
 }
 
-// One span of at most kSpan pixels, every pixel worked out.
-template <Mode M>
-[[gnu::always_inline]] inline void blendSpanBody(std::uint32_t* dst, const std::uint8_t* alpha,
-                                                 const std::uint8_t* const* colour, int count, std::uint32_t opacity)
-{
-    if constexpr (M == Mode::Normal) {
-        // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
-        // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
-            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + divide255(a)) << 24;
-            const float over = float(std::int32_t(a)), under = float(std::int32_t(65025 - a));
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff;
-                out |= divide65025(float(std::int32_t(colour[c][i])) * over + float(d) * under) << (8 * c);
-            }
-            dst[i] = out;
-        }
-        return;
-    }
-    // The other modes as D + A (T - 255 D) / (255 x 65025), regrouped per
-    // mode into base + floor(f g / (255 x 65025)) with f an 8-bit value and
-    // g below 2 x 255 x 65025, so the quotient is at most 255 (see
-    // divide16581375). All in 32-bit lanes, so eight pixels go at once.
-    constexpr std::int32_t K = 16581375;
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t a = std::int32_t(alpha[i] * opacity);
-        const std::uint32_t p = dst[i];
-        std::uint32_t out = p & 0xff000000u;  // only normal adds to the alpha
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff, s = colour[c][i];
-            std::int32_t base = 0, f, g;
-            if constexpr (M == Mode::Multiply) {
-                // 255 D 65025 - A D (255 - s) = D (K - A (255 - s))
-                f = d;
-                g = K - a * (255 - s);
-            } else if constexpr (M == Mode::Screen) {
-                // T - 255 D = s (255 - d)
-                base = d;
-                f = 255 - d;
-                g = a * s;
-            } else {
-                // Both halves share K + A (2s - 255): below 128 the sum is
-                // d times it; above, with e = 255 - d, K (255 - 2e) + e times it.
-                const bool high = d >= 128;
-                f = high ? 255 - d : d;
-                base = high ? 255 - 2 * f : 0;
-                g = K + a * (2 * s - 255);
-            }
-            out |= std::uint32_t(base + divide16581375(f, g)) << (8 * c);
-        }
-        dst[i] = out;
-    }
-}
-
-// A span whose source is solid throughout (alpha 255): A = 255 x opacity,
-// and the 255 cancels against the divisor's, leaving floor(x / 65025) with x
-// a product of whole numbers below 2^24, exact in floats, so the quotient
-// needs no remainder check. The same pixels as blendSpanBody gives there.
-template <Mode M>
-[[gnu::always_inline]] inline void blendSolidBody(std::uint32_t* dst, const std::uint8_t* const* colour, int count,
-                                                  std::uint32_t opacity)
-{
-    static_assert(M != Mode::Normal, "normal spans blend by blendSpanBody");
-    const float o = float(std::int32_t(opacity));
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = dst[i];
-        std::uint32_t out = p & 0xff000000u;
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff, s = colour[c][i];
-            std::int32_t base = 0;
-            float x;
-            if constexpr (M == Mode::Multiply) {
-                // d (65025 - o (255 - s)), at most 255^3
-                x = float(d) * (65025.0f - float(255 - s) * o);
-            } else if constexpr (M == Mode::Screen) {
-                // d + (255 - d) s o / 65025, the product at most 255^3
-                base = d;
-                x = float(255 - d) * float(s) * o;
-            } else {
-                // f (65025 + o (2s - 255)) with f below 128: at most 127 x 130050
-                const bool high = d >= 128;
-                const std::int32_t f = high ? 255 - d : d;
-                base = high ? 255 - 2 * f : 0;
-                x = float(f) * (65025.0f + o * float(2 * s - 255));
-            }
-            out |= std::uint32_t(base + std::int32_t(divide65025(x))) << (8 * c);
-        }
-        dst[i] = out;
-    }
-}
-
+// One build of a span blend: the general one, or the reduced one for a
+// solid span or a layer at full opacity.
 using SpanBlend = void (*)(std::uint32_t*, const std::uint8_t*, const std::uint8_t* const*, int, std::uint32_t);
-using SolidBlend = void (*)(std::uint32_t*, const std::uint8_t* const*, int, std::uint32_t);
-
-template <Mode M>
-void blendSolid(std::uint32_t* dst, const std::uint8_t* const* colour, int count, std::uint32_t opacity)
-{
-    blendSolidBody<M>(dst, colour, count, opacity);
-}
 
 template <Mode M>
 void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
                std::uint32_t opacity)
 {
-    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+    blend::blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+
+template <Mode M, bool PerPixel>
+void blendReduced(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+                  std::uint32_t opacity)
+{
+    blend::blendReducedBody<M, PerPixel>(dst, alpha, colour, count, opacity);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VL2_BLEND_WIDE 1
 // The same built for processors with AVX2, twice as many lanes: every step
 // is exact in whole numbers, so the results are the same to the bit.
 template <Mode M>
 __attribute__((target("avx2"))) void blendSpanWide(std::uint32_t* dst, const std::uint8_t* alpha,
                                                    const std::uint8_t* const* colour, int count, std::uint32_t opacity)
 {
-    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+    blend::blendSpanBody<M>(dst, alpha, colour, count, opacity);
 }
 
-template <Mode M>
-__attribute__((target("avx2"))) void blendSolidWide(std::uint32_t* dst, const std::uint8_t* const* colour, int count,
-                                                    std::uint32_t opacity)
+template <Mode M, bool PerPixel>
+__attribute__((target("avx2"))) void blendReducedWide(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                      const std::uint8_t* const* colour, int count,
+                                                      std::uint32_t opacity)
 {
-    blendSolidBody<M>(dst, colour, count, opacity);
+    blend::blendReducedBody<M, PerPixel>(dst, alpha, colour, count, opacity);
 }
 #endif
 
-// The widest build this processor runs.
+// The widest builds this processor runs, for one mode.
+struct SpanBlends {
+    SpanBlend general, solid, fullOpacity;
+};
+
 template <Mode M>
-SpanBlend spanBlend()
+const SpanBlends& spanBlends()
 {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const SpanBlend chosen = __builtin_cpu_supports("avx2") ? &blendSpanWide<M> : &blendSpan<M>;
-    return chosen;
+#if defined(VL2_BLEND_WIDE)
+    static const SpanBlends chosen =
+        __builtin_cpu_supports("avx2")
+            ? SpanBlends{&blendSpanWide<M>, &blendReducedWide<M, false>, &blendReducedWide<M, true>}
+            : SpanBlends{&blendSpan<M>, &blendReduced<M, false>, &blendReduced<M, true>};
 #else
-    return &blendSpan<M>;
+    static const SpanBlends chosen{&blendSpan<M>, &blendReduced<M, false>, &blendReduced<M, true>};
 #endif
-}
-
-template <Mode M>
-SolidBlend solidBlend()
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const SolidBlend chosen = __builtin_cpu_supports("avx2") ? &blendSolidWide<M> : &blendSolid<M>;
     return chosen;
-#else
-    return &blendSolid<M>;
-#endif
 }
 
 // Painted layers are mostly fully clear or fully solid in long stretches
@@ -424,10 +327,9 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
-    const SpanBlend blend = spanBlend<M>();
-    SolidBlend solid = nullptr;
-    if constexpr (M != Mode::Normal)
-        solid = solidBlend<M>();
+    const SpanBlends& blend = spanBlends<M>();
+    // At full opacity A is 255 alpha: every span takes the reduced blend.
+    const SpanBlend partial = opacity == 255 ? blend.fullOpacity : blend.general;
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -454,16 +356,14 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
             for (int c = 0; c < 3; ++c)
                 colour[c] = src.at(c + 1, y, x);
         const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
-        if constexpr (M == Mode::Normal) {
-            if (all == 255 && opacity == 255) {
+        if (all == 255) {
+            if (M == Mode::Normal && opacity == 255)
                 interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
-                continue;
-            }
-        } else if (all == 255) {
-            solid(dst + i, span, n, opacity);
+            else
+                blend.solid(dst + i, alpha + i, span, n, opacity);
             continue;
         }
-        blend(dst + i, alpha + i, span, n, opacity);
+        partial(dst + i, alpha + i, span, n, opacity);
     }
 }
 
