@@ -9,6 +9,31 @@
 #include <random>
 #include <utility>
 
+namespace {
+
+// One packed row read a byte at a time by the format's rules: `width` bytes
+// (zero past what the row yields) and how many it yields, at most `width`.
+std::pair<std::vector<std::uint8_t>, std::size_t> byteAtATime(const std::vector<std::uint8_t>& row, std::size_t width)
+{
+    std::vector<std::uint8_t> out(width, 0);
+    std::size_t i = 0, made = 0;
+    while (i < row.size() && made < width) {
+        const int n = std::int8_t(row[i++]);
+        if (n >= 0) {
+            for (int k = 0; k <= n && i < row.size(); ++k, ++i)
+                if (made < width)
+                    out[made++] = row[i];
+        } else if (n != -128 && i < row.size()) {
+            for (int k = 0; k < 1 - n && made < width; ++k)
+                out[made++] = row[i];
+            ++i;
+        }
+    }
+    return {out, made};
+}
+
+}  // namespace
+
 // Each row is decoded from its own table entry: -128 is skipped, what a row
 // yields past the width is dropped, and a short row is reported.
 TEST(PackBits, RowsDecodeByTheirTableEntries)
@@ -96,22 +121,9 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
                 // them is not there, so the row ends where the bytes do.
                 const std::size_t keep = row.size() - 1 - rng() % 3;
                 row.resize(keep);
-                std::vector<std::uint8_t> redo(width, 0);
-                std::size_t i = 0, made = 0;
-                while (i < row.size() && made < width) {
-                    const int n = std::int8_t(row[i++]);
-                    if (n >= 0) {
-                        for (int k = 0; k <= n && i < row.size(); ++k, ++i)
-                            if (made < width)
-                                redo[made++] = row[i];
-                    } else if (n != -128 && i < row.size()) {
-                        for (int k = 0; k < 1 - n && made < width; ++k)
-                            redo[made++] = row[i];
-                        ++i;
-                    }
-                }
-                std::copy(redo.begin(), redo.end(), expect.begin() + std::ptrdiff_t(r * width));
-                produced = made;
+                const auto redo = byteAtATime(row, width);
+                std::copy(redo.first.begin(), redo.first.end(), expect.begin() + std::ptrdiff_t(r * width));
+                produced = redo.second;
             }
             complete = complete && produced >= width;
         }
@@ -214,23 +226,6 @@ TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
     // -128, a longer run or a longer literal among them, each row cut at
     // widths under, at and over its yield, some with their last bytes gone;
     // checked against a byte-at-a-time reading.
-    const auto reference = [](const std::vector<std::uint8_t>& row, std::size_t width) {
-        std::vector<std::uint8_t> out(width, 0);
-        std::size_t i = 0, made = 0;
-        while (i < row.size() && made < width) {
-            const int n = std::int8_t(row[i++]);
-            if (n >= 0) {
-                for (int k = 0; k <= n && i < row.size(); ++k, ++i)
-                    if (made < width)
-                        out[made++] = row[i];
-            } else if (n != -128 && i < row.size()) {
-                for (int k = 0; k < 1 - n && made < width; ++k)
-                    out[made++] = row[i];
-                ++i;
-            }
-        }
-        return std::make_pair(out, made);
-    };
     std::mt19937 rng(31);
     for (int trial = 0; trial < 300; ++trial) {
         std::vector<std::uint8_t> row;
@@ -259,7 +254,7 @@ TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
         for (std::size_t width : {yield / 2 + 1, yield > 1 ? yield - 1 : 1, yield, yield + 1, yield + 40}) {
             std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
             data.insert(data.end(), row.begin(), row.end());
-            const auto expect = reference(row, width);
+            const auto expect = byteAtATime(row, width);
             std::vector<std::uint8_t> out;
             EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), expect.second == width)
                 << trial << " " << width;
