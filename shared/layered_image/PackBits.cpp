@@ -98,6 +98,27 @@ __attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8
                                                                  std::size_t width)
 {
     std::size_t i = 0;
+    // Sixteen at a time while all are such ops: each group's counts less
+    // one (two bits each) summed into its pattern's index by two multiply-adds.
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0x00ff), three = _mm_set1_epi8(3);
+    for (; size - i >= 32 && width - produced >= 64; i += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i less = _mm_sub_epi8(zero, _mm_packus_epi16(_mm_and_si128(lo, low), _mm_and_si128(hi, low)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(less, three), less)) != 0xffff)
+            break;
+        const __m128i keys =
+            _mm_madd_epi16(_mm_maddubs_epi16(less, _mm_set1_epi16(0x0401)), _mm_set1_epi32(0x00100001));
+        const int key[4] = {_mm_cvtsi128_si32(keys), _mm_extract_epi16(keys, 2), _mm_extract_epi16(keys, 4),
+                            _mm_extract_epi16(keys, 6)};
+        for (int group = 0; group < 4; ++group) {
+            const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 8 * group));
+            const std::size_t k = std::size_t(key[group]);
+            const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.index[k].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_shuffle_epi8(values, pattern));
+            produced += kExpand.length[k];
+        }
+    }
     for (; size - i >= 8 && width - produced >= 16; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, in + i, 8);

@@ -225,7 +225,8 @@ TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
     // (runs and one-byte literals) in every mix and order, sometimes a
     // -128, a longer run or a longer literal among them, each row cut at
     // widths under, at and over its yield, some with their last bytes gone;
-    // checked against a byte-at-a-time reading.
+    // checked against a byte-at-a-time reading, with nothing written past
+    // the row.
     std::mt19937 rng(31);
     for (int trial = 0; trial < 300; ++trial) {
         std::vector<std::uint8_t> row;
@@ -261,6 +262,12 @@ TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
             EXPECT_EQ(out, expect.first) << trial << " " << width;
             vl2::PackBitsRowReader reader(data.data(), data.size(), 1, width);
             EXPECT_TRUE(std::equal(expect.first.begin(), expect.first.end(), reader.row(0))) << trial << " " << width;
+            // Nothing is written past the row, however wide the stores.
+            std::vector<std::uint8_t> guarded(width + 128, 0xee);
+            vl2::packBitsRows(data.data(), data.size(), 1, width, 1, guarded.data());
+            EXPECT_TRUE(std::all_of(guarded.begin() + std::ptrdiff_t(width), guarded.end(),
+                                    [](std::uint8_t v) { return v == 0xee; }))
+                << trial << " " << width;
         }
     }
 }
