@@ -130,10 +130,6 @@ double bevelWidth(const Mesh& m, const std::vector<Vec3>& P, const std::vector<S
 std::vector<Vec3> placePoints(const Mesh& m, const std::vector<Vec3>& P, const std::vector<NewPoint>& pts,
                               const std::vector<Patch>& patches, double width, double depth, bool chamfer);
 
-}  // namespace host::scene::bevelling
-
-namespace host::scene::bevelling {
-
 // Where the bevel's faces lie in its output, for numbering its new UVs.
 struct BevelFaces {
     int firstStrip = 0, strips = 0;          // the bevelled edges' faces
