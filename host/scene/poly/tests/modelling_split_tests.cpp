@@ -195,7 +195,7 @@ TEST_F(Modelling, SplitRingEdgeFlowFollowsTheCurve) {
                        "setAttr tw.tk[1] -type float3 0 1 0; setAttr tw.tk[2] -type float3 0 1 0;"
                        "setAttr tw.tk[5] -type float3 0 1 0; setAttr tw.tk[6] -type float3 0 1 0;"
                        "connectAttr polyPlane1.output tw.inputPolymesh; createNode polySplitRing -n ring1;"
-                       "connectAttr tw.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 2 \"e[1]\" \"e[8]\";"
+                       "connectAttr tw.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 2 \"e[2]\" \"e[8]\";"
                        "setAttr ring1.ws 0;") +
            c.settings + "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr ring1.output outShape.inMesh;");
         const Mesh& m = mesh("outShape");

@@ -47,6 +47,34 @@ TEST_F(Poly, UnitCubeHasTheHostLayout) {
             expectNear(Vec3f(m.faceVertexNormal(m.faceOffset(f) + i)), N[f][0], N[f][1], N[f][2], "normal of face " + std::to_string(f));
 }
 
+// A plane's edges go vertex by vertex along the rows, each vertex giving
+// its edge to the next column, then its edge to the next row; UV cuts
+// downstream name edges by these numbers.
+TEST_F(Poly, PlaneEdgesGoVertexByVertex) {
+    ok("polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p");
+    const Mesh& p = mesh("pShape");
+    const int E[12][2] = {{0, 1}, {0, 3}, {1, 2}, {1, 4}, {2, 5}, {3, 4},
+                          {3, 6}, {4, 5}, {4, 7}, {5, 8}, {6, 7}, {7, 8}};
+    ASSERT_EQ(p.numEdges(), 12);
+    for (int e = 0; e < 12; ++e)
+        EXPECT_EQ(std::make_pair(p.edge(e).v0, p.edge(e).v1), std::make_pair(E[e][0], E[e][1])) << "edge " << e;
+    // A 3 x 2 plane: its middle row line is 7, 9 and 11 (4-5, 5-6, 6-7).
+    // Cutting the UVs there parts the two rows of faces: each of the four
+    // vertices on the line gets a second UV.
+    ok("polyPlane -sx 3 -sy 2 -n q; createNode polyMapCut -n cut;"
+       "setAttr cut.ics -type componentList 3 \"e[7]\" \"e[9]\" \"e[11]\";"
+       "connectAttr polyPlane2.output cut.ip; connectAttr -f cut.out qShape.inMesh;");
+    const Mesh& q = mesh("qShape");
+    ASSERT_EQ(q.numFaces(), 6);
+    EXPECT_EQ(q.uvSet(0).u.size(), 16u);
+    for (int f = 0; f < 3; ++f)
+        for (int g = 3; g < 6; ++g)
+            for (int id : faceUVs(q, f)) {
+                const std::vector<int> other = faceUVs(q, g);
+                EXPECT_EQ(std::count(other.begin(), other.end(), id), 0) << "faces " << f << " and " << g << " share UV " << id;
+            }
+}
+
 TEST_F(Poly, PlaneSphereAndCylinderLayouts) {
     // A 1x1 plane: rows from +Z to -Z, facing +Y, UV = grid position.
     ok("polyPlane -sx 1 -sy 1 -w 2 -h 4");
