@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace host::scene {
 
@@ -308,31 +309,32 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
         }
     }
-    // New edges, walking the chosen faces in order and each face's edges in
-    // its order, from the edge after its first one inside the group (from
-    // its first edge when it has none): a border edge gives its wall's
-    // rising edge at the walk's start (once), at its end, then its top,
-    // which runs the way the old edge does; an edge inside the group is
-    // made again between the top copies (once). The old inner edges then
-    // have no face left and go, unless the faces stay behind as a slab's
-    // underside.
+    // New edges, walking the chosen faces in order and each face's edges
+    // from its first corner: every edge first gives the rising edges at its
+    // start and at its end (each once, and only where a wall rises), then
+    // its top; a border edge's top runs the way the old edge does, an edge
+    // inside the group is made again between the top copies (once). The
+    // old inner edges then have no face left and go, unless the faces stay
+    // behind as a slab's underside.
+    std::unordered_set<uint64_t> walled;  // (group, vertex) on a wall
+    for (int f : walk)
+        for (int i = 0; i < m.faceCount(f); ++i)
+            if (border(f, i))
+                for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % m.faceCount(f))})
+                    walled.insert(gkey(group[size_t(f)], v));
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f);
-        int from = 0;
-        for (int i = 0; i < c; ++i)
-            if (!border(f, i)) {
-                from = (i + 1) % c;
-                break;
-            }
-        for (int k = 0; k < c; ++k) {
-            const int i = (from + k) % c;
+        for (int i = 0; i < c; ++i) {
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             if (!border(f, i)) {
+                for (int v : {a, bv})
+                    if (walled.count(gkey(g, v)))
+                        for (int l = 1; l <= div; ++l) b.edge(copyOf(g, v, l - 1), copyOf(g, v, l));
                 b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
                 continue;
             }
-            const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             for (int l = 1; l <= div; ++l) {
                 b.edge(copyOf(g, a, l - 1), copyOf(g, a, l));
                 b.edge(copyOf(g, bv, l - 1), copyOf(g, bv, l));
