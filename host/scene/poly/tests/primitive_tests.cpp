@@ -66,7 +66,22 @@ TEST_F(Poly, PlaneEdgesGoVertexByVertex) {
        "connectAttr polyPlane2.output cut.ip; connectAttr -f cut.out qShape.inMesh;");
     const Mesh& q = mesh("qShape");
     ASSERT_EQ(q.numFaces(), 6);
-    EXPECT_EQ(q.uvSet(0).u.size(), 16u);
+    ASSERT_EQ(q.uvSet(0).u.size(), 16u);
+    // New UVs go to 6, 7, 5 and 4 in the order of their highest cut edges
+    // (11, 11, 9, 7), each at its vertex's place on the plane's grid. The
+    // fan met first keeps the old UV: the lower row's round 6 and 5 (from
+    // the face their highest edge runs into), the first face of the fan at
+    // the border vertices 7 and 4 (the upper face 2, the lower face 3).
+    EXPECT_EQ(faceUVs(q, 0), (std::vector<int>{0, 1, 14, 15}));
+    EXPECT_EQ(faceUVs(q, 1), (std::vector<int>{1, 2, 12, 14}));
+    EXPECT_EQ(faceUVs(q, 2), (std::vector<int>{2, 3, 7, 12}));
+    EXPECT_EQ(faceUVs(q, 4), (std::vector<int>{5, 6, 10, 9}));
+    EXPECT_EQ(faceUVs(q, 5), (std::vector<int>{6, 13, 11, 10}));
+    const double grid[4][2] = {{2.0 / 3, 0.5}, {1, 0.5}, {1.0 / 3, 0.5}, {0, 0.5}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(q.uvSet(0).u[size_t(12 + k)], grid[k][0], 1e-6) << "uv " << 12 + k;
+        EXPECT_NEAR(q.uvSet(0).v[size_t(12 + k)], grid[k][1], 1e-6) << "uv " << 12 + k;
+    }
     for (int f = 0; f < 3; ++f)
         for (int g = 3; g < 6; ++g)
             for (int id : faceUVs(q, f)) {

@@ -326,9 +326,10 @@ const Open kOpen[] = {
      "its missing edges in its own corner order (so face 90's inner wall leaves the riser at 231 to it: its top "
      "287-286 is e613, the riser 286-231 e614, and face 99's inner wall then makes only its top, e615) turns "
      "pPlane1 into the OBJ's with polySplit3 at its own edges: all 373 points in the OBJ's order, 350 faces (its "
-     "UVs then match at 996 of 1406 corners, the UV cuts landing where the OBJ's UV borders are on the slab's "
-     "underside and round the legs; the rest differ because the cuts and sews name the second column's walls one "
-     "edge later than ours do, as if one more edge came before that column). Open is the rule that defers that one wall: it rises from face 90's edge out of "
+     "UVs then match at 1130 of 1406 corners, the UV cuts landing where the OBJ's UV borders are on the slab's "
+     "underside and round the legs and the faces coming in the OBJ's order; the rest differ because the cuts and "
+     "sews name the second column's edges one later than ours, from face 9's walls to face 89's: the application's "
+     "first edge of that column is the riser at its outer back corner, ours made among face 99's edges. Open is the rule that defers that one wall: it rises from face 90's edge out of "
      "its corner 2 (231), where face 99's inner wall (last anyway) rises from that face's edge out of its corner 3 "
      "(240), both their column's inner back corner; no wall of the legs is made out of turn"},
 };
