@@ -361,8 +361,8 @@ bool LayeredImage::loadPsd(const std::uint8_t* data, std::size_t size)
     } catch (const ParseError& e) {
         return fail(e.message);
     }
-    composite_.clear();
-    compositeReady_ = false;
+    composite_.pixels.clear();
+    composite_.ready = false;
     return true;
 }
 

@@ -16,8 +16,10 @@
 // true, so save() writes them as they stand.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,13 +156,9 @@ public:
     // index is out of range or the layer has no area.
     std::vector<std::uint32_t> layerPixels(int index) const;
     // Worked out on first use after a load: exports that take layers one by
-    // one never pay for blending them.
-    const std::vector<std::uint32_t>& composite() const
-    {
-        if (!compositeReady_)
-            computeComposite();
-        return composite_;
-    }
+    // one never pay for blending them. Threads may ask at once: one works it
+    // out while the others wait for it.
+    const std::vector<std::uint32_t>& composite() const;
 
     // Building. createBlank refuses sizes outside 1..30000 (the format's limit,
     // which also keeps packed row lengths within their u16 table entries).
@@ -183,7 +181,7 @@ public:
     std::vector<std::uint8_t> serialize() const;
 
     // Recomputes the composite from the layers (or the merged image).
-    void updateComposite() { computeComposite(); }
+    void updateComposite();
     // Threads that share out the rows of layerPixels and the composite: 0
     // (the default) for one per idle core, as many as asked otherwise; a
     // caller that already keeps the cores busy passes its own budget. The
@@ -270,8 +268,21 @@ private:
     std::vector<std::uint8_t> layerMaskTail_; // tagged blocks (or stray bytes) after the global mask
     std::uint16_t mergedCompression_ = 0;
     std::vector<std::uint8_t> merged_;
-    mutable std::vector<std::uint32_t> composite_;
-    mutable bool compositeReady_ = true;
+    // The composite and whether it is up to date, behind a lock so that
+    // composite() may be called from several threads; a copy or move takes
+    // the source's lock, so it never sees one half made.
+    struct CompositeCache {
+        std::vector<std::uint32_t> pixels;
+        std::atomic<bool> ready{true};
+        mutable std::mutex lock;
+
+        CompositeCache() = default;
+        CompositeCache(const CompositeCache& other);
+        CompositeCache(CompositeCache&& other) noexcept;
+        CompositeCache& operator=(const CompositeCache& other);
+        CompositeCache& operator=(CompositeCache&& other) noexcept;
+    };
+    mutable CompositeCache composite_;
     int threads_ = 0;
     std::size_t pixelsPerThread_ = kPixelsPerThread;
     std::size_t heldBudget_ = kHeldBudget;

@@ -34,7 +34,7 @@ bool LayeredImage::createBlank(int width, int height)
     mergedCompression_ = 1;
     const std::vector<std::uint8_t> zeros(std::size_t(width) * std::size_t(height) * 3, 0);
     merged_ = packBitsEncode(zeros.data(), std::size_t(width), std::size_t(height) * 3);
-    composite_.assign(std::size_t(width) * std::size_t(height), 0);
+    composite_.pixels.assign(std::size_t(width) * std::size_t(height), 0);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Layered image documents: access to layers and the flattened composite.
 #include "layered_image/LayeredImage.h"
+#include "layered_image/BlendSpans.h"
 #include "layered_image/WholeNumbers.h"
 
 #include <algorithm>
@@ -248,13 +249,7 @@ void interleaveRow(std::uint32_t* to, LayerRows& src, std::size_t y, std::size_t
     interleave(to, src.at(1, y, x), src.at(2, y, x), src.at(3, y, x), a, alpha == Alpha::Solid ? 255 : 0, count);
 }
 
-// Blending in whole numbers. With d, s the 8-bit values over 255 and a the
-// source alpha times the opacity (A = alpha x opacity, over 255 x 255), every
-// mode is d (1 - a) + t a for a per-mode t: s (normal), s d (multiply),
-// 1 - (1 - s)(1 - d) (screen), overlay's two halves. T = t x 255^2 is whole,
-// so the blend times 255, rounded down as the 8-bit result is, is
-// floor((T A + 255 D (65025 - A)) / (255 x 65025)), exactly.
-enum class Mode { Normal, Multiply, Screen, Overlay };
+using blend::Mode;
 
 // How a layer blends: the modes not modelled blend as normal.
 Mode modeOf(const LayerRecord& rec)
@@ -265,91 +260,61 @@ Mode modeOf(const LayerRecord& rec)
                                          : Mode::Normal;
 }
 
-// One span of at most kSpan pixels, every pixel worked out.
-template <Mode M>
-[[gnu::always_inline]] inline void blendSpanBody(std::uint32_t* dst, const std::uint8_t* alpha,
-                                                 const std::uint8_t* const* colour, int count, std::uint32_t opacity)
-{
-    if constexpr (M == Mode::Normal) {
-        // T = 255 s: the 255 cancels and 32 bits hold it all; no branches,
-        // so the loop vectorises (a = 0 leaves the pixel as it is anyway).
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t a = std::uint32_t(alpha[i]) * opacity, p = dst[i];
-            std::uint32_t out = std::min<std::uint32_t>(255, (p >> 24) + divide255(a)) << 24;
-            const float over = float(std::int32_t(a)), under = float(std::int32_t(65025 - a));
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff;
-                out |= divide65025(float(std::int32_t(colour[c][i])) * over + float(d) * under) << (8 * c);
-            }
-            dst[i] = out;
-        }
-        return;
-    }
-    // The other modes as D + A (T - 255 D) / (255 x 65025), regrouped per
-    // mode into base + floor(f g / (255 x 65025)) with f an 8-bit value and
-    // g below 2 x 255 x 65025, so the quotient is at most 255 (see
-    // divide16581375). All in 32-bit lanes, so eight pixels go at once.
-    constexpr std::int32_t K = 16581375;
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t a = std::int32_t(alpha[i] * opacity);
-        const std::uint32_t p = dst[i];
-        std::uint32_t out = p & 0xff000000u;  // only normal adds to the alpha
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t d = std::int32_t(p >> (8 * c)) & 0xff, s = colour[c][i];
-            std::int32_t base = 0, f, g;
-            if constexpr (M == Mode::Multiply) {
-                // 255 D 65025 - A D (255 - s) = D (K - A (255 - s))
-                f = d;
-                g = K - a * (255 - s);
-            } else if constexpr (M == Mode::Screen) {
-                // T - 255 D = s (255 - d)
-                base = d;
-                f = 255 - d;
-                g = a * s;
-            } else {
-                // Both halves share K + A (2s - 255): below 128 the sum is
-                // d times it; above, with e = 255 - d, K (255 - 2e) + e times it.
-                const bool high = d >= 128;
-                f = high ? 255 - d : d;
-                base = high ? 255 - 2 * f : 0;
-                g = K + a * (2 * s - 255);
-            }
-            out |= std::uint32_t(base + divide16581375(f, g)) << (8 * c);
-        }
-        dst[i] = out;
-    }
-}
-
+// One build of a span blend: the general one, or the reduced one for a
+// solid span or a layer at full opacity.
 using SpanBlend = void (*)(std::uint32_t*, const std::uint8_t*, const std::uint8_t* const*, int, std::uint32_t);
 
 template <Mode M>
 void blendSpan(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
                std::uint32_t opacity)
 {
-    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+    blend::blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+
+template <Mode M, bool PerPixel>
+void blendReduced(std::uint32_t* dst, const std::uint8_t* alpha, const std::uint8_t* const* colour, int count,
+                  std::uint32_t opacity)
+{
+    blend::blendReducedBody<M, PerPixel>(dst, alpha, colour, count, opacity);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VL2_BLEND_WIDE 1
 // The same built for processors with AVX2, twice as many lanes: every step
 // is exact in whole numbers, so the results are the same to the bit.
 template <Mode M>
 __attribute__((target("avx2"))) void blendSpanWide(std::uint32_t* dst, const std::uint8_t* alpha,
                                                    const std::uint8_t* const* colour, int count, std::uint32_t opacity)
 {
-    blendSpanBody<M>(dst, alpha, colour, count, opacity);
+    blend::blendSpanBody<M>(dst, alpha, colour, count, opacity);
+}
+
+template <Mode M, bool PerPixel>
+__attribute__((target("avx2"))) void blendReducedWide(std::uint32_t* dst, const std::uint8_t* alpha,
+                                                      const std::uint8_t* const* colour, int count,
+                                                      std::uint32_t opacity)
+{
+    blend::blendReducedBody<M, PerPixel>(dst, alpha, colour, count, opacity);
 }
 #endif
 
-// The widest build this processor runs.
+// The widest builds this processor runs, for one mode.
+struct SpanBlends {
+    SpanBlend general, solid, fullOpacity;
+};
+
 template <Mode M>
-SpanBlend spanBlend()
+const SpanBlends& spanBlends()
 {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const SpanBlend chosen = __builtin_cpu_supports("avx2") ? &blendSpanWide<M> : &blendSpan<M>;
-    return chosen;
+#if defined(VL2_BLEND_WIDE)
+    static const SpanBlends chosen =
+        __builtin_cpu_supports("avx2")
+            ? SpanBlends{&blendSpanWide<M>, &blendReducedWide<M, false>, &blendReducedWide<M, true>}
+            : SpanBlends{&blendSpan<M>, &blendReduced<M, false>, &blendReduced<M, true>};
 #else
-    return &blendSpan<M>;
+    static const SpanBlends chosen{&blendSpan<M>, &blendReduced<M, false>, &blendReduced<M, true>};
 #endif
+    return chosen;
 }
 
 // Painted layers are mostly fully clear or fully solid in long stretches
@@ -362,7 +327,9 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
 {
     constexpr int kSpan = 32;
     const std::uint8_t* alpha = src.at(0, y, x);
-    const SpanBlend blend = spanBlend<M>();
+    const SpanBlends& blend = spanBlends<M>();
+    // At full opacity A is 255 alpha: every span takes the reduced blend.
+    const SpanBlend partial = opacity == 255 ? blend.fullOpacity : blend.general;
     // The colour is read only once a span shows: rows that are clear
     // throughout are never decoded.
     const std::uint8_t* colour[3] = {};
@@ -389,11 +356,14 @@ void blendRow(std::uint32_t* dst, LayerRows& src, std::size_t y, std::size_t x, 
             for (int c = 0; c < 3; ++c)
                 colour[c] = src.at(c + 1, y, x);
         const std::uint8_t* span[3] = {colour[0] + i, colour[1] + i, colour[2] + i};
-        if (M == Mode::Normal && all == 255 && opacity == 255) {
-            interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
+        if (all == 255) {
+            if (M == Mode::Normal && opacity == 255)
+                interleave(dst + i, span[0], span[1], span[2], nullptr, 255, n);
+            else
+                blend.solid(dst + i, alpha + i, span, n, opacity);
             continue;
         }
-        blend(dst + i, alpha + i, span, n, opacity);
+        partial(dst + i, alpha + i, span, n, opacity);
     }
 }
 
@@ -541,11 +511,65 @@ bool LayeredImage::decodeMerged(std::vector<std::uint8_t>& planes, int planeCoun
     return ok;
 }
 
+LayeredImage::CompositeCache::CompositeCache(const CompositeCache& other)
+{
+    const std::lock_guard<std::mutex> hold(other.lock);
+    pixels = other.pixels;
+    ready = other.ready.load();
+}
+
+LayeredImage::CompositeCache::CompositeCache(CompositeCache&& other) noexcept
+{
+    const std::lock_guard<std::mutex> hold(other.lock);
+    pixels = std::move(other.pixels);
+    ready = other.ready.load();
+}
+
+LayeredImage::CompositeCache& LayeredImage::CompositeCache::operator=(const CompositeCache& other)
+{
+    if (this != &other) {
+        const std::scoped_lock hold(lock, other.lock);
+        pixels = other.pixels;
+        ready = other.ready.load();
+    }
+    return *this;
+}
+
+LayeredImage::CompositeCache& LayeredImage::CompositeCache::operator=(CompositeCache&& other) noexcept
+{
+    if (this != &other) {
+        const std::scoped_lock hold(lock, other.lock);
+        pixels = std::move(other.pixels);
+        ready = other.ready.load();
+    }
+    return *this;
+}
+
+const std::vector<std::uint32_t>& LayeredImage::composite() const
+{
+    // Double-checked: once it is ready, readers take no lock.
+    if (!composite_.ready.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> hold(composite_.lock);
+        if (!composite_.ready.load(std::memory_order_relaxed)) {
+            computeComposite();
+            composite_.ready.store(true, std::memory_order_release);
+        }
+    }
+    return composite_.pixels;
+}
+
+void LayeredImage::updateComposite()
+{
+    const std::lock_guard<std::mutex> hold(composite_.lock);
+    computeComposite();
+    composite_.ready.store(true, std::memory_order_release);
+}
+
 void LayeredImage::computeComposite() const
 {
-    compositeReady_ = true;
+    std::vector<std::uint32_t>& composite = composite_.pixels;
     const std::size_t plane = std::size_t(std::max(0, width_)) * std::size_t(std::max(0, height_));
-    composite_.assign(plane, 0);
+    composite.assign(plane, 0);
     if (plane == 0)
         return;
     const bool grey = colourMode_ == 1;
@@ -571,7 +595,7 @@ void LayeredImage::computeComposite() const
                         for (int c = 0; c < 3; ++c)
                             rgb[c] = c < planeCount ? readers[std::size_t(c)].row(std::size_t(c) * h + std::size_t(y))
                                                     : rgb[0];
-                        interleave(composite_.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
+                        interleave(composite.data() + std::size_t(y) * w, rgb[0], rgb[1], rgb[2], nullptr, 255,
                                    width_);
                     }
                 });
@@ -583,7 +607,7 @@ void LayeredImage::computeComposite() const
             const std::uint32_t r = planes[i];
             const std::uint32_t g = grey ? r : planes[plane + i];
             const std::uint32_t b = grey ? r : planes[2 * plane + i];
-            composite_[i] = r | g << 8 | b << 16 | 0xff000000u;
+            composite[i] = r | g << 8 | b << 16 | 0xff000000u;
         }
         return;
     }
@@ -655,7 +679,7 @@ void LayeredImage::computeComposite() const
                     const Covered& area = step.area;
                     for (int y = std::max(y0, area.y0); y < std::min(y1, area.y1); ++y) {
                         std::uint32_t* to =
-                            composite_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
+                            composite.data() + std::size_t(y) * std::size_t(width_) + std::size_t(area.x0);
                         const std::size_t sy = std::size_t(y - rec.top), sx = std::size_t(area.x0 - rec.left);
                         if (step.blend)
                             step.blend(to, rows[i - first], sy, sx, area.x1 - area.x0, rec.opacity);

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#endif
 
 namespace vl2 {
 
@@ -59,7 +62,96 @@ void store64(std::uint8_t* p, std::uint64_t v)
 // the ones that follow it go sixteen at a time. Other ops go one at a
 // time; short ones as one fixed 16-byte store, literal or run chosen without
 // a branch, as writers alternate them unpredictably in noisy images.
-std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VL2_PACKBITS_SHUFFLE 1
+// Four two-byte ops of 1..4 bytes each (short runs and one-byte literals
+// mixed, as gradients and speckled masks pack) expand by one byte shuffle of
+// their values: the counts, two bits per op, pick a pattern that repeats
+// each value its count of times.
+struct Expand {
+    std::array<std::array<std::uint8_t, 16>, 256> index{};
+    std::array<std::uint8_t, 256> length{};
+};
+
+constexpr Expand makeExpand()
+{
+    Expand e;
+    for (int key = 0; key < 256; ++key) {
+        int at = 0;
+        for (int op = 0; op < 4; ++op)
+            for (int n = 0; n <= ((key >> (2 * op)) & 3); ++n)
+                e.index[std::size_t(key)][std::size_t(at++)] = std::uint8_t(2 * op + 1);  // the op's value byte
+        for (int rest = at; rest < 16; ++rest)
+            e.index[std::size_t(key)][std::size_t(rest)] = 0x80;  // zero: rewritten by what follows
+        e.length[std::size_t(key)] = std::uint8_t(at);
+    }
+    return e;
+}
+
+constexpr Expand kExpand = makeExpand();
+
+// Groups of four such ops from `in` (`size` bytes) to `out`, while every
+// op of a group is one and the row has 16 bytes of room for its store.
+// Returns the input bytes taken (a multiple of 8, maybe 0).
+__attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8_t* in, std::size_t size,
+                                                                 std::uint8_t* out, std::size_t& produced,
+                                                                 std::size_t width)
+{
+    std::size_t i = 0;
+    // Sixteen at a time while all are such ops: each group's counts less
+    // one (two bits each) summed into its pattern's index by two multiply-adds.
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0x00ff), three = _mm_set1_epi8(3);
+    for (; size - i >= 32 && width - produced >= 64; i += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i less = _mm_sub_epi8(zero, _mm_packus_epi16(_mm_and_si128(lo, low), _mm_and_si128(hi, low)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(less, three), less)) != 0xffff)
+            break;
+        const __m128i keys =
+            _mm_madd_epi16(_mm_maddubs_epi16(less, _mm_set1_epi16(0x0401)), _mm_set1_epi32(0x00100001));
+        const int key[4] = {_mm_cvtsi128_si32(keys), _mm_extract_epi16(keys, 2), _mm_extract_epi16(keys, 4),
+                            _mm_extract_epi16(keys, 6)};
+        for (int group = 0; group < 4; ++group) {
+            const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 8 * group));
+            const std::size_t k = std::size_t(key[group]);
+            const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.index[k].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_shuffle_epi8(values, pattern));
+            produced += kExpand.length[k];
+        }
+    }
+    for (; size - i >= 8 && width - produced >= 16; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        // Headers in the low byte of each 16-bit lane: 0 or 253..255 are the
+        // ops of 1..4 bytes, and (256 - h) & 3 is their count less one.
+        const std::uint64_t headers = word & 0x00ff00ff00ff00ffull;
+        if (((headers + 0x0003000300030003ull) & 0x00fc00fc00fc00fcull) != 0)
+            break;
+        const std::uint64_t fields = (0x0100010001000100ull - headers) & 0x0003000300030003ull;
+        // The four two-bit fields (at bits 0, 16, 32, 48) gathered into bits
+        // 48..55 by one multiply; the other products stay below bit 40.
+        constexpr std::uint64_t kGather = (1ull << 48) | (1ull << 34) | (1ull << 20) | (1ull << 6);
+        const std::size_t key = std::size_t((fields * kGather) >> 48) & 0xff;
+        const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand.index[key].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_shuffle_epi8(values, pattern));
+        produced += kExpand.length[key];
+    }
+    return i;
+}
+#endif
+
+// Whether the eight ops at `in` are all one-byte literals (header 0).
+inline bool eightOneByteLiterals(const std::uint8_t* in)
+{
+    std::uint64_t word[2];
+    std::memcpy(word, in, 16);
+    return ((word[0] | word[1]) & 0x00ff00ff00ff00ffull) == 0;
+}
+
+template <bool Shuffle>
+[[gnu::always_inline]] inline std::size_t unpackRowBody(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                                        std::size_t width)
 {
     constexpr std::size_t kShort = 16;
     std::size_t i = 0, produced = 0;
@@ -69,6 +161,20 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
                 const std::uint32_t h = in[i];
                 if (h - 1u < 128u)
                     break;  // a literal of two or more, or -128
+#if defined(VL2_PACKBITS_SHUFFLE)
+                // Short ops in a mix go four at a time; long stretches of
+                // one-byte literals are left to the sixteen-at-a-time path.
+                if constexpr (Shuffle) {
+                    if (std::uint8_t(0u - h) < 4u && size - i >= 16 && width - produced >= 16 &&
+                        !eightOneByteLiterals(in + i)) {
+                        const std::size_t taken = unpackQuads(in + i, size - i, out, produced, width);
+                        if (taken) {
+                            i += taken;
+                            continue;
+                        }
+                    }
+                }
+#endif
                 const std::size_t count = kOps[h].count;  // by table: literals and runs alternate in noise
                 const std::uint64_t value = std::uint64_t(in[i + 1]) * 0x0101010101010101ull;
                 store64(out + produced, value);
@@ -102,7 +208,10 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
                     i += 2 * n;
                     if (n < 16) {
                         // A short run among them (equal neighbours in noise):
-                        // one store, and the literals go on in bulk.
+                        // one store, and the literals go on in bulk; with
+                        // shuffles, the mix goes four at a time instead.
+                        if (Shuffle)
+                            break;
                         const std::uint32_t r = in[i];
                         if (r < 249u || produced + kShort > width)
                             break;
@@ -153,6 +262,30 @@ std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
         }
     }
     return produced < width ? produced : width;
+}
+
+#if defined(VL2_PACKBITS_SHUFFLE)
+__attribute__((target("ssse3"))) std::size_t unpackRowShuffled(const std::uint8_t* in, std::size_t size,
+                                                               std::uint8_t* out, std::size_t width)
+{
+    return unpackRowBody<true>(in, size, out, width);
+}
+#endif
+
+std::size_t unpackRowPlain(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
+{
+    return unpackRowBody<false>(in, size, out, width);
+}
+
+// The build this processor runs: byte shuffles where it has them.
+std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
+{
+#if defined(VL2_PACKBITS_SHUFFLE)
+    static const auto chosen = __builtin_cpu_supports("ssse3") ? &unpackRowShuffled : &unpackRowPlain;
+    return chosen(in, size, out, width);
+#else
+    return unpackRowPlain(in, size, out, width);
+#endif
 }
 
 // What a row of two-byte ops yields when every header is a run (129..255)

@@ -1,12 +1,15 @@
 // LayeredImage: rows shared out over threads give the same pixels as one
-// thread, for layers in every mode and for a flat file's merged image.
+// thread, for layers in every mode and for a flat file's merged image; the
+// lazy composite asked for by several threads at once.
 #include "layered_image/LayeredImage.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using lit::rgba;
 using vl2::LayeredImage;
@@ -114,5 +117,57 @@ TEST(LayeredImageLoad, RunLengthMergedImageOfAFlatFileIsItsComposite)
                 wrong += got[i] != expect[i];
             EXPECT_EQ(wrong, 0u) << channels << " channels on " << threads << " threads";
         }
+    }
+}
+
+TEST(LayeredImageLoad, CompositeAskedByThreadsAtOnceIsWorkedOutOnce)
+{
+    // Right after a load the composite is not made yet: threads asking for it
+    // together, and one copying the document meanwhile, must each see the
+    // whole of it, never a half-blended or empty one.
+    constexpr int w = 300, h = 200;
+    LayeredImage doc(w, h);
+    for (int k = 0; k < 3; ++k) {
+        const int index = doc.addLayer("l");
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px.push_back(rgba((x * 7 + k * 50) & 255, (y * 3 + x) & 255, (x ^ y) & 255, k == 0 ? 255 : (x + y * k) & 255));
+        ASSERT_TRUE(doc.setLayerPixels(index, 0, 0, w, h, px.data()));
+        std::memcpy(doc.layer(index).blendKey.data(), k == 1 ? "mul " : k == 2 ? "over" : "norm", 4);
+        doc.layer(index).opacity = std::uint8_t(k == 0 ? 255 : 180);
+    }
+    const std::vector<std::uint8_t> bytes = doc.serialize();
+    LayeredImage once;
+    ASSERT_TRUE(once.loadPsd(bytes.data(), bytes.size()));
+    const std::vector<std::uint32_t> expect = once.composite();
+    ASSERT_EQ(expect.size(), std::size_t(w) * h);
+    for (int trial = 0; trial < 20; ++trial) {
+        LayeredImage shared;
+        shared.setThreads(1);
+        ASSERT_TRUE(shared.loadPsd(bytes.data(), bytes.size()));
+        std::atomic<int> waiting{3};
+        std::vector<std::uint32_t> seen[3];
+        const auto together = [&] {
+            --waiting;
+            while (waiting > 0) {
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([&, t] {
+                together();
+                seen[t] = shared.composite();
+            });
+        threads.emplace_back([&] {
+            together();
+            const LayeredImage copy = shared;
+            seen[2] = copy.composite();
+        });
+        for (std::thread& t : threads)
+            t.join();
+        for (int t = 0; t < 3; ++t)
+            EXPECT_TRUE(seen[t] == expect) << "trial " << trial << " reader " << t;
+        EXPECT_TRUE(shared.composite() == expect) << trial;
     }
 }

@@ -251,18 +251,20 @@ TEST(LayeredImageBuild, WholeNumberBlendsMatchTheDoubleFormulasButForTheirRoundi
 std::uint32_t blendWhole(std::uint32_t dst, std::uint32_t src, const char* key, int opacity)
 {
     const std::uint64_t a = ((src >> 24) & 0xff) * std::uint64_t(opacity);
-    const std::string mode(key, 4);
+    // Compared in place: the exhaustive tests call this for millions of pixels.
+    const auto is = [key](const char* mode) { return std::memcmp(key, mode, 4) == 0; };
+    const bool multiply = is("mul "), screen = is("scrn"), overlay = is("over");
     std::uint32_t out = 0;
     for (int c = 0; c < 3; ++c) {
         const std::uint64_t d = (dst >> (8 * c)) & 0xff, s = (src >> (8 * c)) & 0xff;
-        const std::uint64_t t = mode == "mul "   ? s * d
-                                : mode == "scrn" ? 65025 - (255 - s) * (255 - d)
-                                : mode == "over" ? (d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d))
-                                                 : 255 * s;
+        const std::uint64_t t = multiply  ? s * d
+                                : screen  ? 65025 - (255 - s) * (255 - d)
+                                : overlay ? (d < 128 ? 2 * s * d : 65025 - 2 * (255 - s) * (255 - d))
+                                          : 255 * s;
         out |= std::uint32_t((t * a + 255 * d * (65025 - a)) / 16581375u) << (8 * c);
     }
     const std::uint32_t alpha = dst >> 24;
-    const bool normal = mode != "mul " && mode != "scrn" && mode != "over";
+    const bool normal = !multiply && !screen && !overlay;
     return out | (normal ? std::min<std::uint32_t>(255, alpha + std::uint32_t(a / 255)) : alpha) << 24;
 }
 
@@ -304,6 +306,40 @@ TEST(LayeredImageBuild, ClearAndSolidStretchesBlendAsEveryOtherPixel)
                 wrong += got[i] != blendWhole(below[i], top[i], key, opacity);
             EXPECT_EQ(wrong, 0u) << key << " opacity " << opacity;
         }
+}
+
+TEST(LayeredImageBuild, SolidSourcesBlendExactlyForEveryValuePairAndOpacity)
+{
+    // A solid top layer over every destination/source pair of each channel
+    // (red d = x, s = y; green and blue other pairings), in each mode at
+    // every opacity: each pixel is the one-step whole-number blend.
+    constexpr int n = 256;
+    std::vector<std::uint32_t> base, top;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            base.push_back(rgba(x, 255 - x, y, 255));
+            top.push_back(rgba(y, y ^ 0x5a, x, 255));
+        }
+    LayeredImage doc(n, n);
+    const int lower = doc.addLayer("base"), upper = doc.addLayer("top");
+    ASSERT_TRUE(doc.setLayerPixels(lower, 0, 0, n, n, base.data()));
+    ASSERT_TRUE(doc.setLayerPixels(upper, 0, 0, n, n, top.data()));
+    doc.layer(upper).flags |= 2;
+    doc.updateComposite();
+    const std::vector<std::uint32_t> below = doc.composite();
+    doc.layer(upper).flags &= std::uint8_t(~2);
+    for (const char* key : {"mul ", "scrn", "over"}) {
+        std::memcpy(doc.layer(upper).blendKey.data(), key, 4);
+        for (int opacity = 1; opacity < 256; ++opacity) {
+            doc.layer(upper).opacity = std::uint8_t(opacity);
+            doc.updateComposite();
+            const std::vector<std::uint32_t>& got = doc.composite();
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                wrong += got[i] != blendWhole(below[i], top[i], key, opacity);
+            ASSERT_EQ(wrong, 0u) << key << " opacity " << opacity;
+        }
+    }
 }
 
 TEST(LayeredImageBuild, OnlyASolidLayerOverTheWholeCanvasHidesWhatIsBelow)

@@ -7,6 +7,32 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
+
+namespace {
+
+// One packed row read a byte at a time by the format's rules: `width` bytes
+// (zero past what the row yields) and how many it yields, at most `width`.
+std::pair<std::vector<std::uint8_t>, std::size_t> byteAtATime(const std::vector<std::uint8_t>& row, std::size_t width)
+{
+    std::vector<std::uint8_t> out(width, 0);
+    std::size_t i = 0, made = 0;
+    while (i < row.size() && made < width) {
+        const int n = std::int8_t(row[i++]);
+        if (n >= 0) {
+            for (int k = 0; k <= n && i < row.size(); ++k, ++i)
+                if (made < width)
+                    out[made++] = row[i];
+        } else if (n != -128 && i < row.size()) {
+            for (int k = 0; k < 1 - n && made < width; ++k)
+                out[made++] = row[i];
+            ++i;
+        }
+    }
+    return {out, made};
+}
+
+}  // namespace
 
 // Each row is decoded from its own table entry: -128 is skipped, what a row
 // yields past the width is dropped, and a short row is reported.
@@ -95,22 +121,9 @@ TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
                 // them is not there, so the row ends where the bytes do.
                 const std::size_t keep = row.size() - 1 - rng() % 3;
                 row.resize(keep);
-                std::vector<std::uint8_t> redo(width, 0);
-                std::size_t i = 0, made = 0;
-                while (i < row.size() && made < width) {
-                    const int n = std::int8_t(row[i++]);
-                    if (n >= 0) {
-                        for (int k = 0; k <= n && i < row.size(); ++k, ++i)
-                            if (made < width)
-                                redo[made++] = row[i];
-                    } else if (n != -128 && i < row.size()) {
-                        for (int k = 0; k < 1 - n && made < width; ++k)
-                            redo[made++] = row[i];
-                        ++i;
-                    }
-                }
-                std::copy(redo.begin(), redo.end(), expect.begin() + std::ptrdiff_t(r * width));
-                produced = made;
+                const auto redo = byteAtATime(row, width);
+                std::copy(redo.first.begin(), redo.first.end(), expect.begin() + std::ptrdiff_t(r * width));
+                produced = redo.second;
             }
             complete = complete && produced >= width;
         }
@@ -204,6 +217,59 @@ TEST(PackBits, StretchesOfOneByteLiteralsDecodeByteForByte)
                 EXPECT_EQ(out, expect) << stretch << " " << lead << " " << width;
             }
         }
+}
+
+TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
+{
+    // What gradients and speckled masks pack to: ops of one to five bytes
+    // (runs and one-byte literals) in every mix and order, sometimes a
+    // -128, a longer run or a longer literal among them, each row cut at
+    // widths under, at and over its yield, some with their last bytes gone;
+    // checked against a byte-at-a-time reading, with nothing written past
+    // the row.
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::uint8_t> row;
+        std::size_t yield = 0;
+        const std::size_t ops = 1 + rng() % 200;
+        const unsigned most = 2 + unsigned(trial % 4);  // the longest short op: 2..5 bytes
+        for (std::size_t k = 0; k < ops; ++k) {
+            const unsigned pick = rng() % 40;
+            if (pick == 0) {
+                row.push_back(0x80);
+            } else if (pick == 1) {
+                const unsigned n = 2 + rng() % 6;  // a literal of several bytes
+                row.push_back(std::uint8_t(n - 1));
+                for (unsigned b = 0; b < n; ++b)
+                    row.push_back(std::uint8_t(rng()));
+                yield += n;
+            } else {
+                const unsigned n = pick == 2 ? 6 + rng() % 40 : 1 + rng() % most;
+                row.push_back(std::uint8_t(std::int8_t(1 - int(n))));
+                row.push_back(std::uint8_t(rng()));
+                yield += n;
+            }
+        }
+        if (trial % 5 == 0 && row.size() > 2)
+            row.resize(row.size() - 1 - rng() % 2);
+        for (std::size_t width : {yield / 2 + 1, yield > 1 ? yield - 1 : 1, yield, yield + 1, yield + 40}) {
+            std::vector<std::uint8_t> data = {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())};
+            data.insert(data.end(), row.begin(), row.end());
+            const auto expect = byteAtATime(row, width);
+            std::vector<std::uint8_t> out;
+            EXPECT_EQ(vl2::packBitsDecode(data.data(), data.size(), 1, width, 1, out), expect.second == width)
+                << trial << " " << width;
+            EXPECT_EQ(out, expect.first) << trial << " " << width;
+            vl2::PackBitsRowReader reader(data.data(), data.size(), 1, width);
+            EXPECT_TRUE(std::equal(expect.first.begin(), expect.first.end(), reader.row(0))) << trial << " " << width;
+            // Nothing is written past the row, however wide the stores.
+            std::vector<std::uint8_t> guarded(width + 128, 0xee);
+            vl2::packBitsRows(data.data(), data.size(), 1, width, 1, guarded.data());
+            EXPECT_TRUE(std::all_of(guarded.begin() + std::ptrdiff_t(width), guarded.end(),
+                                    [](std::uint8_t v) { return v == 0xee; }))
+                << trial << " " << width;
+        }
+    }
 }
 
 TEST(PackBits, EncodesRunsOfAtMost128AndNoLiterals)
