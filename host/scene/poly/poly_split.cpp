@@ -138,17 +138,19 @@ bool splitMesh(Mesh& m, const std::vector<EdgePoint>& points, std::string* err) 
                 done = true;
                 continue;
             }
-            std::vector<Corner> first, second;
-            for (int i = ia;; i = (i + 1) % n) {
-                first.push_back(F[size_t(i)]);
-                if (i == ib) break;
+            // The face keeps the side past the cut's end, listed from the
+            // cut's start; the side from the cut's start to its end becomes
+            // the new face, in the face's own order from its first corner
+            // when it holds that corner (from the cut's start otherwise).
+            std::vector<Corner> kept{F[size_t(ia)]}, cut;
+            for (int i = ib; i != ia; i = (i + 1) % n) kept.push_back(F[size_t(i)]);
+            const int from = ib < ia ? 0 : ia;
+            for (int k = 0; k < n; ++k) {
+                const int i = (from + k) % n;
+                if (ia <= ib ? (i >= ia && i <= ib) : (i >= ia || i <= ib)) cut.push_back(F[size_t(i)]);
             }
-            for (int i = ib;; i = (i + 1) % n) {
-                second.push_back(F[size_t(i)]);
-                if (i == ia) break;
-            }
-            F = std::move(first);
-            faces.push_back(std::move(second));
+            F = std::move(kept);
+            faces.push_back(std::move(cut));
             edges.push_back(MeshEdge{va, vb, true});
             done = true;
         }

@@ -233,11 +233,13 @@ bool makePlane(const PlaneParams& p, const Vec3& axis, bool uvs, Mesh& out, std:
             b.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
             b.faceUVs.push_back(b.faces.back());
         }
-    for (int j = 0; j <= sy; ++j) {
-        for (int i = 0; i < sx; ++i) b.edgeOrder.emplace_back(at(i, j), at(i + 1, j));
-        if (j < sy)
-            for (int i = 0; i <= sx; ++i) b.edgeOrder.emplace_back(at(i, j), at(i, j + 1));
-    }
+    // Vertex by vertex, row by row: each vertex makes its edge to the next
+    // column, then its edge to the next row.
+    for (int j = 0; j <= sy; ++j)
+        for (int i = 0; i <= sx; ++i) {
+            if (i < sx) b.edgeOrder.emplace_back(at(i, j), at(i + 1, j));
+            if (j < sy) b.edgeOrder.emplace_back(at(i, j), at(i, j + 1));
+        }
     return b.build(axis, uvs, out, err);
 }
 

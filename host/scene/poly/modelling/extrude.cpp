@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace host::scene {
 
@@ -317,14 +318,14 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const MeshEdge ed = m.edge(m.faceEdge(f, i));
         return border(f, i) && ed.v0 > ed.v1 && ed.v0 != m.faceVertex(f, i);
     };
-    // Each face's edges walked from the edge after its first one inside
-    // the group (from its first edge when it has none).
-    auto edgeWalkStart = [&](int f) {
-        const int c = m.faceCount(f);
-        for (int i = 0; i < c; ++i)
-            if (!border(f, i)) return (i + 1) % c;
-        return 0;
-    };
+    // Each face's edges are walked from its first corner.
+    auto edgeWalkStart = [](int) { return 0; };
+    std::unordered_set<uint64_t> walled;  // (group, vertex) on a wall
+    for (int f : walk)
+        for (int i = 0; i < m.faceCount(f); ++i)
+            if (border(f, i))
+                for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % m.faceCount(f))})
+                    walled.insert(gkey(group[size_t(f)], v));
     std::pair<int, int> lastWall{-1, -1}, lastEdgeWall{-1, -1};
     for (int f : walk) {
         const int c = m.faceCount(f), from = edgeWalkStart(f);
@@ -356,11 +357,12 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
     };
     // New edges, walking the chosen faces in order and each face's edges
-    // from edgeWalkStart: a border edge gives its wall's rising edge at the
-    // walk's start (once), at its end, then its top, which runs the way the
-    // old edge does; an edge inside the group is made again between the top
-    // copies (once). The old inner edges then have no face left and go,
-    // unless the faces stay behind as a slab's underside.
+    // from edgeWalkStart: every edge first gives the rising edges at its
+    // start and at its end (each once, and only where a wall rises), then
+    // its top; a border edge's top runs the way the old edge does, an edge
+    // inside the group is made again between the top copies (once). The
+    // old inner edges then have no face left and go, unless the faces stay
+    // behind as a slab's underside.
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f), from = edgeWalkStart(f);
@@ -368,6 +370,9 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             const int i = (from + k) % c;
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
             if (!border(f, i)) {
+                for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
+                    if (walled.count(gkey(g, v)) && !lateStart.count(gkey(g, v)))
+                        for (int l = 1; l <= div; ++l) b.edge(copyOf(g, v, l - 1), copyOf(g, v, l));
                 b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
                 continue;
             }

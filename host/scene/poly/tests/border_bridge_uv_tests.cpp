@@ -87,14 +87,14 @@ TEST_F(Modelling, CloseBorderBadInput) {
     }
 }
 
-// A 3 x 1 plane (width 3) without its middle face: edges 3 (1-5) and 4 (2-6)
+// A 3 x 1 plane (width 3) without its middle face: edges 2 (1-5) and 4 (2-6)
 // face each other across the gap.
 const char* kGap = "polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode deleteComponent -n gap;"
                    "setAttr gap.dc -type componentList 1 \"f[1]\"; connectAttr -f polyPlane1.output gap.inputGeometry;";
 
 TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     ok(kGap);
-    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;");
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[2]\" \"e[4]\"; setAttr br.dv 1;");
     chain("gap.outputGeometry", "br", "pShape");
     const Mesh& m = mesh("pShape");
     ASSERT_EQ(m.numVertices(), 10);
@@ -121,7 +121,7 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
     EXPECT_EQ(m.edge(12).v0 + m.edge(12).v1, 15);
     // Flat: the joins are under the smoothing angle.
     EXPECT_TRUE(m.edge(9).smooth);
-    EXPECT_TRUE(m.edge(3).smooth);
+    EXPECT_TRUE(m.edge(2).smooth);
     deleteFaces("br.out", "f[3]", "pShape");
     const Mesh& d = mesh("pShape");
     EXPECT_EQ(d.numFaces(), 3);
@@ -135,7 +135,7 @@ TEST_F(Modelling, BridgeJoinsTwoEdgesWithDivisions) {
 // UV tweak downstream naming UV 2 moves the bridge's corner at 2 too.
 TEST_F(Modelling, BridgeSharesTheChainsUVs) {
     ok(kGap);
-    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 0;"
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[2]\" \"e[4]\"; setAttr br.dv 0;"
        "createNode polyTweakUV -n tw; setAttr tw.uvtk[2] -type float2 0 0.5; connectAttr br.out tw.ip;");
     chain("gap.outputGeometry", "br", "pShape");
     ok("connectAttr -f tw.out pShape.inMesh;");
@@ -160,7 +160,7 @@ TEST_F(Modelling, BridgeShapesItsRows) {
     for (const Case& cs : cases) {
         host::scene::scene().newScene();
         ok(kGap);
-        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;" +
+        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[2]\" \"e[4]\"; setAttr br.dv 1;" +
            std::string(cs.set));
         chain("gap.outputGeometry", "br", "pShape");
         const Mesh& m = mesh("pShape");
@@ -172,7 +172,7 @@ TEST_F(Modelling, BridgeShapesItsRows) {
     const double s = std::sin(kPi / 4);
     host::scene::scene().newScene();
     ok(kGap);
-    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 3;"
+    ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[2]\" \"e[4]\"; setAttr br.dv 3;"
        "setAttr br.twt 90;");
     chain("gap.outputGeometry", "br", "pShape");
     const Mesh& m = mesh("pShape");
@@ -197,7 +197,7 @@ TEST_F(Modelling, BridgeNamesATaperCurveItDoesNotApply) {
         host::scene::scene().newScene();
         warnings.clear();
         ok(kGap);
-        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[3]\" \"e[4]\"; setAttr br.dv 1;" +
+        ok("createNode polyBridgeEdge -n br; setAttr br.ics -type componentList 2 \"e[2]\" \"e[4]\"; setAttr br.dv 1;" +
            std::string(cs.set));
         chain("gap.outputGeometry", "br", "pShape");
         EXPECT_EQ(mesh("pShape").numVertices(), 10) << cs.set;
@@ -272,20 +272,20 @@ TEST_F(Modelling, MapCutNumbersNewUVsAsLaterTweaksExpect) {
         std::vector<std::vector<int>> faces;
     };
     const Case cases[] = {
-        // 3 and 6 part face 1 from faces 0, 2, 3 round vertex 4: the visit
-        // starts in face 3, face 1 takes 9. Then vertex 5 (fan 1, 3: face 3
-        // gets 10) and vertex 1 (fan 0, 1: face 1 gets 11).
-        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 2 e[3] e[6];"
+        // 3 (1-4) and 7 (4-5) part face 1 from faces 0, 2, 3 round vertex 4:
+        // the visit starts in face 3, face 1 takes 9. Then vertex 5 (fan 1, 3:
+        // face 3 gets 10) and vertex 1 (fan 0, 1: face 1 gets 11).
+        {"createNode polyMapCut -n last; setAttr last.ics -type componentList 2 e[3] e[7];"
          "connectAttr polyPlane1.output last.ip;",
          9, {{0, 1, 4, 3}, {11, 2, 5, 9}, {3, 4, 7, 6}, {4, 10, 8, 7}}},
-        // 5 alone splits border vertex 3 only (fan 2, 0: face 0 gets 9).
+        // 5 (3-4) alone splits border vertex 3 only (fan 2, 0: face 0 gets 9).
         {"createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5];"
          "connectAttr polyPlane1.output last.ip;",
          9, {{0, 1, 4, 9}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}},
-        // Then 6 with the UV border 5 (cut again, adding nothing) parts
+        // Then 7 with the UV border 5 (cut again, adding nothing) parts
         // faces 0, 1 from 2, 3 round vertex 4: faces 0 and 1 take 10.
         {"createNode polyMapCut -n c1; setAttr c1.ics -type componentList 1 e[5]; connectAttr polyPlane1.output c1.ip;"
-         "createNode polyMapCut -n last; setAttr last.ics -type componentList 1 e[5:6]; connectAttr c1.out last.ip;",
+         "createNode polyMapCut -n last; setAttr last.ics -type componentList 2 e[5] e[7]; connectAttr c1.out last.ip;",
          10, {{0, 1, 10, 9}, {1, 2, 5, 10}, {3, 4, 7, 6}, {4, 11, 8, 7}}},
     };
     for (const Case& c : cases) {

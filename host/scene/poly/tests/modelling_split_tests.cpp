@@ -118,7 +118,7 @@ TEST_F(Modelling, SplitRingKeepsThePartAlongTheWalk) {
 
 // An open ring ending at a triangle cuts the triangle to its far corner,
 // and only there: the 1x2 plane with its face 1 cut from 3 to 4 (faces
-// 1: 3 5 4 and 2: 4 2 3), split across edges 0 and 3 from edge 0.
+// 1: 3 4 2 and 2: 3 5 4), split across edges 0 and 3 from edge 0.
 TEST_F(Modelling, SplitRingEndsAtATriangleCorner) {
     ok("polyPlane -w 1 -h 1 -sx 1 -sy 2 -n p; createNode polySplit -n cut1; setAttr -s 2 cut1.e[0:1] 0 0;"
        "setAttr -s 2 cut1.d[0:1] -2147483643 -2147483642; connectAttr polyPlane1.output cut1.inputPolymesh;"
@@ -131,10 +131,10 @@ TEST_F(Modelling, SplitRingEndsAtATriangleCorner) {
     expectNear(m.points()[6], -0.25, 0, 0.5, "on edge 0");
     expectNear(m.points()[7], -0.25, 0, 0, "on edge 3");
     EXPECT_EQ(faceSet(m, 0), (std::set<int>{0, 6, 7, 2}));
-    EXPECT_EQ(faceSet(m, 1), (std::set<int>{3, 5, 4}));
+    EXPECT_EQ(faceSet(m, 2), (std::set<int>{3, 5, 4}));
     EXPECT_EQ(faceSet(m, 3), (std::set<int>{7, 6, 1, 3}));
     // The triangle's two parts, both triangles, meet along the cut 7 -> 4.
-    EXPECT_EQ(faceSet(m, 2).size() + faceSet(m, 4).size(), 6u);
+    EXPECT_EQ(faceSet(m, 1).size() + faceSet(m, 4).size(), 6u);
     EXPECT_NE(faceWith(m, {4, 2, 7}), -1);
     EXPECT_NE(faceWith(m, {4, 7, 3}), -1);
     ASSERT_EQ(m.numEdges(), 12);
@@ -195,7 +195,7 @@ TEST_F(Modelling, SplitRingEdgeFlowFollowsTheCurve) {
                        "setAttr tw.tk[1] -type float3 0 1 0; setAttr tw.tk[2] -type float3 0 1 0;"
                        "setAttr tw.tk[5] -type float3 0 1 0; setAttr tw.tk[6] -type float3 0 1 0;"
                        "connectAttr polyPlane1.output tw.inputPolymesh; createNode polySplitRing -n ring1;"
-                       "connectAttr tw.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 2 \"e[1]\" \"e[8]\";"
+                       "connectAttr tw.output ring1.inputPolymesh; setAttr ring1.ics -type componentList 2 \"e[2]\" \"e[8]\";"
                        "setAttr ring1.ws 0;") +
            c.settings + "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr ring1.output outShape.inMesh;");
         const Mesh& m = mesh("outShape");
@@ -264,8 +264,10 @@ TEST_F(Modelling, SplitNodeCutsThroughItsEdgePoints) {
     ASSERT_EQ(m.numFaces(), 7);
     expectNear(m.points()[8], 0, -0.5, 0.5, "middle of edge 0");
     expectNear(m.points()[9], -0.25, 0.5, 0.5, "quarter of edge 1");
-    EXPECT_EQ(faceSet(m, 0), (std::set<int>{8, 1, 3, 9}));
-    EXPECT_EQ(faceSet(m, 6), (std::set<int>{9, 2, 0, 8}));
+    // Face 0 keeps the side past the cut's end (9 to 8), the new face
+    // takes the side from the cut's start to its end.
+    EXPECT_EQ(faceSet(m, 0), (std::set<int>{9, 2, 0, 8}));
+    EXPECT_EQ(faceSet(m, 6), (std::set<int>{8, 1, 3, 9}));
 
     // One point only splits its edge.
     SetUp();
@@ -275,6 +277,30 @@ TEST_F(Modelling, SplitNodeCutsThroughItsEdgePoints) {
     EXPECT_EQ(one.numEdges(), 13);
     EXPECT_EQ(one.numFaces(), 6);
     expectNear(one.points()[8], 0, 0.5, -0.5, "middle of edge 2");
+}
+
+// A cut across a 2 x 1 plane through the middles of edges 1 (0-3), 3
+// (1-4) and 4 (2-5), worked out by hand: face 0 runs 0 1 7 4 3 6 with the
+// new points in, cut from 6 to 7; it keeps 6 7 4 3 (the cut's start, then
+// on from its end) and the new face 2 takes 0 1 7 6 (its own order from
+// its first corner). Face 1 (1 2 8 5 4 7, cut 7 to 8) keeps 7 8 5 4 and
+// gives 1 2 8 7 to face 3. So f[2:3] downstream names the front half.
+TEST_F(Modelling, SplitNodeLeavesEachFaceThePartPastTheCut) {
+    ok("polyPlane -w 2 -h 1 -sx 2 -sy 1 -n p; createNode polySplit -n cut1; setAttr -s 3 cut1.e[0:2] 0.5 0.5 0.5;"
+       "setAttr -s 3 cut1.d[0:2] -2147483647 -2147483645 -2147483644; connectAttr polyPlane1.output cut1.inputPolymesh;"
+       "createNode transform -n out; createNode mesh -n outShape -p out; connectAttr cut1.output outShape.inMesh;");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 9);
+    ASSERT_EQ(m.numFaces(), 4);
+    expectNear(m.points()[6], -1, 0, 0, "middle of edge 1");
+    expectNear(m.points()[8], 1, 0, 0, "middle of edge 4");
+    const std::vector<std::vector<int>> faces = {{6, 7, 4, 3}, {7, 8, 5, 4}, {0, 1, 7, 6}, {1, 2, 8, 7}};
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(faceVerts(m, f), faces[size_t(f)]) << "face " << f;
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[2:3]\";"
+       "connectAttr -f cut1.output del.ig; connectAttr -f del.og outShape.inMesh;");
+    const Mesh& d = mesh("outShape");
+    ASSERT_EQ(d.numFaces(), 2);
+    for (const auto& p : d.points()) EXPECT_LE(p.z, 1e-6) << "a front corner survived";
 }
 
 TEST_F(Modelling, SplitNodeRejectsPointsItCannotPlace) {

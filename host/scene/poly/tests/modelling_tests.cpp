@@ -119,14 +119,14 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
 }
 
 // How new edges are numbered, worked out by hand on two small planes. The
-// chosen faces are walked in order, each along its own edges from the one
-// after its first edge inside the group: a border edge adds its wall's
-// rising edge at the walk's start (once), at its end (once), then its top,
-// running the way the old edge does; an edge inside the group is made
-// again between the top copies. (Each leg of bm_SkiiBall's lane, two
+// chosen faces are walked in order, each along its own edges from its
+// first corner: every edge first adds the rising edges at its start and at
+// its end (each once, and only where a wall rises), then its top; a border
+// edge's top runs the way the old edge does, an edge inside the group is
+// made again between the top copies. (Each leg of bm_SkiiBall's lane, two
 // faces, numbers its rising edges 1st, 2nd, 4th, 6th, 9th and 11th of its
-// 13, as the split rings round the legs name them, only this way once the
-// slab under the lane starts its faces where the exported OBJ does.) An
+// 13, as the split rings round the legs name them, and its front wall's
+// outline and its side seams where the UV cuts downstream name them.) An
 // old inner edge left with no face goes and the numbers above close up; on
 // a slab (the whole open shell extruded) it stays on the faces left
 // behind, turned over: each keeps its first corner and walks the others
@@ -144,30 +144,33 @@ TEST_F(Modelling, ExtrudeFaceNumbersNewEdgesAlongTheFaceWalk) {
     };
     const Case cases[] = {
         // Slab: 0 1 2 / 3 4 5 at y 0 (z 0.5 / -0.5); copies 6 7 8 9 of 0 1 4 3,
-        // 10 11 of 2 5. Face 0 (0 1 4 3) is walked from 4-3, past its inner
-        // edge 1-4; face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) stays under
+        // 10 11 of 2 5. Face 0 (0 1 4 3) is walked from 0-1: risers at 0
+        // and 1 and the top 6-7, the inner edge 1-4 (riser at 4, its copy
+        // 7-8), 4-3 (riser at 3, top 9-8 the way old edge 3-4 runs), 3-0
+        // (top 6-9); face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) stays under
         // the turned faces 2 and 3.
         {"slab", "polyPlane -sx 2 -sy 1 -w 2 -h 1 -n p; createNode polyExtrudeFace -n mod;"
                  "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          12, 10,
-         {{3, 1, 4}, {7, 4, 8}, {8, 3, 9}, {9, 9, 8}, {10, 0, 6}, {11, 6, 9}, {12, 1, 7}, {13, 6, 7}, {14, 7, 8},
+         {{3, 1, 4}, {7, 0, 6}, {8, 1, 7}, {9, 6, 7}, {10, 4, 8}, {11, 7, 8}, {12, 3, 9}, {13, 9, 8}, {14, 6, 9},
           {15, 2, 10}, {16, 7, 10}, {17, 5, 11}, {18, 10, 11}, {19, 8, 11}},
          {{0, 6, 7, 8, 9}, {1, 7, 10, 11, 8}, {2, 0, 3, 4, 1}, {3, 1, 4, 5, 2}, {4, 0, 1, 7, 6}, {5, 4, 3, 9, 8},
           {9, 5, 4, 8, 11}},
-         14},
+         11},
         // The front row of a 2x2 plane: border vertices 0 1 3 4 2 5 get
         // 9 10 11 12 13 14 (as the border edges 0-1, 3-4, 0-3 of face 0 and
         // 1-2, 2-5 of face 1 name them, each from its start), each wall's
         // corners the way the face walks them; face 0 (0 1 4 3) is walked
-        // from 4-3, face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) goes, so
-        // edges 4-11 become 3-10 and the new ones start at 11.
+        // from 0-1, face 1 (1 2 5 4) from 1-2. Old edge 3 (1-4) goes, so
+        // edges 4-11 become 3-10 and the new ones start at 11: 0-9, 1-10,
+        // 9-10, then the inner edge's riser 4-12 and copy 10-12, and so on.
         {"inside a mesh", "polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p; createNode polyExtrudeFace -n mod;"
                           "setAttr mod.ics -type componentList 1 \"f[0:1]\";",
          15, 10,
-         {{3, 2, 5}, {10, 7, 8}, {11, 4, 12}, {12, 3, 11}, {13, 11, 12}, {14, 0, 9}, {15, 9, 11}, {16, 1, 10},
-          {17, 9, 10}, {18, 10, 12}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
+         {{3, 2, 5}, {10, 7, 8}, {11, 0, 9}, {12, 1, 10}, {13, 9, 10}, {14, 4, 12}, {15, 10, 12}, {16, 3, 11},
+          {17, 11, 12}, {18, 9, 11}, {19, 2, 13}, {20, 10, 13}, {21, 5, 14}, {22, 13, 14}, {23, 12, 14}},
          {{0, 9, 10, 12, 11}, {1, 10, 13, 14, 12}, {2, 3, 4, 7, 6}, {4, 0, 1, 10, 9}, {5, 4, 3, 11, 12}, {9, 5, 4, 12, 14}},
-         18},
+         15},
     };
     for (const Case& c : cases) {
         run("file -f -new;");
@@ -229,7 +232,7 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
 
 // A 3 x 1 plane made a slab, then the two ends of its top (f[0], f[2])
 // extruded apart. The slab's top face 0 is 8 9 10 11 and walks its back
-// edge 10 -> 11, which runs 11 -> 10 (edge 12): that back wall is made
+// edge 10 -> 11, which runs 11 -> 10 (edge 16): that back wall is made
 // after the other group's walls, just before the last one, with its own top
 // and the rising edge at 10 (running down); face 0's wall on 9-10 leaves
 // that riser to it. By hand: new points 16..19 are 8..11's, 20..23 are
@@ -246,9 +249,9 @@ TEST_F(Modelling, ExtrudeFaceMakesABackwardsLowToHighWallLate) {
     {
         const Mesh& in = mesh("sShape");
         ASSERT_EQ(faceVerts(in, 0), (std::vector<int>{8, 9, 10, 11}));
-        ASSERT_EQ(in.faceEdge(0, 2), 12);
-        ASSERT_EQ(in.edge(12).v0, 11);
-        ASSERT_EQ(in.edge(12).v1, 10);
+        ASSERT_EQ(in.faceEdge(0, 2), 16);
+        ASSERT_EQ(in.edge(16).v0, 11);
+        ASSERT_EQ(in.edge(16).v1, 10);
     }
     const Mesh& m = mesh("oShape");
     ASSERT_EQ(m.numVertices(), 24);

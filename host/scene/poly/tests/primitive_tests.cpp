@@ -47,6 +47,49 @@ TEST_F(Poly, UnitCubeHasTheHostLayout) {
             expectNear(Vec3f(m.faceVertexNormal(m.faceOffset(f) + i)), N[f][0], N[f][1], N[f][2], "normal of face " + std::to_string(f));
 }
 
+// A plane's edges go vertex by vertex along the rows, each vertex giving
+// its edge to the next column, then its edge to the next row; UV cuts
+// downstream name edges by these numbers.
+TEST_F(Poly, PlaneEdgesGoVertexByVertex) {
+    ok("polyPlane -sx 2 -sy 2 -w 2 -h 2 -n p");
+    const Mesh& p = mesh("pShape");
+    const int E[12][2] = {{0, 1}, {0, 3}, {1, 2}, {1, 4}, {2, 5}, {3, 4},
+                          {3, 6}, {4, 5}, {4, 7}, {5, 8}, {6, 7}, {7, 8}};
+    ASSERT_EQ(p.numEdges(), 12);
+    for (int e = 0; e < 12; ++e)
+        EXPECT_EQ(std::make_pair(p.edge(e).v0, p.edge(e).v1), std::make_pair(E[e][0], E[e][1])) << "edge " << e;
+    // A 3 x 2 plane: its middle row line is 7, 9 and 11 (4-5, 5-6, 6-7).
+    // Cutting the UVs there parts the two rows of faces: each of the four
+    // vertices on the line gets a second UV.
+    ok("polyPlane -sx 3 -sy 2 -n q; createNode polyMapCut -n cut;"
+       "setAttr cut.ics -type componentList 3 \"e[7]\" \"e[9]\" \"e[11]\";"
+       "connectAttr polyPlane2.output cut.ip; connectAttr -f cut.out qShape.inMesh;");
+    const Mesh& q = mesh("qShape");
+    ASSERT_EQ(q.numFaces(), 6);
+    ASSERT_EQ(q.uvSet(0).u.size(), 16u);
+    // New UVs go to 6, 7, 5 and 4 in the order of their highest cut edges
+    // (11, 11, 9, 7), each at its vertex's place on the plane's grid. The
+    // fan met first keeps the old UV: the lower row's round 6 and 5 (from
+    // the face their highest edge runs into), the first face of the fan at
+    // the border vertices 7 and 4 (the upper face 2, the lower face 3).
+    EXPECT_EQ(faceUVs(q, 0), (std::vector<int>{0, 1, 14, 15}));
+    EXPECT_EQ(faceUVs(q, 1), (std::vector<int>{1, 2, 12, 14}));
+    EXPECT_EQ(faceUVs(q, 2), (std::vector<int>{2, 3, 7, 12}));
+    EXPECT_EQ(faceUVs(q, 4), (std::vector<int>{5, 6, 10, 9}));
+    EXPECT_EQ(faceUVs(q, 5), (std::vector<int>{6, 13, 11, 10}));
+    const double grid[4][2] = {{2.0 / 3, 0.5}, {1, 0.5}, {1.0 / 3, 0.5}, {0, 0.5}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(q.uvSet(0).u[size_t(12 + k)], grid[k][0], 1e-6) << "uv " << 12 + k;
+        EXPECT_NEAR(q.uvSet(0).v[size_t(12 + k)], grid[k][1], 1e-6) << "uv " << 12 + k;
+    }
+    for (int f = 0; f < 3; ++f)
+        for (int g = 3; g < 6; ++g)
+            for (int id : faceUVs(q, f)) {
+                const std::vector<int> other = faceUVs(q, g);
+                EXPECT_EQ(std::count(other.begin(), other.end(), id), 0) << "faces " << f << " and " << g << " share UV " << id;
+            }
+}
+
 TEST_F(Poly, PlaneSphereAndCylinderLayouts) {
     // A 1x1 plane: rows from +Z to -Z, facing +Y, UV = grid position.
     ok("polyPlane -sx 1 -sy 1 -w 2 -h 4");

@@ -324,8 +324,14 @@ const std::vector<Open> kOpen = {};
 // and its UVs not.
 const std::vector<Open> kOpenUV = {
     {"bm_SkiiBall", "pPlane1",
-     "its points, faces and vertex order match, but the UV chain after polyPlanarProj13 (map cuts, sews and UV "
-     "tweaks) has not been checked on this mesh: 10 of its 1406 corners carry the OBJ's UVs"},
+     "its points, faces and vertex order match and 1130 of its 1406 corners carry the OBJ's UVs: the cuts land on "
+     "the OBJ's UV borders on the slab's underside and round the legs, and the faces the projection numbers its UVs "
+     "over come in the OBJ's order. The rest follow from edge numbers: the cuts, sews and their UV tweaks name the "
+     "second column's edges of the third extrusion one later than ours, from face 9's walls to face 89's (the "
+     "application's first edge of that column is the riser at its outer back corner, which ours makes among face "
+     "99's); with the cuts' edge lists moved by hand to ours, every UV count after each cut and sew is the "
+     "application's (510, 514, 470, 491, 493, 487, 481) and 1342 corners match, the last at the columns' back "
+     "corners and three faces that start one corner off"},
 };
 
 // Meshes whose UVs match by value but not by number, each with why.
