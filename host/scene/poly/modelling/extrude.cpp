@@ -5,7 +5,7 @@
 // from, so the walls of faces lie flat along the old border in UV space, as
 // the application leaves them, and the neighbours keep the old UVs; a wall
 // of an edge is mapped on the unit square instead.
-#include "scene/poly/modelling/rebuild.h"
+#include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +21,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Beyond this a division count is a typing slip, not a model.
 constexpr int kMaxDivisions = 10000;
-// New faces one node may add: as many as the largest primitive holds, so
-// that a chain of extrusions cannot multiply past what memory holds.
-constexpr double kMaxNewFaces = 4e6;
-
 // Refuses `div` rows of walls along `sides` chosen face sides or edges.
 bool wallsFit(int div, double sides, std::string& err) {
-    if (double(div) * sides <= kMaxNewFaces) return true;
-    err = "divisions " + std::to_string(div) + " along " + std::to_string(long(sides)) + " sides would make too many faces";
-    return false;
+    return newElementsFit(double(div) * sides, "faces",
+                          "divisions " + std::to_string(div) + " along " + std::to_string(long(sides)) + " sides", err);
 }
 
 Vec3 vec3(Node& n, const char* a, double def) {

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdint>
 #include <map>
 #include <string>
 
@@ -35,9 +34,6 @@ using topo::EditMesh;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Beyond this many new points a division count is a typing slip, not a
-// model: refused before any memory is taken for it.
-constexpr double kMaxNewPoints = 4e6;
 
 struct Link {
     int face = -1, edge = -1;
@@ -115,13 +111,13 @@ double worldLength(const EditMesh& em, int e, const Matrix4& w) {
 bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<int> list = modelling::listedOrWarn(n, "e", em.numEdges());
     if (list.empty()) return true;  // nothing asked: the mesh passes
-    // Written so that a count that is not a number fails too.
-    if (st.splitType == 2 && !(std::max(1.0, st.divisions) * double(list.size()) <= kMaxNewPoints)) {
+    if (st.splitType == 2) {
+        // A count that is not a number stays one, and so fails.
+        const double made = (std::isnan(st.divisions) ? st.divisions : std::max(1.0, st.divisions)) * double(list.size());
         char count[48];
         std::snprintf(count, sizeof count, "%.0f", st.divisions);
-        err = "divisions " + std::string(count) + " across " + std::to_string(list.size()) +
-              " edges would make more than " + std::to_string(int64_t(kMaxNewPoints)) + " points";
-        return false;
+        if (!modelling::newElementsFit(made, "points", "divisions " + std::string(count) + " across " + std::to_string(list.size()) + " edges", err))
+            return false;
     }
     std::vector<char> on(size_t(em.numEdges()), 0);
     for (int e : list) on[size_t(e)] = 1;

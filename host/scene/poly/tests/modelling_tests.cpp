@@ -118,6 +118,40 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     EXPECT_EQ(mesh("outShape").numFaces(), 300 * 300 + 4 * 10000);
 }
 
+// Each node that would add more points or faces than one node may refuses
+// before making any, in one message naming the node and what asked for them.
+TEST_F(Modelling, TooManyNewElementsRefusedByName) {
+    struct Case {
+        const char *source, *type, *settings, *message;
+    };
+    const Case cases[] = {
+        {"polyCube", "polySplitRing", "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.stp 2; setAttr mod.div 2000000000;",
+         "mod (polySplitRing): divisions 2000000000 across 4 edges would make 8000000000 new points, more than the 4000000 "
+         "one node may add"},
+        // 101 x 101 faces apart, four sides each, 100 rows of walls.
+        {"polyPlane -sx 101 -sy 101", "polyExtrudeFace",
+         "setAttr mod.ics -type componentList 1 \"f[*]\"; setAttr mod.kft 0; setAttr mod.d 100;",
+         "mod (polyExtrudeFace): divisions 100 along 40804 sides would make 4080400 new faces, more than the 4000000 "
+         "one node may add"},
+        // The 20200 inner edges of the same plane, each a strip of 1000.
+        {"polyPlane -sx 101 -sy 101", "polyBevel3", "setAttr mod.ics -type componentList 1 \"e[*]\"; setAttr mod.sg 1000;",
+         "mod (polyBevel3): 20200 edges in 1000 segments would make 20200000 new faces, more than the 20000000 one node may add"},
+        // Eight corners where three edges meet, each filled with 1000^2 / 4 points per edge.
+        {"polyCube", "polyBevel3", "setAttr mod.ics -type componentList 1 \"e[*]\"; setAttr mod.sg 1000;",
+         "mod (polyBevel3): corners in 1000 segments would make 6000000 new points, more than the 2000000 one node may add"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        warnings.clear();
+        ok(std::string(c.source) + " -n src; createNode " + c.type + " -n mod; connectAttr srcShape.outMesh mod.ip; " + c.settings +
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << c.message;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find(c.message) != std::string::npos;
+        EXPECT_TRUE(named) << c.message << "\n" << testing::PrintToString(warnings);
+    }
+}
+
 // How new edges are numbered, worked out by hand on two small planes. The
 // chosen faces are walked in order, each along its own edges from the one
 // after its first edge inside the group: a border edge adds its wall's
