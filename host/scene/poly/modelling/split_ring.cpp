@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -79,7 +78,7 @@ struct Settings {
     double weight = 0.5;
     bool direction = true;
     int splitType = 1;  // 0 absolute, 1 relative, 2 multi
-    double divisions = 2;
+    int divisions = 2;
     int rootEdge = -1;
     double smoothing = kPi;
     Matrix4 world;
@@ -111,14 +110,10 @@ double worldLength(const EditMesh& em, int e, const Matrix4& w) {
 bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<int> list = modelling::listedOrWarn(n, "e", em.numEdges());
     if (list.empty()) return true;  // nothing asked: the mesh passes
-    if (st.splitType == 2) {
-        // A count that is not a number stays one, and so fails.
-        const double made = (std::isnan(st.divisions) ? st.divisions : std::max(1.0, st.divisions)) * double(list.size());
-        char count[48];
-        std::snprintf(count, sizeof count, "%.0f", st.divisions);
-        if (!modelling::newElementsFit(made, "points", "divisions " + std::string(count) + " across " + std::to_string(list.size()) + " edges", err))
-            return false;
-    }
+    if (st.splitType == 2 &&
+        !modelling::newElementsFit(std::max(1.0, double(st.divisions)) * double(list.size()), "points",
+                                   "divisions " + std::to_string(st.divisions) + " across " + std::to_string(list.size()) + " edges", err))
+        return false;
     std::vector<char> on(size_t(em.numEdges()), 0);
     for (int e : list) on[size_t(e)] = 1;
     const int firstNewVertex = em.numVertices();
@@ -181,7 +176,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     // Where each ring edge is cut, as fractions from its start side.
     std::vector<double> fracs;
     if (st.splitType == 2) {
-        const int d = std::max(1, int(st.divisions));
+        const int d = std::max(1, st.divisions);
         for (int k = 1; k <= d; ++k) fracs.push_back(double(k) / (d + 1));
     } else {
         fracs.push_back(std::min(1.0, std::max(0.0, st.weight)));
@@ -346,8 +341,9 @@ MStatus compute(Node& n, const Plug& p) {
         st.weight = num(n, "weight");
         st.direction = num(n, "direction") != 0;
         st.splitType = int(num(n, "splitType"));
-        st.divisions = num(n, "divisions");
-        st.rootEdge = int(num(n, "rootEdge"));
+        if (!wholeNumber(n, "divisions", INT_MIN, INT_MAX, st.divisions, err) ||
+            !wholeNumber(n, "rootEdge", INT_MIN, INT_MAX, st.rootEdge, err))
+            return false;
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
         // A profile lifts the loops of a multiple split off the surface; it

@@ -152,6 +152,56 @@ TEST_F(Modelling, TooManyNewElementsRefusedByName) {
     }
 }
 
+// Counts and indices from a hostile file (nan, 1e300) reach a node as the
+// nearest whole number its attribute holds: past the node's range they are
+// refused by name; below it, or an index naming nothing, the node does what
+// it does for a small or unknown value.
+TEST_F(Modelling, HostileCountsAndIndicesRefusedOrHarmless) {
+    const std::string cube = "polyCube -n src; connectAttr srcShape.outMesh mod.ip;";
+    // A 3 x 1 plane without its middle face: edges 3 and 4 face each other.
+    const std::string gap = "polyPlane -w 3 -h 1 -sx 3 -sy 1 -n src; createNode deleteComponent -n gap;"
+                            "setAttr gap.dc -type componentList 1 \"f[1]\"; connectAttr srcShape.outMesh gap.ig;"
+                            "connectAttr gap.og mod.ip; setAttr mod.ics -type componentList 2 \"e[3]\" \"e[4]\";";
+    struct Case {
+        const char* type;
+        const std::string& source;
+        const char* settings;
+        int faces;            // of the result, or -1 for a refusal
+        const char* message;  // the refusal
+    };
+    const Case cases[] = {
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d 1e300;", -1,
+         "mod (polyExtrudeFace): divisions 2147483647 is more than 10000"},
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d -1e300;", 10, ""},
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d nan;", 10, ""},
+        {"polyExtrudeEdge", cube, "setAttr mod.ics -type componentList 1 \"e[0]\"; setAttr mod.d 1e300;", -1,
+         "mod (polyExtrudeEdge): divisions 2147483647 is more than 10000"},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.stp 2; setAttr mod.div 1e300;", -1,
+         "mod (polySplitRing): divisions 2147483647 across 4 edges would make"},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.re 1e300;", 10, ""},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.re -1e300;", 10, ""},
+        {"polyBridgeEdge", gap, "setAttr mod.dv 1e300;", -1, "mod (polyBridgeEdge): divisions 2147483647 is more than 10000"},
+        {"polyBridgeEdge", gap, "setAttr mod.dv -1e300;", -1, "mod (polyBridgeEdge): divisions -2147483648 is less than 0"},
+        {"polyBridgeEdge", gap, "setAttr mod.dv nan;", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        warnings.clear();
+        ok("createNode " + std::string(c.type) + " -n mod;" + c.source + c.settings +
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        auto out = host::scene::shapeGeometry(host::scene::scene().find("outShape"));
+        if (c.faces < 0) {
+            EXPECT_EQ(out, nullptr) << c.type << " " << c.settings;
+            bool named = false;
+            for (const auto& w : warnings) named = named || w.find(c.message) != std::string::npos;
+            EXPECT_TRUE(named) << c.message << "\n" << testing::PrintToString(warnings);
+        } else {
+            ASSERT_NE(out, nullptr) << c.type << " " << c.settings << testing::PrintToString(warnings);
+            EXPECT_EQ(out->mesh.numFaces(), c.faces) << c.type << " " << c.settings;
+        }
+    }
+}
+
 // How new edges are numbered, worked out by hand on two small planes. The
 // chosen faces are walked in order, each along its own edges from the one
 // after its first edge inside the group: a border edge adds its wall's
