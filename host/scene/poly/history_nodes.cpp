@@ -122,6 +122,33 @@ double det3(const Matrix4& w) {
 
 // ------------------------------------------------------------ polyUnite
 
+// m with each UV set's UVs numbered in the order its faces first use them
+// (face by face, corner by corner); UVs no face uses are left out.
+Mesh uvsByFirstUse(const Mesh& m) {
+    Mesh out = m;
+    for (int s = 0; s < m.numUVSets(); ++s) {
+        const MeshUVSet& set = m.uvSet(s);
+        std::vector<int> renum(set.u.size(), -1), counts, ids;
+        std::vector<float> u, v;
+        for (int f = 0; f < m.numFaces(); ++f) {
+            const bool has = m.faceHasUVs(s, f);
+            counts.push_back(has ? m.faceCount(f) : 0);
+            for (int i = 0; has && i < m.faceCount(f); ++i) {
+                const int id = m.uvId(s, m.faceOffset(f) + i);
+                if (renum[size_t(id)] < 0) {
+                    renum[size_t(id)] = int(u.size());
+                    u.push_back(set.u[size_t(id)]);
+                    v.push_back(set.v[size_t(id)]);
+                }
+                ids.push_back(renum[size_t(id)]);
+            }
+        }
+        out.setUVs(s, std::move(u), std::move(v));
+        out.assignUVs(s, counts, ids);
+    }
+    return out;
+}
+
 // Appends `m`, moved by w, to `out`: points, edges and faces in their own
 // order after what is there; UV and colour sets join the set of the same
 // name (a new one when the name is new).
@@ -250,7 +277,10 @@ MStatus computeUnite(Node& n, const Plug& p) {
             result.setNormalMethod(in->mesh.normalMethod());
             first = false;
         }
-        if (!appendMesh(result, in->mesh, w, err)) {
+        // The first mesh comes over as it is; the others are added face by
+        // face, their UVs numbered as those faces first use them.
+        const bool firstMesh = i == s.logicalIndices(ip).front();
+        if (!appendMesh(result, firstMesh ? in->mesh : uvsByFirstUse(in->mesh), w, err)) {
             warnOnce(n, n.name + " (polyUnite): " + err + "; it gives no geometry");
             s.setComputed(o, Value());
             return MStatus::kSuccess;

@@ -182,8 +182,10 @@ bool makeCube(const CubeParams& p, const Vec3& axis, bool uvs, Mesh& out, std::s
         for (int c = 0; c <= sx; ++c) b.uv(0.375 + 0.25 * c / sx, rowV(r));
     auto stripUV = [&](int r, int c) { return r * (sx + 1) + c; };
     std::vector<int> rightUV((sy + 1) * (sz + 1)), leftUV((sy + 1) * (sz + 1));
+    // Each cap numbers its own UVs row by row from its outer side (u 0.875
+    // and 0.125) towards the strip.
     for (int j = 0; j <= sy; ++j)
-        for (int k = 0; k <= sz; ++k)
+        for (int k = sz; k >= 0; --k)
             rightUV[j * (sz + 1) + k] = k == 0 ? stripUV(j, sx) : b.uv(0.625 + 0.25 * k / sz, 0.25 * j / sy);
     for (int j = 0; j <= sy; ++j)
         for (int k = 0; k <= sz; ++k)

@@ -192,7 +192,12 @@ int EditMesh::splitEdge(int e, double t) {
     edges[size_t(e)].v1 = nv;
     replaceVertexEdge(old.v1, e, ne);
     vertexEdges_[size_t(nv)] = {e, ne};
-    const std::vector<EdgeUse> was = uses_[size_t(e)];
+    std::vector<EdgeUse> was = uses_[size_t(e)];
+    // Along a seam the faces running the edge from its first vertex take
+    // their new UVs first, as the application numbers them.
+    std::stable_partition(was.begin(), was.end(), [&](const EdgeUse& u) {
+        return faces[size_t(u.face)].corners[size_t(u.corner)].vertex == old.v0;
+    });
     std::vector<int> done;
     // Faces that agree on the data at both ends share the new corner's data
     // (one new UV where no seam runs along the edge).

@@ -307,23 +307,62 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
         }
     }
-    // New edges, walking the chosen faces in order and each face's edges in
-    // its order, from the edge after its first one inside the group (from
-    // its first edge when it has none): a border edge gives its wall's
-    // rising edge at the walk's start (once), at its end, then its top,
-    // which runs the way the old edge does; an edge inside the group is
-    // made again between the top copies (once). The old inner edges then
-    // have no face left and go, unless the faces stay behind as a slab's
-    // underside.
+    // A wall whose face runs its old edge against the edge's own direction,
+    // from the lower-numbered end to the higher, is made late: after every
+    // other wall but the last, its missing edges in its own corner order
+    // (its rising edge at the far end, its top, then the one at its start,
+    // which runs down and is left to it by the walls before).
+    auto late = [&](int f, int i) {
+        const MeshEdge ed = m.edge(m.faceEdge(f, i));
+        return border(f, i) && ed.v0 > ed.v1 && ed.v0 != m.faceVertex(f, i);
+    };
+    // Each face's edges walked from the edge after its first one inside
+    // the group (from its first edge when it has none).
+    auto edgeWalkStart = [&](int f) {
+        const int c = m.faceCount(f);
+        for (int i = 0; i < c; ++i)
+            if (!border(f, i)) return (i + 1) % c;
+        return 0;
+    };
+    std::pair<int, int> lastWall{-1, -1}, lastEdgeWall{-1, -1};
+    for (int f : walk) {
+        const int c = m.faceCount(f), from = edgeWalkStart(f);
+        for (int i = 0; i < c; ++i)
+            if (border(f, i)) lastWall = {f, i};
+        for (int k = 0; k < c; ++k)
+            if (border(f, (from + k) % c)) lastEdgeWall = {f, (from + k) % c};
+    }
+    // The last wall stays last, whatever its edge.
+    auto isLate = [&](int f, int i) { return late(f, i) && std::make_pair(f, i) != lastWall; };
+    std::vector<std::pair<int, int>> lateWalls;  // (face, corner) in walk order
+    std::unordered_map<uint64_t, char> lateStart;  // (group, vertex) whose rising edges a late wall makes
+    for (int f : walk)
+        for (int i = 0; i < m.faceCount(f); ++i)
+            if (isLate(f, i)) {
+                lateWalls.push_back({f, i});
+                lateStart[gkey(group[size_t(f)], m.faceVertex(f, i))] = 1;
+            }
+    auto lateEdges = [&] {
+        for (auto [f, i] : lateWalls) {
+            const int g = group[size_t(f)], c = m.faceCount(f);
+            const MeshEdge ed = m.edge(m.faceEdge(f, i));
+            const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
+            for (int l = 1; l <= div; ++l) {
+                b.edge(copyOf(g, bv, l - 1), copyOf(g, bv, l));
+                b.edge(copyOf(g, ed.v0, l), copyOf(g, ed.v1, l));
+                b.edge(copyOf(g, a, l), copyOf(g, a, l - 1));
+            }
+        }
+    };
+    // New edges, walking the chosen faces in order and each face's edges
+    // from edgeWalkStart: a border edge gives its wall's rising edge at the
+    // walk's start (once), at its end, then its top, which runs the way the
+    // old edge does; an edge inside the group is made again between the top
+    // copies (once). The old inner edges then have no face left and go,
+    // unless the faces stay behind as a slab's underside.
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
-        const int g = group[size_t(f)], c = m.faceCount(f);
-        int from = 0;
-        for (int i = 0; i < c; ++i)
-            if (!border(f, i)) {
-                from = (i + 1) % c;
-                break;
-            }
+        const int g = group[size_t(f)], c = m.faceCount(f), from = edgeWalkStart(f);
         for (int k = 0; k < c; ++k) {
             const int i = (from + k) % c;
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
@@ -331,10 +370,13 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
                 continue;
             }
+            if (std::make_pair(f, i) == lastEdgeWall) lateEdges();
+            if (isLate(f, i)) continue;
             const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
+            const bool riseA = !lateStart.count(gkey(g, a)), riseB = !lateStart.count(gkey(g, bv));
             for (int l = 1; l <= div; ++l) {
-                b.edge(copyOf(g, a, l - 1), copyOf(g, a, l));
-                b.edge(copyOf(g, bv, l - 1), copyOf(g, bv, l));
+                if (riseA) b.edge(copyOf(g, a, l - 1), copyOf(g, a, l));
+                if (riseB) b.edge(copyOf(g, bv, l - 1), copyOf(g, bv, l));
                 b.edge(copyOf(g, ed.v0, l), copyOf(g, ed.v1, l));
             }
         }
@@ -363,16 +405,20 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
         b.addFace(vs, cs);
     }
-    for (int f : walk) {
+    auto wall = [&](int f, int i) {
         const int g = group[size_t(f)], c = m.faceCount(f);
-        for (int i = 0; i < c; ++i) {
-            if (!border(f, i)) continue;
-            int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
-            int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;
-            for (int l = 1; l <= div; ++l)
-                b.addFace({copyOf(g, a, l - 1), copyOf(g, bv, l - 1), copyOf(g, bv, l), copyOf(g, a, l)}, {ca, cb, cb, ca});
+        const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
+        const int ca = m.faceOffset(f) + i, cb = m.faceOffset(f) + (i + 1) % c;
+        for (int l = 1; l <= div; ++l)
+            b.addFace({copyOf(g, a, l - 1), copyOf(g, bv, l - 1), copyOf(g, bv, l), copyOf(g, a, l)}, {ca, cb, cb, ca});
+    };
+    for (int f : walk)
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            if (!border(f, i) || isLate(f, i)) continue;
+            if (std::make_pair(f, i) == lastWall)
+                for (auto [lf, li] : lateWalls) wall(lf, li);
+            wall(f, i);
         }
-    }
     std::vector<char> used(b.edges.size(), 0), drop(b.edges.size(), 0);
     for (const auto& vs : b.faces)
         for (size_t i = 0; i < vs.size(); ++i) {

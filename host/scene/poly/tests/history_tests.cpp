@@ -116,6 +116,37 @@ TEST_F(History, UniteAppendsMeshesInWorldSpaceAndSeparateSplitsThemAgain) {
     EXPECT_NE(warnings[0].find("sep1"), std::string::npos) << warnings[0];
 }
 
+// The first mesh keeps its UV numbers; each later one is added face by face,
+// its UVs numbered as its faces first use them. A plane's face runs its UVs
+// 0 1 3 2 (corners (0,0) (1,0) (1,1) (0,1)), so the second plane's face takes
+// 4 5 6 7, UV 6 being its (1,1) corner: a UV tweak of map[6] moves that
+// corner, and the first plane's UV 3 (also at (1,1)) stays.
+TEST_F(History, UniteNumbersALaterMeshsUVsAsItsFacesFirstUseThem) {
+    ok("polyPlane -w 1 -h 1 -sx 1 -sy 1 -n a; polyPlane -w 1 -h 1 -sx 1 -sy 1 -n b; setAttr b.t 2 0 0;"
+       "createNode polyUnite -n unite1;"
+       "connectAttr aShape.outMesh unite1.inputPoly[0]; connectAttr aShape.worldMatrix[0] unite1.inputMat[0];"
+       "connectAttr bShape.outMesh unite1.inputPoly[1]; connectAttr bShape.worldMatrix[0] unite1.inputMat[1];"
+       "createNode polyTweakUV -n tw; setAttr tw.uvtk[6] -type float2 0.25 0; connectAttr unite1.output tw.ip;");
+    feed("tw", "both", "out");
+    Mesh m = mesh("bothShape");
+    ASSERT_EQ(m.numFaces(), 2);
+    ASSERT_EQ(m.uvSet(0).u.size(), 8u);
+    auto ids = [&](int f) {
+        std::vector<int> v;
+        for (int i = 0; i < m.faceCount(f); ++i) v.push_back(m.uvId(0, m.faceOffset(f) + i));
+        return v;
+    };
+    EXPECT_EQ(ids(0), (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_EQ(ids(1), (std::vector<int>{4, 5, 6, 7}));
+    const auto& set = m.uvSet(0);
+    EXPECT_FLOAT_EQ(set.u[6], 1.25f);
+    EXPECT_FLOAT_EQ(set.v[6], 1.f);
+    EXPECT_FLOAT_EQ(set.u[7], 0.f);
+    EXPECT_FLOAT_EQ(set.v[7], 1.f);
+    EXPECT_FLOAT_EQ(set.u[3], 1.f);
+    EXPECT_FLOAT_EQ(set.v[3], 1.f);
+}
+
 TEST_F(History, MergeVertJoinsCoincidentVerticesOfTwoPlanes) {
     // Two unit quads side by side share an edge's two points after uniting.
     ok("polyPlane -n pa -sx 1 -sy 1; polyPlane -n pb -sx 1 -sy 1; setAttr pb.tx 1;"

@@ -311,6 +311,55 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
         for (int v : faceVerts(d, f)) EXPECT_GT(d.points()[size_t(v)].x, 0) << "wall " << f << " after the deletion";
 }
 
+// A 3 x 1 plane made a slab, then the two ends of its top (f[0], f[2])
+// extruded apart. The slab's top face 0 is 8 9 10 11 and walks its back
+// edge 10 -> 11, which runs 11 -> 10 (edge 12): that back wall is made
+// after the other group's walls, just before the last one, with its own top
+// and the rising edge at 10 (running down); face 0's wall on 9-10 leaves
+// that riser to it. By hand: new points 16..19 are 8..11's, 20..23 are
+// 12 14 15 13's; face 0's walls from its first corner, then face 2's; new
+// edges per wall: risers (up) then top, the last wall's edges after the
+// back wall's.
+TEST_F(Modelling, ExtrudeFaceMakesABackwardsLowToHighWallLate) {
+    ok("polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode polyExtrudeFace -n slab;"
+       "setAttr slab.ics -type componentList 1 \"f[0:2]\"; setAttr slab.lt 0 0 1; connectAttr polyPlane1.out slab.ip;"
+       "createNode polyExtrudeFace -n ends; setAttr ends.ics -type componentList 2 \"f[0]\" \"f[2]\";"
+       "setAttr ends.lt 0 0 1; connectAttr slab.out ends.ip;"
+       "createNode transform -n s; createNode mesh -n sShape -p s; connectAttr slab.out sShape.inMesh;"
+       "createNode transform -n o; createNode mesh -n oShape -p o; connectAttr ends.out oShape.inMesh;");
+    {
+        const Mesh& in = mesh("sShape");
+        ASSERT_EQ(faceVerts(in, 0), (std::vector<int>{8, 9, 10, 11}));
+        ASSERT_EQ(in.faceEdge(0, 2), 12);
+        ASSERT_EQ(in.edge(12).v0, 11);
+        ASSERT_EQ(in.edge(12).v1, 10);
+    }
+    const Mesh& m = mesh("oShape");
+    ASSERT_EQ(m.numVertices(), 24);
+    ASSERT_EQ(m.numEdges(), 44);
+    ASSERT_EQ(m.numFaces(), 22);
+    const std::vector<std::vector<int>> walls = {{8, 9, 17, 16},  {9, 10, 18, 17},  {11, 8, 16, 19},  {12, 14, 21, 20},
+                                                 {14, 15, 22, 21}, {15, 13, 23, 22}, {10, 11, 19, 18}, {13, 12, 20, 23}};
+    for (size_t k = 0; k < walls.size(); ++k) EXPECT_EQ(faceVerts(m, 14 + int(k)), walls[k]) << "wall " << 14 + k;
+    const std::vector<std::pair<int, int>> edges = {{8, 16},  {9, 17},  {16, 17}, {17, 18}, {11, 19}, {16, 19},
+                                                    {12, 20}, {14, 21}, {20, 21}, {15, 22}, {21, 22}, {13, 23},
+                                                    {23, 22}, {19, 18}, {18, 10}, {20, 23}};
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const int e = 28 + int(k);
+        EXPECT_TRUE(m.edge(e).v0 == edges[k].first && m.edge(e).v1 == edges[k].second)
+            << "edge " << e << " runs " << m.edge(e).v0 << " " << m.edge(e).v1 << ", not " << edges[k].first << " "
+            << edges[k].second;
+    }
+    // Downstream, f[20] is that back wall: deleting it leaves face 2's last
+    // wall in its place and no face on 10 11 19 18.
+    ok("createNode deleteComponent -n del; setAttr del.dc -type componentList 1 \"f[20]\"; connectAttr ends.out del.ig;"
+       "connectAttr -f del.og oShape.inMesh;");
+    const Mesh& d = mesh("oShape");
+    ASSERT_EQ(d.numFaces(), 21);
+    EXPECT_EQ(faceVerts(d, 20), (std::vector<int>{13, 12, 20, 23}));
+    for (int f = 0; f < d.numFaces(); ++f) EXPECT_NE(faceVerts(d, f), (std::vector<int>{10, 11, 19, 18})) << "face " << f;
+}
+
 // A face walked 1 0 2 3 whose edges run 0-1, 0-2, 2-3, 1-3 (the first and
 // the last against its walk, like mj_Leaf's extruded face): its new points
 // come as its edges name them, each from its own start (0 1, then 2, then

@@ -217,4 +217,60 @@ TEST_F(ModellingUV, BevelCornerBesideAnUnmappedFace) {
     EXPECT_EQ(mapped, m.numFaces() - 1);  // all but the old face 0
 }
 
+// Two quads side by side with a UV seam along their shared edge 5, which
+// runs from 4 down to 1: face 0 (0 1 4 3, UVs 0..3) runs it from 1 to 4,
+// face 1 (1 2 5 4, UVs 4..7) from 4 to 1. A split ring across edges 4, 5, 6
+// from edge 6 splits them from 6 to 4, each at its middle: 6 gives UV 8
+// (face 1 only), 5 gives two, and the face running it from its first vertex,
+// face 1, takes the first (9, at u 0.6) and face 0 the second (10, at u
+// 0.4); 4 gives 11. A UV tweak of map[9] then moves face 1's side only.
+TEST_F(ModellingUV, SplitAlongASeamNumbersTheForwardFaceFirst) {
+    ok(R"(createNode transform -n "pair";
+createNode mesh -n "pairShape" -p "pair";
+	setAttr ".uvst[0].uvsn" -type "string" "map1";
+	setAttr ".uvst[0].uvsp[0:7]" -type "float2" 0 0 0.4 0 0.4 1 0 1 0.6 0 1 0 1 1 0.6 1;
+	setAttr -s 6 ".vt[0:5]"  0 0 0  1 0 0  2 0 0  0 1 0  1 1 0  2 1 0;
+	setAttr -s 7 ".ed[0:6]"  0 1 0  1 2 0  3 4 0  4 5 0  0 3 0  4 1 0  2 5 0;
+	setAttr -s 2 -ch 8 ".fc[0:1]" -type "polyFaces"
+		f 4 0 -6 -3 -5
+		mu 0 4 0 1 2 3
+		f 4 1 6 -4 5
+		mu 0 4 4 5 6 7;
+createNode polySplitRing -n "ring1";
+	setAttr ".ics" -type "componentList" 1 "e[4:6]";
+	setAttr ".re" 6;
+	setAttr ".wt" 0.5;
+connectAttr "pairShape.o" "ring1.ip";
+createNode polyTweakUV -n "tw";
+	setAttr ".uvtk[9]" -type "float2" 0.1 0;
+connectAttr "ring1.out" "tw.ip";
+createNode transform -n "out";
+createNode mesh -n "outShape" -p "out";
+connectAttr "tw.out" "outShape.i";)");
+    const Mesh& m = mesh("outShape");
+    ASSERT_EQ(m.numVertices(), 9);
+    ASSERT_EQ(m.numFaces(), 4);
+    ASSERT_EQ(m.uvSet(0).u.size(), 12u);
+    // The new point on edge 5 is vertex 7, at (1, 0.5); its corners on the
+    // +x side carry UV 9, tweaked to u 0.7, those on the -x side UV 10.
+    expectNear(m.points()[7], 1, 0.5, 0, "the point on edge 5");
+    int seen = 0;
+    for (int f = 0; f < m.numFaces(); ++f) {
+        double cx = 0;
+        for (int i = 0; i < m.faceCount(f); ++i) cx += m.points()[size_t(m.faceVertex(f, i))].x / m.faceCount(f);
+        for (int i = 0; i < m.faceCount(f); ++i) {
+            if (m.faceVertex(f, i) != 7) continue;
+            ++seen;
+            const bool right = cx > 1;
+            EXPECT_EQ(m.uvId(0, m.faceOffset(f) + i), right ? 9 : 10) << "face " << f;
+            EXPECT_NEAR(uvOf(m, f, i).first, right ? 0.7 : 0.4, 1e-6) << "face " << f;
+            EXPECT_NEAR(uvOf(m, f, i).second, 0.5, 1e-6) << "face " << f;
+        }
+    }
+    EXPECT_EQ(seen, 4);
+    EXPECT_NEAR(m.uvSet(0).u[8], 1, 1e-6);   // edge 6's point, at face 1's right side
+    EXPECT_NEAR(m.uvSet(0).u[11], 0, 1e-6);  // edge 4's, at face 0's left side
+    expectUVsOwnedByOneVertex(m);
+}
+
 }  // namespace

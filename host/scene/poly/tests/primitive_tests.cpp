@@ -149,6 +149,36 @@ TEST_F(Poly, SubdividedCubeIsClosedAndConsistent) {
     for (int f = 0; f < m.numFaces(); ++f) EXPECT_TRUE(m.faceHasUVs(0, f)) << f;
 }
 
+// A cube of 3 x 1 x 3: the strip round X holds UVs 0..35 (9 rows of 4);
+// each cap then numbers its own row by row from its outer side towards the
+// strip: the right cap 36..41 at u 0.875, 0.7917, 0.7083 (v 0, then 0.25),
+// the left cap 42..47 at u 0.125, 0.2083, 0.2917, as the application lays
+// them out. UV 36 is the right cap's corner at (0.5, -0.5, -0.5), so a UV
+// tweak of map[36] moves that corner of the cap and nothing else.
+TEST_F(Poly, SubdividedCubeCapsNumberTheirUVsFromTheOuterSide) {
+    ok("polyCube -sx 3 -sy 1 -sz 3 -n c; createNode polyTweakUV -n tw; setAttr tw.uvtk[36] -type float2 0 0.1;"
+       "connectAttr polyCube1.output tw.ip; connectAttr -f tw.out cShape.inMesh;");
+    const Mesh& m = mesh("cShape");
+    ASSERT_EQ(m.uvSet(0).u.size(), 48u);
+    const double capU[2][3] = {{0.875, 0.75 + 0.25 / 6, 0.625 + 0.25 / 3}, {0.125, 0.125 + 0.25 / 3, 0.125 + 0.25 / 6 * 4}};
+    for (int cap = 0; cap < 2; ++cap)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const size_t id = size_t(36 + cap * 6 + j * 3 + k);
+                EXPECT_NEAR(m.uvSet(0).u[id], capU[cap][k], 1e-6) << "uv " << id;
+                EXPECT_NEAR(m.uvSet(0).v[id], 0.25 * j + (id == 36 ? 0.1 : 0), 1e-6) << "uv " << id;
+            }
+    int moved = 0;
+    for (int fv = 0; fv < m.numFaceVertices(); ++fv) {
+        const Vec3f& p = m.points()[size_t(m.faceVertexList()[size_t(fv)])];
+        if (m.uvId(0, fv) == 36) {
+            ++moved;
+            expectNear(p, 0.5, -0.5, -0.5, "the corner with UV 36");
+        }
+    }
+    EXPECT_EQ(moved, 1);
+}
+
 TEST_F(Poly, CreationCommandsAndHistory) {
     struct Case {
         const char* mel;

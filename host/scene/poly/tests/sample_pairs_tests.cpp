@@ -2,6 +2,10 @@
 // modelling application exported from it: every mesh the OBJ holds must
 // come out of the history with the same vertex and face counts and the same
 // world positions (order-free), and, face by face, the same UV at each corner.
+// The application's OBJ writer lists an object's vt lines in its UV-id order
+// (shared UVs once, so a corner's vt number is its UV id): nodes downstream
+// name UVs by those numbers (polyTweakUV, map[...] of cuts and sews), so
+// each corner's UV id must be the OBJ's too.
 #include "files/ma_reader.h"
 #include "mel/interpreter.h"
 #include "plugins/host_commands.h"
@@ -31,6 +35,7 @@ using host::scene::scene;
 // One corner of an OBJ face: its vertex (within the object) and UV, if any.
 struct ObjCorner {
     int point = -1;
+    int uv = -1;  // the vt's number within the object
     bool hasUV = false;
     double u = 0, v = 0;
 };
@@ -40,6 +45,7 @@ struct ObjObject {
     std::vector<std::array<double, 3>> points;
     int faces = 0;
     std::vector<std::vector<ObjCorner>> faceCorners;
+    int uvCount = 0;  // vt lines written with the object
 };
 
 // Objects of an OBJ as the modelling application writes them: "g default",
@@ -51,6 +57,7 @@ std::vector<ObjObject> readObj(const std::string& path) {
     std::vector<std::array<double, 3>> pending;
     std::vector<std::array<double, 2>> uvs;
     int pointsBefore = 0, totalPoints = 0;  // v lines before the current object's
+    int uvsBefore = 0, pendingUVs = 0;      // likewise vt lines
     auto index = [](const std::string& s, int count) {  // 1-based or negative; -1 when absent
         if (s.empty()) return -1;
         int i = std::stoi(s);
@@ -70,13 +77,16 @@ std::vector<ObjObject> readObj(const std::string& path) {
             std::array<double, 2> t{};
             ws >> t[0] >> t[1];
             uvs.push_back(t);
+            ++pendingUVs;
         } else if (tag == "g") {
             std::vector<std::string> names;
             for (std::string w; ws >> w;) names.push_back(w);
             if (names.size() == 1 && names[0] == "default") continue;
             pointsBefore = totalPoints - int(pending.size());
-            out.push_back(ObjObject{names, std::move(pending), 0, {}});
+            uvsBefore = int(uvs.size()) - pendingUVs;
+            out.push_back(ObjObject{names, std::move(pending), 0, {}, pendingUVs});
             pending.clear();
+            pendingUVs = 0;
         } else if (tag == "f" && !out.empty()) {
             ++out.back().faces;
             std::vector<ObjCorner> face;
@@ -87,6 +97,7 @@ std::vector<ObjObject> readObj(const std::string& path) {
                 k.point = index(c.substr(0, s1), totalPoints) - pointsBefore;
                 const int t = s1 == std::string::npos ? -1 : index(c.substr(s1 + 1, s2 - s1 - 1), int(uvs.size()));
                 if (t >= 0 && t < int(uvs.size())) {
+                    k.uv = t - uvsBefore;
                     k.hasUV = true;
                     k.u = uvs[size_t(t)][0];
                     k.v = uvs[size_t(t)][1];
@@ -171,11 +182,14 @@ int outOfOrder(Node* n, const ObjObject& o) {
 
 // How many corners carry the OBJ's UV. Faces are paired by the OBJ points
 // at their corners (order-free over faces, any starting corner within a
-// face); UVs are compared by value, since the OBJ may weld or split UV ids
-// unlike the mesh. A corner without UVs matches only one without UVs.
+// face); UVs are compared by value, and apart from that by number (the
+// OBJ's vt number against the corner's UV id), so that a value mismatch is
+// not hidden behind a numbering one. A corner without UVs matches only one
+// without UVs.
 struct UvMatch {
     int corners = 0, matching = 0, unpairedFaces = 0, unpairedCorners = 0;
-    std::string examples;
+    int sameId = 0;  // paired corners whose UV id is the OBJ's vt number
+    std::string examples, idExamples;
 };
 
 UvMatch compareUVs(Node* n, const ObjObject& o) {
@@ -267,6 +281,16 @@ UvMatch compareUVs(Node* n, const ObjObject& o) {
         }
         used[bestFace] = true;
         r.matching += bestHits;
+        for (int i = 0; i < k; ++i) {
+            const ObjCorner& c = o.faceCorners[bestFace][size_t((i + bestShift) % k)];
+            const int id = set >= 0 && set < m.numUVSets() ? m.uvId(set, m.faceOffset(f) + i) : -1;
+            if (id == c.uv) {
+                ++r.sameId;
+            } else if (r.idExamples.size() < 300) {
+                r.idExamples += " f" + std::to_string(f) + "." + std::to_string(i) + " (" + std::to_string(id) + ", not " +
+                                std::to_string(c.uv) + ")";
+            }
+        }
         for (int i = 0; i < k && bestHits < k; ++i) {
             const ObjCorner& c = o.faceCorners[bestFace][size_t((i + bestShift) % k)];
             const int fv = m.faceOffset(f) + i;
@@ -290,54 +314,30 @@ struct Open {
     const char* object;
     const char* reason;
 };
-const Open kOpen[] = {
-    {"bm_SkiiBall", "pPlane1",
-     "the extrusions and the bevel now number as the exported OBJ lists (vertices 0..319, faces 0..90, the slab's "
-     "turned faces from their own first corner, and the walls column by column) and the edges round the bevel's ends "
-     "as polySplit1, the deletions and polySplit6 need. polySplit3 must cut 303 to 301, so e592 must end at 301: the "
-     "application numbers the third extrusion's back rising edge of the first column (286 to 231) 614th of its 616 "
-     "edges, with one new edge after it, running down from 286 (ours makes it e558, running up, so it reaches "
-     "polySplit3 as e536, 301-277). Only face 90 of that column touches 231 and every face has two tops of its "
-     "own at least, so if each face makes its new edges in turn face 90 comes last and makes that riser 4th of its 5 "
-     "(after a top at 286); but the legs' last faces, laid out just like face 90 (one edge inside the group, both "
-     "its ends risen, three walls, the same edge directions), make their two risers 1st and 3rd of 5, as the split "
-     "rings round the legs name them (1st, 2nd, 4th, 6th, 9th and 11th of each leg's 13). Tried and failing one or "
-     "the other: faces in turn (groups and faces either way, from the first, lowest, highest or after-the-inner "
-     "corner, or the lowest or highest edge, walked either way, risers and top in any order by the walk or by the "
-     "stored edge, inner edges in place, at the face's or the group's end or as soon as both ends are risen); walks "
-     "round each column's border loop (from its lowest or highest edge or point or its first or last face, either "
-     "way; the nearest, from the highest-numbered border edge with the second column first, lands the riser at "
-     "e613); point by point in the order the points are numbered. With polySplit3 pointed at 301-277 by hand "
-     "(e536 at 0) every point of pPlane1 lands where the OBJ has it, in its order (373 vertices, 350 faces): "
-     "the rings start from the risers at 21, 13, 101 and 109, as the application's do, since each leg's second "
-     "face is walked from the corner after the edge it shares with the first, and each ring numbers its points "
-     "and faces as the OBJ does (a closed ring from its root into the face that runs the root from its first "
-     "vertex, the weight from that vertex whatever the direction). Left then are face numbers: the OBJ lists the "
-     "first column's back wall of face 90 (ours f253 at the end, among the first column's walls) after the second "
-     "column's walls but their last, the inner wall of face 99 (the OBJ's f273), so deleteComponent16's f[269] takes "
-     "ours 231 221 276 278, a wall the application keeps, where the application's f[269] is ours f270 (139 141 "
-     "280 279). It is the third extrusion that puts that wall there, not the bevel: our bevel keeps the old faces "
-     "and edges in order and in their directions at both its chain's ends alike (the walls it cuts at 231 and 240 "
-     "keep their places, the riser's piece stays e536, 301-277), and what the nodes downstream ask of the "
-     "application's bevel output is ours with that wall just before face 99's inner wall and that piece e592 "
-     "running down, one old edge after it (ours e593, the top of face 99's inner wall); a bevel renumbering "
-     "what touches its chain's ends would have to move one wall and turn one piece at 231 and nothing at 240. An "
-     "extrusion that makes that wall second last of its walls, just before face 99's inner wall, each wall making "
-     "its missing edges in its own corner order (so face 90's inner wall leaves the riser at 231 to it: its top "
-     "287-286 is e613, the riser 286-231 e614, and face 99's inner wall then makes only its top, e615) turns "
-     "pPlane1 into the OBJ's with polySplit3 at its own edges: all 373 points in the OBJ's order, 350 faces (its "
-     "UVs then match at 10 of 1406 corners: the map cuts, sews and UV tweaks after polyPlanarProj13 have never "
-     "been checked on this mesh). Open is the rule that defers that one wall: it rises from face 90's edge out of "
-     "its corner 2 (231), where face 99's inner wall (last anyway) rises from that face's edge out of its corner 3 "
-     "(240), both their column's inner back corner; no wall of the legs is made out of turn"},
-};
+// None today.
+const std::vector<Open> kOpen = {};
 
 // Meshes whose positions match but whose UVs do not yet, each with why.
 // (UVs laid out by polyLayoutUV are not compared at all: its packing cannot
 // be reproduced.)
-// None today; a mesh goes here with its reason when a change leaves its
-// positions right and its UVs not.
-const std::vector<Open> kOpenUV = {};
+// A mesh goes here with its reason when a change leaves its positions right
+// and its UVs not.
+const std::vector<Open> kOpenUV = {
+    {"bm_SkiiBall", "pPlane1",
+     "its points, faces and vertex order match, but the UV chain after polyPlanarProj13 (map cuts, sews and UV "
+     "tweaks) has not been checked on this mesh: 10 of its 1406 corners carry the OBJ's UVs"},
+};
+
+// Meshes whose UVs match by value but not by number, each with why.
+const std::vector<Open> kOpenUVIds = {
+    {"mj_PineTree", "Tree1",
+     "polyBevel1 (polyBevel3 on every edge: 224 UVs in, 771 out) numbers its UVs otherwise than ours, which number "
+     "them as the output's faces first use them: the application's are in neither that order nor the input's, though "
+     "its points and faces come in ours and every corner's UV value matches. Its first UVs go with the points in "
+     "nearly their order (UVs 0, 1, 3, 2 at points 0, 1, 2, 3, the second UV at point 5 is 7), others far later (481 "
+     "at point 6, 737 at point 3's second); no rule found yet. The numbers before it agree as far as polyTweakUV2 "
+     "and polyTweakUV3 show: they move UVs by number and every value they give matches"},
+};
 
 template <class List>
 const Open* openIn(const List& list, const std::string& scene, const std::string& object) {
@@ -399,6 +399,20 @@ TEST_P(SamplePairs, MeshesMatchTheExportedObj) {
         EXPECT_TRUE(uvMatch) << transform << ": UVs of " << uv.matching << " of " << uv.corners << " corners match"
                              << uv.examples;
         uvMatched += uvMatch;
+        if (!uvMatch) continue;
+        const auto& mesh = host::scene::shapeGeometry(n)->mesh;
+        const int uvCount = int(mesh.uvSet(mesh.currentUVSet()).u.size());
+        const bool idsMatch = uv.sameId == uv.corners && uvCount == o.uvCount;
+        std::cout << "  UV ids of " << uv.sameId << " of " << uv.corners << " corners are the OBJ's vt numbers (" << uvCount
+                  << " UVs, the OBJ " << o.uvCount << ")" << uv.idExamples << "\n";
+        if (const Open* open = openIn(kOpenUVIds, GetParam().scene, transform)) {
+            std::cout << "  UV ids open: " << open->reason << "\n";
+            EXPECT_FALSE(idsMatch) << transform << "'s UV ids now match: take it off the list of open UV ids";
+            continue;
+        }
+        EXPECT_TRUE(idsMatch) << transform << ": UV ids of " << uv.sameId << " of " << uv.corners
+                              << " corners are the OBJ's vt numbers (" << uvCount << " UVs, the OBJ " << o.uvCount << ")"
+                              << uv.idExamples;
     }
     std::cout << GetParam().scene << ": " << matched << " of " << objs.size() << " meshes match, " << uvMatched
               << " with all UVs\n";
