@@ -9,6 +9,7 @@
 //
 // Whatever the input, evaluation ends, and any mesh handed on is consistent
 // (Mesh::validate). Set VL2_FUZZ_SHOW=1 to print what an input builds.
+#include "fuzz_bytes.h"
 #include "mel/interpreter.h"
 #include "plugins/host_init.h"
 #include "scene/core/scene.h"
@@ -30,29 +31,7 @@ namespace {
 using namespace host::scene;
 using meshgeom::Vec3f;
 
-// Bytes read front to back; past the end everything reads as zero, so a
-// short input is a small scene rather than an error.
-class Bytes {
-public:
-    Bytes(const std::uint8_t* d, std::size_t n) : d_(d), n_(n) {}
-    unsigned byte() { return i_ < n_ ? d_[i_++] : 0u; }
-    unsigned below(unsigned n) { return n ? byte() % n : 0; }
-    std::uint32_t u32() {
-        std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v = v << 8 | byte();
-        return v;
-    }
-    double raw() {
-        std::uint64_t v = std::uint64_t(u32()) << 32 | u32();
-        double x;
-        std::memcpy(&x, &v, sizeof x);
-        return x;
-    }
-
-private:
-    const std::uint8_t* d_;
-    std::size_t n_, i_ = 0;
-};
+using vl2fuzz::Bytes;
 
 // What an input builds, as MEL-like lines (printed with VL2_FUZZ_SHOW).
 std::string g_show;
@@ -103,7 +82,7 @@ double number(Bytes& b, double near = 0) {
         case 0: return double(int(b.below(16)) - 3);
         case 1: return double(b.byte()) / 64.0 - 1.0;
         case 2: return special[b.below(sizeof special / sizeof special[0])];
-        case 3: return b.raw();
+        case 3: return b.rawDouble();
         default: return double(b.below(8));
     }
 }

@@ -3,43 +3,29 @@
 // succeeds within 16-bit indices or stays untouched, and the hashed smoothing
 // must give the literal search's bytes.
 #include "PartTangentBasis.h"
+#include "fuzz_bytes.h"
 #include "TangentSmoothing.h"
 #include "reference_smoothing.h"
 
 #include <runlog/RunLog.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
-struct Bytes {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t byte()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-    float real()
-    {
-        // A small palette keeps values colliding, as real meshes do; the
-        // rest are raw bit patterns.
-        static const float palette[] = {0.0f, 1.0f, -1.0f, 0.5f, 0.002f, 0.1f, 0.9f, 0.05f,
-                                        1e-6f, 1e30f, -0.0f, 0.4f, 2.0f, 0.001f, 0.998f, 3.0f};
-        const std::uint8_t b = byte();
-        if (b < 0xF0)
-            return palette[b % 16] + float(b / 16) * 0.25f;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = bits << 8 | byte();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-};
+using vl2fuzz::Bytes;
+
+// A small palette keeps values colliding, as real meshes do; the rest are
+// raw bit patterns.
+float real(Bytes& in)
+{
+    static const float palette[] = {0.0f, 1.0f, -1.0f, 0.5f, 0.002f, 0.1f, 0.9f, 0.05f,
+                                    1e-6f, 1e30f, -0.0f, 0.4f, 2.0f, 0.001f, 0.998f, 3.0f};
+    const unsigned b = in.byte();
+    if (b < 0xF0)
+        return palette[b % 16] + float(b / 16) * 0.25f;
+    return in.rawFloat();
+}
 
 } // namespace
 
@@ -49,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vl2::resetLog();
     Bytes in{data, size};
     const int mode = 1 + (in.byte() & 1);
-    const float diagonal = in.real();
+    const float diagonal = real(in);
     const std::size_t vertices = 1 + in.byte() % 64;
     const std::size_t triangles = in.byte() % 64;
     vl2::RenderPart part;
     for (std::size_t k = 0; k < vertices; ++k) {
         vl2::RenderVertex v;
         for (int i = 0; i < 3; ++i)
-            v.position[i] = in.real();
+            v.position[i] = real(in);
         for (int i = 0; i < 3; ++i)
-            v.normal[i] = in.real();
-        v.uv[0][0] = in.real();
-        v.uv[0][1] = in.real();
+            v.normal[i] = real(in);
+        v.uv[0][0] = real(in);
+        v.uv[0][1] = real(in);
         part.vertices.push_back(v);
     }
     for (std::size_t t = 0; t < 3 * triangles; ++t)

@@ -56,14 +56,15 @@ std::vector<Member> membersOf(Scene& s, Node* set) {
     return out;
 }
 
-// Face (vertex, edge ...) indices of a component list, by kind.
-std::map<std::string, std::vector<int>> indicesByKind(const std::vector<std::string>& items) {
+// Face (vertex, edge ...) indices of a component list on `member`, by kind,
+// cut at the member's size.
+std::map<std::string, std::vector<int>> indicesByKind(Node& member, const std::vector<std::string>& items) {
     std::map<std::string, std::vector<int>> out;
     ComponentListData cl;
     cl.items = items;
     for (const std::string& it : items) {
         std::string kind = it.substr(0, it.find('['));
-        if (!out.count(kind)) out[kind] = cl.indices(kind);
+        if (!out.count(kind)) out[kind] = cl.indices(kind, host::scene::componentCount(member, kind));
     }
     return out;
 }
@@ -263,9 +264,15 @@ bool MFnSet::isMember(const MDagPath& path, const MObject& component, MStatus* s
         if (m.node != n) continue;
         if (m.components.empty()) return true;
         // Every asked-for component must be in the set.
-        auto have = indicesByKind(m.components);
-        for (auto& [kind, idx] : indicesByKind(want))
+        auto have = indicesByKind(*n, m.components);
+        ComponentListData asked;
+        asked.items = want;
+        for (auto& [kind, idx] : indicesByKind(*n, want)) {
+            // Components past the end of the shape are in no set.
+            const int count = host::scene::componentCount(*n, kind);
+            if (count >= 0 && asked.countPast(kind, count) > 0) return false;
             if (!std::includes(have[kind].begin(), have[kind].end(), idx.begin(), idx.end())) return false;
+        }
         return true;
     }
     return false;
@@ -324,7 +331,7 @@ MStatus combine(const MObject& a, const MObject& b, bool unite, MSelectionList& 
             if (unite) return std::vector<std::string>();
             return x.components.empty() ? y->components : x.components;
         }
-        auto hx = indicesByKind(x.components), hy = indicesByKind(y->components);
+        auto hx = indicesByKind(*x.node, x.components), hy = indicesByKind(*x.node, y->components);
         std::vector<std::string> out;
         std::set<std::string> kinds;
         for (auto& k : hx) kinds.insert(k.first);

@@ -71,10 +71,12 @@ TEST(ArgParser, QueryModeFlagsTakeNoArguments) {
     ASSERT_EQ(a.objects().size(), 1u);
 }
 
+namespace {
 struct ErrCase {
     std::vector<Value> words;
     const char* error;
 };
+}  // namespace
 
 TEST(ArgParser, HostStyleErrors) {
     ArgParser p = setAttrLike();

@@ -91,6 +91,8 @@ TEST_F(FileCommands, BinaryValuesRoundTripAndReadZeroAtEnd) {
 
 // ------------------------------------------------------------ errors
 
+namespace {
+
 struct ErrCase {
     const char* script;
     const char* error;    // expected error text, "" when the call must succeed
@@ -140,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrCase{"internalVar -userNothing;", "file: /s/job.mel line 1: internalVar: Invalid flag '-userNothing'", "", ""},
         ErrCase{"int $f = fopen($d + \"/in.txt\", \"r\"); int $a[]; fread $f $a;",
                 "file: /s/job.mel line 1: fread: The second argument must be an int, float, vector or string.", "", ""}));
+
+}  // namespace
 
 TEST_F(FileCommands, WritingToAReadOnlyFileFailsAndKeepsItOpen) {
     write("in.txt", "text\n");

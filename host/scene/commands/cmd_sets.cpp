@@ -60,6 +60,15 @@ std::vector<std::string> setContents(Node* set) {
     return out;
 }
 
+// The components of `kind` a list names on a member, cut at its size; a
+// list too large to take without that size fails the command.
+std::vector<int> memberIndices(const ComponentListData& list, int count, Node* member, const char* kind = "f") {
+    std::string refused;
+    std::vector<int> out = list.indices(kind, count, &refused);
+    if (!refused.empty()) fail("Cannot read the components of '" + nodeName(member) + "': " + refused + ".");
+    return out;
+}
+
 // Shading groups share one partition: -add and -include refuse members that
 // another shading group already holds (only -forceElement moves them).
 void checkPartitionFree(Node* set, const std::vector<Member>& ms) {
@@ -67,14 +76,15 @@ void checkPartitionFree(Node* set, const std::vector<Member>& ms) {
     for (const Member& m : ms) {
         ComponentListData want;
         want.items = m.components;
-        std::vector<int> faces = want.indices("f");
+        const int count = componentCount(*m.node, "f");
+        std::vector<int> faces = memberIndices(want, count, m.node);
         for (const SetMembership& sm : S().membershipsOf(m.node)) {
             if (sm.set == set || !sm.set->hasFn(MFn::kShadingEngine)) continue;
             bool clash = sm.wholeObject || m.components.empty();
             if (!clash) {
                 ComponentListData have;
                 have.items = sm.components;
-                std::vector<int> hf = have.indices("f");
+                std::vector<int> hf = memberIndices(have, count, m.node);
                 for (int f : faces)
                     if (std::binary_search(hf.begin(), hf.end(), f)) clash = true;
             }
@@ -124,7 +134,10 @@ bool holds(Node* set, const Member& m) {
         want.items = m.components;
         have.items = sm.components;
         for (const char* kind : {"f", "vtx", "e"}) {
-            std::vector<int> w = want.indices(kind), h = have.indices(kind);
+            const int count = componentCount(*m.node, kind);
+            // Components past the end of the shape are in no set.
+            if (count >= 0 && want.countPast(kind, count) > 0) return false;
+            std::vector<int> w = memberIndices(want, count, m.node, kind), h = memberIndices(have, count, m.node, kind);
             if (!std::includes(h.begin(), h.end(), w.begin(), w.end())) return false;
         }
         // Items of kinds not listed above are matched as written.

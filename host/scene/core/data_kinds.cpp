@@ -66,47 +66,69 @@ bool itemRange(const std::string& item, const std::string& kind, long& lo, long&
     return *end == '\0' && hi >= lo;
 }
 
-// Without a count, ranges longer than this are taken as hostile and skipped.
-constexpr long kLongestRange = 50000000;
+// Without the mesh's size a list may name at most this many components.
+constexpr long long kLongestList = 50000000;
 
-}  // namespace
-
-std::vector<int> ComponentListData::indices(const std::string& kind, int count) const {
-    std::set<int> out;
+// The indices of `kind` the items name within [from, to], as sorted disjoint
+// spans: worked out from the ranges, so a huge range costs nothing. "*"
+// stands for [0, count) and names nothing while the count is unknown.
+std::vector<std::pair<long, long>> spansOf(const std::vector<std::string>& items, const std::string& kind, int count,
+                                           long from, long to) {
+    std::vector<std::pair<long, long>> spans;
     for (const std::string& item : items) {
         long lo = 0, hi = 0;
         if (!itemRange(item, kind, lo, hi)) continue;
         if (lo < 0) {
-            for (int i = 0; i < count; ++i) out.insert(i);
-            continue;
+            if (count <= 0) continue;
+            lo = 0;
+            hi = count - 1;
         }
-        if (count >= 0 && hi >= count) hi = count - 1;
-        // Bounded by count when known; otherwise by a sane limit against hostile ranges.
-        if (hi - lo > kLongestRange) continue;
-        for (long i = lo; i <= hi; ++i) out.insert(static_cast<int>(i));
+        lo = std::max(lo, from);
+        hi = std::min(hi, to);
+        if (lo <= hi) spans.emplace_back(lo, hi);
     }
-    return std::vector<int>(out.begin(), out.end());
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<long, long>> merged;
+    for (const auto& s : spans) {
+        if (!merged.empty() && s.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}
+
+long long total(const std::vector<std::pair<long, long>>& spans) {
+    long long n = 0;
+    for (const auto& [lo, hi] : spans) n += hi - lo + 1;
+    return n;
+}
+
+}  // namespace
+
+std::vector<int> ComponentListData::indices(const std::string& kind, int count, std::string* refused) const {
+    const auto spans = spansOf(items, kind, count, 0, count >= 0 ? long(count) - 1 : long(INT_MAX));
+    const long long n = total(spans);
+    // The mesh's size bounds what a known count gives; without it a hostile
+    // list could ask for gigabytes, so past a sane size it is refused.
+    if (count < 0 && n > kLongestList) {
+        if (refused)
+            *refused = "the list names " + std::to_string(n) + " " + kind + " components, more than the " +
+                       std::to_string(kLongestList) + " taken without the size of the shape";
+        return {};
+    }
+    std::vector<int> out;
+    out.reserve(size_t(n));
+    for (const auto& [lo, hi] : spans)
+        for (long i = lo; i <= hi; ++i) out.push_back(int(i));
+    return out;
 }
 
 long long ComponentListData::countPast(const std::string& kind, int count, int* first) const {
-    // The same items indices() takes without a count, cut at `count`.
-    std::vector<std::pair<long, long>> spans;
-    for (const std::string& item : items) {
-        long lo = 0, hi = 0;
-        if (!itemRange(item, kind, lo, hi) || lo < 0 || hi - lo > kLongestRange || hi < count) continue;
-        const std::pair<long, long> span{std::max<long>(lo, count), std::min<long>(hi, INT_MAX)};
-        if (span.first <= span.second) spans.push_back(span);
-    }
-    std::sort(spans.begin(), spans.end());
-    long long n = 0;
-    long reached = -1;  // the highest index counted so far
-    for (const auto& [lo, hi] : spans) {
-        if (hi <= reached) continue;
-        n += hi - std::max(lo, reached + 1) + 1;
-        reached = hi;
-    }
+    // "*" means the mesh's own components, so only explicit ranges reach past it.
+    const auto spans = spansOf(items, kind, -1, std::max(count, 0), INT_MAX);
     if (first) *first = spans.empty() ? -1 : int(spans.front().first);
-    return n;
+    return total(spans);
 }
 
 }  // namespace host::scene

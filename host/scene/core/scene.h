@@ -111,8 +111,11 @@ struct ComponentListData : TypedData {
     std::string typeName() const override { return "componentList"; }
     DataPtr clone() const override { return std::make_shared<ComponentListData>(*this); }
     // Indices of components named `kind` ("f", "vtx", "e"), ascending, unique;
-    // `count` resolves "*"; malformed items are skipped.
-    std::vector<int> indices(const std::string& kind, int count = -1) const;
+    // `count` (the shape's size, -1 when unknown) resolves "*" and cuts what
+    // lies past it; malformed items are skipped. Without a count a list naming
+    // more than 50M components is refused: nothing comes back and `refused`
+    // says why.
+    std::vector<int> indices(const std::string& kind, int count = -1, std::string* refused = nullptr) const;
     // How many distinct indices of `kind` lie at or past `count` (what
     // indices() drops), and the first of them in `first`: worked out from
     // the ranges, so a huge range costs nothing.

@@ -54,10 +54,11 @@ std::vector<std::string> kindsOf(const std::vector<std::string>& items) {
     return kinds;
 }
 
-std::vector<int> indicesOf(const std::vector<std::string>& items, const std::string& kind, int count = -1) {
+std::vector<int> indicesOf(const std::vector<std::string>& items, const std::string& kind, int count = -1,
+                           std::string* refused = nullptr) {
     ComponentListData l;
     l.items = items;
-    return l.indices(kind, count);
+    return l.indices(kind, count, refused);
 }
 
 // "f[3]" or "f[0:5]": one index or range (a "*", "cv[1][2]" or other text is not).
@@ -78,12 +79,13 @@ bool simpleItem(const std::string& it) {
 // Union of two component lists of a shape, one compact run list per kind,
 // cut at the shape's component counts where known; items that are not a
 // single index or range are kept as written.
-std::vector<std::string> mergeItems(Node& member, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::vector<std::string> mergeItems(Node& member, const std::vector<std::string>& a, const std::vector<std::string>& b,
+                                    std::string* refused = nullptr) {
     std::vector<std::string> all = a;
     all.insert(all.end(), b.begin(), b.end());
     std::vector<std::string> out, verbatim;
     for (const std::string& k : kindsOf(all)) {
-        std::vector<int> idx = indicesOf(all, k, componentCount(member, k));
+        std::vector<int> idx = indicesOf(all, k, componentCount(member, k), refused);
         std::vector<std::string> l = compactList(k, idx);
         out.insert(out.end(), l.begin(), l.end());
     }
@@ -243,7 +245,12 @@ MStatus Scene::addToSet(Node* set, Node* member, const std::vector<std::string>&
         return connect(iog0, dsm.element(nextFree(*this, dsm)), false, error);
     }
     // Per-face membership. Nothing changes when the list names nothing the shape has.
-    const std::vector<std::string> wantedItems = mergeItems(*member, {}, components);
+    std::string refused;
+    const std::vector<std::string> wantedItems = mergeItems(*member, {}, components, &refused);
+    if (!refused.empty()) {
+        if (error) *error = "Cannot add components of '" + member->name + "' to '" + set->name + "': " + refused;
+        return MStatus::kInvalidParameter;
+    }
     if (wantedItems.empty()) {
         if (error) *error = "No components of '" + member->name + "' are named by the given list";
         return MStatus::kInvalidParameter;

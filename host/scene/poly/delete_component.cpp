@@ -18,8 +18,12 @@ namespace {
 // stay open. Vertices and edges nothing uses any more go too.
 bool deleteEdges(const Mesh& m, const std::vector<int>& doomed, Mesh& out, std::string* warning, std::string* err) {
     // Outlines are rings of corners and every edge knows its corners, so
-    // that joining two faces splices two rings: time linear in the mesh
-    // however long the joined faces grow. A corner's face is the face it
+    // that joining two faces splices two rings in constant time however long
+    // the joined faces grow: linear in the mesh where neighbours agree about
+    // their winding, as they do in any mesh the application makes. Where
+    // they disagree the second face's ring is turned round first, which
+    // costs its length; a chain of such joins onto one growing face costs
+    // up to the square of its length. A corner's face is the face it
     // started in followed up through the joins.
     const int nf = m.numFaces();
     const size_t faceCount = size_t(nf), edgeCount = size_t(m.numEdges());

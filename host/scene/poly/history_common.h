@@ -5,6 +5,9 @@
 #include "scene/poly/poly_eval.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +59,25 @@ inline NodeType* type(Scene& s, const char* name, const char* parent, MFn::Type 
 inline double num(Node& n, const char* a) {
     Plug p = n.plug(a);
     return p.isNull() ? 0.0 : scene().getDouble(p);
+}
+
+// The whole number an attribute holds, for a count or an index. An int cast
+// of a value that is not a number or lies past int's range is undefined, so
+// such a value, and one outside [lo, hi], is refused: err names the
+// attribute and the value, and the node's failure names the node.
+inline bool wholeNumber(Node& n, const char* a, int lo, int hi, int& out, std::string& err) {
+    const double v = num(n, a);
+    if (v >= lo && v <= hi) {
+        out = int(v);
+        return true;
+    }
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.15g", v);
+    err = std::string(a) + " " + shown +
+          (std::isnan(v) ? " is not a number"
+           : v > hi      ? " is more than " + std::to_string(hi)
+                         : " is less than " + std::to_string(lo));
+    return false;
 }
 
 inline std::string text(Node& n, const char* a) {

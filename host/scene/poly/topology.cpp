@@ -163,10 +163,7 @@ void EditMesh::unhook(int f) {
 
 void EditMesh::hook(int f) {
     const auto& C = faces[size_t(f)].corners;
-    // A corner left on an edge that is gone has no use to record; build()
-    // refuses its face.
-    for (size_t i = 0; i < C.size(); ++i)
-        if (C[i].edge >= 0 && C[i].edge < numEdges()) addUse(C[i].edge, f, int(i));
+    for (size_t i = 0; i < C.size(); ++i) addUse(C[i].edge, f, int(i));
 }
 
 void EditMesh::dropVertexBetween(int v, int far, int keep, int gone) {
@@ -412,6 +409,9 @@ bool EditMesh::mergeAroundVertex(int v) {
 }
 
 void EditMesh::compact() {
+    // Gaps that live faces or edges still reach would be renumbered to
+    // nothing; they stay for build() to refuse by name.
+    if (!gone().empty()) return;
     std::vector<int> vmap(points.size(), -1), emap(edges.size(), -1);
     std::vector<Vec3> P;
     std::vector<Edge> E;
@@ -449,10 +449,7 @@ void EditMesh::relink() {
     uses_.assign(edges.size(), {});
     vertexEdges_.assign(points.size(), {});
     for (size_t e = 0; e < edges.size(); ++e) {
-        // An edge left on a vertex that is gone links nowhere; build() refuses it.
-        if (edges[e].dead || edges[e].v0 < 0 || edges[e].v1 < 0 || edges[e].v0 >= numVertices() ||
-            edges[e].v1 >= numVertices())
-            continue;
+        if (edges[e].dead) continue;
         vertexEdges_[size_t(edges[e].v0)].push_back(int(e));
         if (edges[e].v1 != edges[e].v0) vertexEdges_[size_t(edges[e].v1)].push_back(int(e));
     }
@@ -460,7 +457,28 @@ void EditMesh::relink() {
         if (!faces[size_t(f)].dead) hook(f);
 }
 
+std::string EditMesh::gone() const {
+    auto vertexGone = [&](int v) {
+        return v < 0 || v >= numVertices() || (size_t(v) < deadVertex.size() && deadVertex[size_t(v)]);
+    };
+    for (size_t e = 0; e < edges.size(); ++e)
+        if (!edges[e].dead && (vertexGone(edges[e].v0) || vertexGone(edges[e].v1)))
+            return "edge " + std::to_string(e) + " ends at a vertex that is gone";
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].dead) continue;
+        for (const Corner& c : faces[f].corners)
+            if (c.edge < 0 || c.edge >= numEdges() || edges[size_t(c.edge)].dead || vertexGone(c.vertex) || c.data < 0 ||
+                size_t(c.data) >= lockedRow.size())
+                return "face " + std::to_string(f) + " runs through a vertex or along an edge that is gone";
+    }
+    return {};
+}
+
 bool EditMesh::build(Mesh& out, std::string* err) const {
+    if (std::string why = gone(); !why.empty()) {
+        if (err) *err = why;
+        return false;
+    }
     bool gaps = std::find(deadVertex.begin(), deadVertex.end(), 1) != deadVertex.end() ||
                 std::any_of(edges.begin(), edges.end(), [](const Edge& e) { return e.dead; }) ||
                 std::any_of(faces.begin(), faces.end(), [](const Face& f) { return f.dead; });
@@ -486,11 +504,6 @@ bool EditMesh::build(Mesh& out, std::string* err) const {
     for (size_t f = 0; f < faces.size(); ++f) {
         refs.clear();
         for (const Corner& c : faces[f].corners) {
-            if (c.edge < 0 || c.edge >= numEdges() || c.vertex < 0 || c.vertex >= numVertices() || c.data < 0 ||
-                size_t(c.data) >= lockedRow.size()) {
-                if (err) *err = "face " + std::to_string(f) + " runs through a vertex or along an edge that is gone";
-                return false;
-            }
             refs.push_back(edges[size_t(c.edge)].v0 == c.vertex ? c.edge : ~c.edge);
         }
         if (!out.addFaceFromEdges(refs, err)) {

@@ -125,8 +125,13 @@ public:
     // place, starting after v). False, changing nothing, when v touches a
     // border, fewer than three edges, or faces that meet elsewhere too.
     bool mergeAroundVertex(int v);
-    // Closes the gaps dead components left, keeping the order of the rest.
+    // Closes the gaps dead components left, keeping the order of the rest;
+    // while gone() names something, nothing changes.
     void compact();
+    // Why build() refuses the mesh: a live face or edge that still reaches a
+    // component that is gone (a fault of the edit that left it). Empty when
+    // none does.
+    std::string gone() const;
     // Rebuilds what every edge and vertex knows of its faces and edges,
     // after a node rewrote corners or edges directly.
     void relink();

@@ -533,6 +533,31 @@ TEST_F(SceneCommands, SetsWithFaceMembership) {
     table(cases);
 }
 
+// A hostile list of huge ranges costs what the shape holds, not what it names:
+// forty ranges of 50M faces each on a six-face cube, and a shape of unknown
+// size asked for more than can be taken on trust.
+TEST_F(SceneCommands, HugeComponentRangesInSets) {
+    std::string huge;
+    for (long long lo = 0; lo < 2000000000LL; lo += 50000000)
+        huge += " box.f[" + std::to_string(lo) + ":" + std::to_string(lo + 49999999) + "]";
+    const std::string cube = "polyCube -n box; sets -r 1 -nss 1 -em -n redSG; sets -r 1 -nss 1 -em -n blueSG;";
+    const std::string redHalf = cube + "sets -e -fe redSG box.f[0:2];", redAll = cube + "sets -e -fe redSG box.f[0:5];",
+                      redWhole = cube + "sets -e -fe redSG box;", addHuge = "sets -e -fe redSG" + huge + "; sets -q redSG",
+                      moveHuge = "sets -e -fe blueSG" + huge + "; sets -q redSG", askHuge = "sets -ism redSG" + huge;
+    std::vector<Case> cases = {
+        {cube.c_str(), addHuge.c_str(), "boxShape.f[0:5]"},
+        // The faces move between groups of the partition, as far as the cube goes.
+        {redHalf.c_str(), moveHuge.c_str(), ""},
+        {redWhole.c_str(), "sets -ism redSG box.f[0:3]", "1"},
+        {redAll.c_str(), askHuge.c_str(), "0"},  // past the end: in no set
+        {redAll.c_str(), "sets -ism redSG box.f[2:5]", "1"},
+        {"createNode transform -n a; createNode mesh -n aShape -p a; sets -r 1 -nss 1 -em -n redSG;",
+         "sets -e -fe redSG a.f[0:49999999] a.f[50000000:50000001]",
+         "!names 50000002 f components, more than the 50000000 taken without the size of the shape"},
+    };
+    table(cases);
+}
+
 TEST_F(SceneCommands, DisplayLayersAndLocatorsAndJoints) {
     std::vector<Case> cases = {
         {"createNode transform -n a;", "createDisplayLayer -n L a", "L"},

@@ -14,6 +14,7 @@
 // then the faces of the vertices. With more segments each vertex's points
 // between segments follow its pieces, then the inside of its patch.
 #include "scene/poly/modelling/bevel_parts.h"
+#include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -90,10 +91,9 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         if (on[size_t(e)] && m.edgeFaces(e).size() != 2) on[size_t(e)] = 0;
         bevelled += on[size_t(e)];
     }
-    if (bevelled * segments > 20000000) {
-        err = std::to_string(bevelled) + " edges in " + std::to_string(segments) + " segments would make too many faces";
+    if (!newElementsFit(double(bevelled) * segments, "faces",
+                        std::to_string(bevelled) + " edges in " + std::to_string(segments) + " segments", err, kMaxBevelFaces))
         return false;
-    }
     const bool asFraction = num(n, "offsetAsFraction") != 0;
     Plug fp = n.plug("fraction");
     const double fraction = std::max(0.0, std::min(1.0, fp.isNull() ? 0.5 : scene().getDouble(fp)));
@@ -116,10 +116,8 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             if (on[size_t(e)]) ++met[size_t(m.edge(e).v0)], ++met[size_t(m.edge(e).v1)];
         double inside = 0;
         for (int k : met) inside += k >= 3 ? double(k) * segments * segments / 4 : 0;
-        if (inside > kMaxCornerPoints) {
-            err = "corners in " + std::to_string(segments) + " segments would make too many points (" + std::to_string(static_cast<long long>(inside)) + ")";
+        if (!newElementsFit(inside, "points", "corners in " + std::to_string(segments) + " segments", err, kMaxCornerPoints))
             return false;
-        }
     }
     // Vertices in the order the bevelled edges name them.
     std::vector<int> order;

@@ -25,8 +25,11 @@ constexpr double kUniformTurn = 50.0 * kPi / 180.0;
 // the angle between them fold back on each other: the edge bevels as if
 // flat rather than sending its points far off.
 constexpr double kFoldedCos = 0.1;
-// Points inside corner patches, all together, a bevel may make.
+// Points inside corner patches, all together, a bevel may make, and faces
+// along its edges: each edge's strip is cheap, so more of them may be made
+// than of anything else.
 constexpr double kMaxCornerPoints = 2e6;
+constexpr double kMaxBevelFaces = 2e7;
 // How far, per unit width, the points at a bevel's end slide along the
 // edges away from it (three quarters of the bevel's face across).
 constexpr double kEndSlide = 1.5;

@@ -156,7 +156,10 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
     if (!A.closed) {
         for (size_t i = 0; i < n1; ++i) partner[i] = n1 - 1 - i;
     } else {
-        int s1 = int(number(n, "startVert1", -1)), s2 = int(number(n, "startVert2", -1));
+        int s1 = -1, s2 = -1, offset = 0;
+        if (!wholeNumber(n, "startVert1", INT_MIN, INT_MAX, s1, err) || !wholeNumber(n, "startVert2", INT_MIN, INT_MAX, s2, err) ||
+            !wholeNumber(n, "bridgeOffset", INT_MIN, INT_MAX, offset, err))
+            return false;
         auto at = [](const std::vector<int>& vs, int v) {
             auto it = std::find(vs.begin(), vs.end(), v);
             return it == vs.end() ? -1L : long(it - vs.begin());
@@ -171,16 +174,14 @@ bool bridge(Node& n, const Mesh& m, Mesh& r, std::string& err) {
                 if (d < best) best = d, ib = long(j);
             }
         }
-        long offset = long(number(n, "bridgeOffset", 0));
         long k = ((ib + ia + offset) % long(n1) + long(n1)) % long(n1);
         for (size_t i = 0; i < n1; ++i) partner[i] = size_t(((k - long(i)) % long(n1) + long(n1)) % long(n1));
     }
-    const long rowsLong = long(number(n, "divisions", 5));
-    if (rowsLong < 0 || rowsLong > 10000 || double(rowsLong + 1) * double(n1) > 4e6) {
-        err = "divisions " + std::to_string(rowsLong) + " is out of range";
+    int rows = 0;
+    if (!wholeNumber(n, "divisions", 0, 10000, rows, err) ||
+        !modelling::newElementsFit(double(rows + 1) * double(n1), "faces",
+                                   "divisions " + std::to_string(rows) + " between chains of " + std::to_string(n1) + " vertices", err))
         return false;
-    }
-    const int rows = int(rowsLong);
     const int curve = int(number(n, "curveType", 0));
     const double twist = number(n, "twist", 0), taper = number(n, "taper", 1);
     if (taper != 1) {

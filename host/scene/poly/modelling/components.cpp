@@ -1,6 +1,7 @@
 // The components a modelling node is asked to work on.
 #include "scene/poly/modelling/modelling.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 namespace host::scene::modelling {
@@ -27,6 +28,15 @@ std::vector<int> listedOrWarn(Node& n, const char* kind, int count) {
     std::vector<int> out = listed(n, kind, count, &outside);
     if (!outside.empty()) polyeval::warnOnce(n, n.name + " (" + n.typeName() + "): " + outside);
     return out;
+}
+
+bool newElementsFit(double count, const char* what, const std::string& cause, std::string& err, double limit) {
+    if (count <= limit) return true;
+    char made[32], most[32];
+    std::snprintf(made, sizeof made, "%.0f", count);
+    std::snprintf(most, sizeof most, "%.0f", limit);
+    err = cause + " would make " + made + " new " + what + ", more than the " + most + " one node may add";
+    return false;
 }
 
 void uvsFromCorners(Mesh& r, int first, const std::vector<std::vector<CornerBlend>>& src) {

@@ -5,7 +5,7 @@
 // from, so the walls of faces lie flat along the old border in UV space, as
 // the application leaves them, and the neighbours keep the old UVs; a wall
 // of an edge is mapped on the unit square instead.
-#include "scene/poly/modelling/rebuild.h"
+#include "scene/poly/modelling/modelling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +22,17 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Beyond this a division count is a typing slip, not a model.
 constexpr int kMaxDivisions = 10000;
-// New faces one node may add: as many as the largest primitive holds, so
-// that a chain of extrusions cannot multiply past what memory holds.
-constexpr double kMaxNewFaces = 4e6;
+// Rows of walls: at least one; past kMaxDivisions, or not a number, refused.
+bool divisionsOf(Node& n, int& div, std::string& err) {
+    if (!wholeNumber(n, "divisions", INT_MIN, kMaxDivisions, div, err)) return false;
+    div = std::max(1, div);
+    return true;
+}
 
 // Refuses `div` rows of walls along `sides` chosen face sides or edges.
 bool wallsFit(int div, double sides, std::string& err) {
-    if (double(div) * sides <= kMaxNewFaces) return true;
-    err = "divisions " + std::to_string(div) + " along " + std::to_string(long(sides)) + " sides would make too many faces";
-    return false;
+    return newElementsFit(double(div) * sides, "faces",
+                          "divisions " + std::to_string(div) + " along " + std::to_string(long(sides)) + " sides", err);
 }
 
 Vec3 vec3(Node& n, const char* a, double def) {
@@ -103,11 +105,8 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         }
     const std::vector<char> on = chosen(n, "f", F);
     const bool together = num(n, "keepFacesTogether") != 0;
-    const int div = std::max(1, int(num(n, "divisions")));
-    if (div > kMaxDivisions) {
-        err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
-        return false;
-    }
+    int div = 1;
+    if (!divisionsOf(n, div, err)) return false;
     double sides = 0;
     for (int f = 0; f < F; ++f)
         if (on[size_t(f)]) sides += m.faceCount(f);
@@ -444,11 +443,8 @@ bool extrudeEdges(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const int E = m.numEdges();
     const std::vector<char> on = chosen(n, "e", E);
     const bool together = num(n, "keepFacesTogether") != 0;
-    const int div = std::max(1, int(num(n, "divisions")));
-    if (div > kMaxDivisions) {
-        err = "divisions " + std::to_string(div) + " is more than " + std::to_string(kMaxDivisions);
-        return false;
-    }
+    int div = 1;
+    if (!divisionsOf(n, div, err)) return false;
     if (!wallsFit(div, double(std::count(on.begin(), on.end(), 1)), err)) return false;
     const Move mv = Move::of(n);
     const Matrix4 w = workSpace(n), wi = w.inverse();

@@ -29,6 +29,18 @@ std::vector<int> listed(Node& n, const char* kind, int count, std::string* outsi
 // listed() with its warning given once on the node.
 std::vector<int> listedOrWarn(Node& n, const char* kind, int count);
 
+// New points or faces one node may add: as many as the largest primitive
+// holds, so that a typing slip, a hostile file or a chain of edits cannot
+// multiply past what memory holds.
+constexpr double kMaxNewElements = 4e6;
+
+// Whether `count` new `what` ("faces", "points") fit within `limit`, checked
+// before any is made; if not, err says what asked for them (`cause`, such as
+// "divisions 20 across 4 edges") and the node's failure names the node. A
+// count that is not a number does not fit.
+bool newElementsFit(double count, const char* what, const std::string& cause, std::string& err,
+                    double limit = kMaxNewElements);
+
 // UVs of new faces of r (from `first` on) taken from corners of r already
 // mapped: per new face, per corner, face-vertices of r and their weights.
 // One source with weight one lends its UV; otherwise the corner gets a new

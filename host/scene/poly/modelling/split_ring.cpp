@@ -21,8 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdint>
 #include <map>
 #include <string>
 
@@ -35,9 +33,6 @@ using topo::EditMesh;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Beyond this many new points a division count is a typing slip, not a
-// model: refused before any memory is taken for it.
-constexpr double kMaxNewPoints = 4e6;
 
 struct Link {
     int face = -1, edge = -1;
@@ -83,7 +78,7 @@ struct Settings {
     double weight = 0.5;
     bool direction = true;
     int splitType = 1;  // 0 absolute, 1 relative, 2 multi
-    double divisions = 2;
+    int divisions = 2;
     int rootEdge = -1;
     double smoothing = kPi;
     Matrix4 world;
@@ -115,14 +110,10 @@ double worldLength(const EditMesh& em, int e, const Matrix4& w) {
 bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     std::vector<int> list = modelling::listedOrWarn(n, "e", em.numEdges());
     if (list.empty()) return true;  // nothing asked: the mesh passes
-    // Written so that a count that is not a number fails too.
-    if (st.splitType == 2 && !(std::max(1.0, st.divisions) * double(list.size()) <= kMaxNewPoints)) {
-        char count[48];
-        std::snprintf(count, sizeof count, "%.0f", st.divisions);
-        err = "divisions " + std::string(count) + " across " + std::to_string(list.size()) +
-              " edges would make more than " + std::to_string(int64_t(kMaxNewPoints)) + " points";
+    if (st.splitType == 2 &&
+        !modelling::newElementsFit(std::max(1.0, double(st.divisions)) * double(list.size()), "points",
+                                   "divisions " + std::to_string(st.divisions) + " across " + std::to_string(list.size()) + " edges", err))
         return false;
-    }
     std::vector<char> on(size_t(em.numEdges()), 0);
     for (int e : list) on[size_t(e)] = 1;
     const int firstNewVertex = em.numVertices();
@@ -185,7 +176,7 @@ bool splitRing(Node& n, EditMesh& em, const Settings& st, std::string& err) {
     // Where each ring edge is cut, as fractions from its start side.
     std::vector<double> fracs;
     if (st.splitType == 2) {
-        const int d = std::max(1, int(st.divisions));
+        const int d = std::max(1, st.divisions);
         for (int k = 1; k <= d; ++k) fracs.push_back(double(k) / (d + 1));
     } else {
         fracs.push_back(std::min(1.0, std::max(0.0, st.weight)));
@@ -350,8 +341,9 @@ MStatus compute(Node& n, const Plug& p) {
         st.weight = num(n, "weight");
         st.direction = num(n, "direction") != 0;
         st.splitType = int(num(n, "splitType"));
-        st.divisions = num(n, "divisions");
-        st.rootEdge = int(num(n, "rootEdge"));
+        if (!wholeNumber(n, "divisions", INT_MIN, INT_MAX, st.divisions, err) ||
+            !wholeNumber(n, "rootEdge", INT_MIN, INT_MAX, st.rootEdge, err))
+            return false;
         st.smoothing = num(n, "smoothingAngle");
         st.world = scene().getMatrix(n.plug("inputMatrix"));
         // A profile lifts the loops of a multiple split off the surface; it

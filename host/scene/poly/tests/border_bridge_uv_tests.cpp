@@ -69,6 +69,9 @@ TEST_F(Modelling, CloseBorderBadInput) {
         // Overlapping ranges far past the 12 edges are counted, not expanded.
         {"3 \"e[40:39999999]\" \"e[12:50]\" \"e[39999990:39999999]\"", 4,
          "39999988 of its e components (first e[12]) are past the end of the mesh (12)"},
+        // A range longer than any list taken on trust still closes what it
+        // names on the mesh (both holes) and is counted whole.
+        {"1 \"e[0:2000000011]\"", 6, "2000000000 of its e components (first e[12]) are past the end of the mesh (12)"},
         {"1 \"e[0]\"", 5, ""},              // an edge of the bottom loop closes it only
         {"1 \"e[4]\"", 4, ""},              // an inner edge: no border through it
     };

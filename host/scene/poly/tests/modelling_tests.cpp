@@ -118,6 +118,90 @@ TEST_F(Modelling, ExtrudeFaceOptionsAndBadComponents) {
     EXPECT_EQ(mesh("outShape").numFaces(), 300 * 300 + 4 * 10000);
 }
 
+// Each node that would add more points or faces than one node may refuses
+// before making any, in one message naming the node and what asked for them.
+TEST_F(Modelling, TooManyNewElementsRefusedByName) {
+    struct Case {
+        const char *source, *type, *settings, *message;
+    };
+    const Case cases[] = {
+        {"polyCube", "polySplitRing", "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.stp 2; setAttr mod.div 2000000000;",
+         "mod (polySplitRing): divisions 2000000000 across 4 edges would make 8000000000 new points, more than the 4000000 "
+         "one node may add"},
+        // 101 x 101 faces apart, four sides each, 100 rows of walls.
+        {"polyPlane -sx 101 -sy 101", "polyExtrudeFace",
+         "setAttr mod.ics -type componentList 1 \"f[*]\"; setAttr mod.kft 0; setAttr mod.d 100;",
+         "mod (polyExtrudeFace): divisions 100 along 40804 sides would make 4080400 new faces, more than the 4000000 "
+         "one node may add"},
+        // The 20200 inner edges of the same plane, each a strip of 1000.
+        {"polyPlane -sx 101 -sy 101", "polyBevel3", "setAttr mod.ics -type componentList 1 \"e[*]\"; setAttr mod.sg 1000;",
+         "mod (polyBevel3): 20200 edges in 1000 segments would make 20200000 new faces, more than the 20000000 one node may add"},
+        // Eight corners where three edges meet, each filled with 1000^2 / 4 points per edge.
+        {"polyCube", "polyBevel3", "setAttr mod.ics -type componentList 1 \"e[*]\"; setAttr mod.sg 1000;",
+         "mod (polyBevel3): corners in 1000 segments would make 6000000 new points, more than the 2000000 one node may add"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        warnings.clear();
+        ok(std::string(c.source) + " -n src; createNode " + c.type + " -n mod; connectAttr srcShape.outMesh mod.ip; " + c.settings +
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        EXPECT_EQ(host::scene::shapeGeometry(host::scene::scene().find("outShape")), nullptr) << c.message;
+        bool named = false;
+        for (const auto& w : warnings) named = named || w.find(c.message) != std::string::npos;
+        EXPECT_TRUE(named) << c.message << "\n" << testing::PrintToString(warnings);
+    }
+}
+
+// Counts and indices from a hostile file (nan, 1e300) reach a node as the
+// nearest whole number its attribute holds: past the node's range they are
+// refused by name; below it, or an index naming nothing, the node does what
+// it does for a small or unknown value.
+TEST_F(Modelling, HostileCountsAndIndicesRefusedOrHarmless) {
+    const std::string cube = "polyCube -n src; connectAttr srcShape.outMesh mod.ip;";
+    // A 3 x 1 plane without its middle face: edges 3 and 4 face each other.
+    const std::string gap = "polyPlane -w 3 -h 1 -sx 3 -sy 1 -n src; createNode deleteComponent -n gap;"
+                            "setAttr gap.dc -type componentList 1 \"f[1]\"; connectAttr srcShape.outMesh gap.ig;"
+                            "connectAttr gap.og mod.ip; setAttr mod.ics -type componentList 2 \"e[3]\" \"e[4]\";";
+    struct Case {
+        const char* type;
+        const std::string& source;
+        const char* settings;
+        int faces;            // of the result, or -1 for a refusal
+        const char* message;  // the refusal
+    };
+    const Case cases[] = {
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d 1e300;", -1,
+         "mod (polyExtrudeFace): divisions 2147483647 is more than 10000"},
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d -1e300;", 10, ""},
+        {"polyExtrudeFace", cube, "setAttr mod.ics -type componentList 1 \"f[1]\"; setAttr mod.d nan;", 10, ""},
+        {"polyExtrudeEdge", cube, "setAttr mod.ics -type componentList 1 \"e[0]\"; setAttr mod.d 1e300;", -1,
+         "mod (polyExtrudeEdge): divisions 2147483647 is more than 10000"},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.stp 2; setAttr mod.div 1e300;", -1,
+         "mod (polySplitRing): divisions 2147483647 across 4 edges would make"},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.re 1e300;", 10, ""},
+        {"polySplitRing", cube, "setAttr mod.ics -type componentList 1 \"e[0:3]\"; setAttr mod.re -1e300;", 10, ""},
+        {"polyBridgeEdge", gap, "setAttr mod.dv 1e300;", -1, "mod (polyBridgeEdge): divisions 2147483647 is more than 10000"},
+        {"polyBridgeEdge", gap, "setAttr mod.dv -1e300;", -1, "mod (polyBridgeEdge): divisions -2147483648 is less than 0"},
+        {"polyBridgeEdge", gap, "setAttr mod.dv nan;", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        warnings.clear();
+        ok("createNode " + std::string(c.type) + " -n mod;" + c.source + c.settings +
+           "createNode transform -n o; createNode mesh -n outShape -p o; connectAttr mod.out outShape.inMesh;");
+        auto out = host::scene::shapeGeometry(host::scene::scene().find("outShape"));
+        if (c.faces < 0) {
+            EXPECT_EQ(out, nullptr) << c.type << " " << c.settings;
+            bool named = false;
+            for (const auto& w : warnings) named = named || w.find(c.message) != std::string::npos;
+            EXPECT_TRUE(named) << c.message << "\n" << testing::PrintToString(warnings);
+        } else {
+            ASSERT_NE(out, nullptr) << c.type << " " << c.settings << testing::PrintToString(warnings);
+            EXPECT_EQ(out->mesh.numFaces(), c.faces) << c.type << " " << c.settings;
+        }
+    }
+}
+
 // How new edges are numbered, worked out by hand on two small planes. The
 // chosen faces are walked in order, each along its own edges from its
 // first corner: every edge first adds the rising edges at its start and at

@@ -131,10 +131,21 @@ TEST(Topology, RefusesWhatItCannotEdit) {
     ASSERT_TRUE(em.build(back, &err)) << err;
     EXPECT_EQ(back.numVertices(), 4);
     EXPECT_EQ(back.faceCount(0), 6);
-    // A face left on an edge that is gone is refused by name, not read past.
+    // A face left on an edge that is gone is refused by name, not read past,
+    // and compacting first leaves it for build() to refuse the same way.
     em.edges[0].dead = true;
     EXPECT_FALSE(em.build(back, &err));
-    EXPECT_NE(err.find("face 0"), std::string::npos) << err;
+    EXPECT_NE(err.find("face 0 runs through a vertex or along an edge that is gone"), std::string::npos) << err;
+    em.compact();
+    err.clear();
+    EXPECT_FALSE(em.build(back, &err));
+    EXPECT_NE(err.find("face 0 runs through a vertex or along an edge that is gone"), std::string::npos) << err;
+    // So is an edge left on a vertex that is gone.
+    em.edges[0].dead = false;
+    em.deadVertex[size_t(em.edges[1].v0)] = 1;
+    err.clear();
+    EXPECT_FALSE(em.build(back, &err));
+    EXPECT_NE(err.find(" ends at a vertex that is gone"), std::string::npos) << err;
 }
 
 // A unit square cut into four triangles round its centre (vertex 4, one UV
