@@ -158,10 +158,10 @@ TEST_F(Modelling, TooManyNewElementsRefusedByName) {
 // it does for a small or unknown value.
 TEST_F(Modelling, HostileCountsAndIndicesRefusedOrHarmless) {
     const std::string cube = "polyCube -n src; connectAttr srcShape.outMesh mod.ip;";
-    // A 3 x 1 plane without its middle face: edges 3 and 4 face each other.
+    // A 3 x 1 plane without its middle face: edges 2 and 4 face each other.
     const std::string gap = "polyPlane -w 3 -h 1 -sx 3 -sy 1 -n src; createNode deleteComponent -n gap;"
                             "setAttr gap.dc -type componentList 1 \"f[1]\"; connectAttr srcShape.outMesh gap.ig;"
-                            "connectAttr gap.og mod.ip; setAttr mod.ics -type componentList 2 \"e[3]\" \"e[4]\";";
+                            "connectAttr gap.og mod.ip; setAttr mod.ics -type componentList 2 \"e[2]\" \"e[4]\";";
     struct Case {
         const char* type;
         const std::string& source;
