@@ -25,7 +25,8 @@ public:
         return x;
     }
     double rawDouble() {
-        const std::uint64_t v = std::uint64_t(u32()) << 32 | u32();
+        const std::uint64_t hi = u32();  // read first, whatever the compiler's order of operands
+        const std::uint64_t v = hi << 32 | u32();
         double x;
         std::memcpy(&x, &v, sizeof x);
         return x;

@@ -66,6 +66,10 @@ private:
 // Row by row, runs only (at most 128 equal bytes each): a table of `rows`
 // big-endian u16 packed row lengths, then the packed rows.
 std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t rowLength, std::size_t rows);
+// Whether packed rows decode with byte shuffles where the processor has
+// them (the default); off, every processor takes the plain decoder, which
+// the tests check too. Returns the setting it replaces.
+bool packBitsUseShuffles(bool on);
 
 // ZIP channel data: a zlib stream of the rows (compression 2), or of the
 // rows as per-row differences (compression 3: each big-endian sample of

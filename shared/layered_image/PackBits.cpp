@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,6 +11,7 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <tmmintrin.h>
+#define VL2_PACKBITS_SHUFFLE 1
 #endif
 
 namespace vl2 {
@@ -50,20 +52,7 @@ void store64(std::uint8_t* p, std::uint64_t v)
     std::memcpy(p, &v, 8);
 }
 
-// Decodes one packed row into at most `width` bytes of `out` (null: only
-// counts). Returns the bytes the row yields, capped at `width`. Header -128
-// is skipped; a run or literal that reaches past the row's bytes ends it.
-//
-// Runs and one-byte literals (all that run-only writers give, and most of a
-// noisy image) take two bytes each, so while they last where the next op sits
-// is known and only the output position is a chain: each is one 8-byte store
-// of its value while the row has 16 bytes of room (more for longer runs), the
-// bytes past its count rewritten by the next, and after a one-byte literal
-// the ones that follow it go sixteen at a time. Other ops go one at a
-// time; short ones as one fixed 16-byte store, literal or run chosen without
-// a branch, as writers alternate them unpredictably in noisy images.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VL2_PACKBITS_SHUFFLE 1
+#if defined(VL2_PACKBITS_SHUFFLE)
 // Four two-byte ops of 1..4 bytes each (short runs and one-byte literals
 // mixed, as gradients and speckled masks pack) expand by one byte shuffle of
 // their values: the counts, two bits per op, pick a pattern that repeats
@@ -139,7 +128,6 @@ __attribute__((target("ssse3"))) inline std::size_t unpackQuads(const std::uint8
     }
     return i;
 }
-#endif
 
 // Whether the eight ops at `in` are all one-byte literals (header 0).
 inline bool eightOneByteLiterals(const std::uint8_t* in)
@@ -148,7 +136,20 @@ inline bool eightOneByteLiterals(const std::uint8_t* in)
     std::memcpy(word, in, 16);
     return ((word[0] | word[1]) & 0x00ff00ff00ff00ffull) == 0;
 }
+#endif
 
+// Decodes one packed row into at most `width` bytes of `out` (null: only
+// counts). Returns the bytes the row yields, capped at `width`. Header -128
+// is skipped; a run or literal that reaches past the row's bytes ends it.
+//
+// Runs and one-byte literals (all that run-only writers give, and most of a
+// noisy image) take two bytes each, so while they last where the next op sits
+// is known and only the output position is a chain: each is one 8-byte store
+// of its value while the row has 16 bytes of room (more for longer runs), the
+// bytes past its count rewritten by the next, and after a one-byte literal
+// the ones that follow it go sixteen at a time. Other ops go one at a
+// time; short ones as one fixed 16-byte store, literal or run chosen without
+// a branch, as writers alternate them unpredictably in noisy images.
 template <bool Shuffle>
 [[gnu::always_inline]] inline std::size_t unpackRowBody(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
                                                         std::size_t width)
@@ -210,7 +211,7 @@ template <bool Shuffle>
                         // A short run among them (equal neighbours in noise):
                         // one store, and the literals go on in bulk; with
                         // shuffles, the mix goes four at a time instead.
-                        if (Shuffle)
+                        if constexpr (Shuffle)
                             break;
                         const std::uint32_t r = in[i];
                         if (r < 249u || produced + kShort > width)
@@ -277,12 +278,15 @@ std::size_t unpackRowPlain(const std::uint8_t* in, std::size_t size, std::uint8_
     return unpackRowBody<false>(in, size, out, width);
 }
 
+std::atomic<bool> useShuffles{true};
+
 // The build this processor runs: byte shuffles where it has them.
 std::size_t unpackRow(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t width)
 {
 #if defined(VL2_PACKBITS_SHUFFLE)
-    static const auto chosen = __builtin_cpu_supports("ssse3") ? &unpackRowShuffled : &unpackRowPlain;
-    return chosen(in, size, out, width);
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has && useShuffles.load(std::memory_order_relaxed) ? unpackRowShuffled(in, size, out, width)
+                                                               : unpackRowPlain(in, size, out, width);
 #else
     return unpackRowPlain(in, size, out, width);
 #endif
@@ -468,6 +472,11 @@ std::vector<std::uint8_t> packBitsEncode(const std::uint8_t* data, std::size_t r
         out[row * 2 + 1] = std::uint8_t(packed);
     }
     return out;
+}
+
+bool packBitsUseShuffles(bool on)
+{
+    return useShuffles.exchange(on);
 }
 
 }  // namespace vl2

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <climits>
-#include <set>
 
 namespace host::scene {
 

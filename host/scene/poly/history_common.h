@@ -169,6 +169,9 @@ using ProjectFn = std::function<int(int face, int vertex, double& u, double& v)>
 bool assignProjectedUVs(Mesh& r, int s, const std::vector<char>& faces, const ProjectFn& uvOf, std::string& err);
 // The set with only the UVs some corner uses, in their order.
 void compactUVs(Mesh& m, int s);
+// Set s renumbered: new UV k is old UV order[k]; old UVs order leaves out
+// are dropped (no corner may still use one).
+void reorderUVs(Mesh& m, int s, const std::vector<int>& order);
 
 // Chosen vertices closer than d merge, in vertex order: each joins the
 // first earlier kept vertex within reach (with `always`, two chosen

@@ -122,29 +122,19 @@ double det3(const Matrix4& w) {
 
 // ------------------------------------------------------------ polyUnite
 
-// m with each UV set's UVs numbered in the order its faces first use them
-// (face by face, corner by corner); UVs no face uses are left out.
+// m with each UV set's UVs numbered in the order its mapped faces first
+// use them (face by face, corner by corner); UVs no such face uses go.
 Mesh uvsByFirstUse(const Mesh& m) {
     Mesh out = m;
     for (int s = 0; s < m.numUVSets(); ++s) {
-        const MeshUVSet& set = m.uvSet(s);
-        std::vector<int> renum(set.u.size(), -1), counts, ids;
-        std::vector<float> u, v;
-        for (int f = 0; f < m.numFaces(); ++f) {
-            const bool has = m.faceHasUVs(s, f);
-            counts.push_back(has ? m.faceCount(f) : 0);
-            for (int i = 0; has && i < m.faceCount(f); ++i) {
+        std::vector<char> placed(m.uvSet(s).u.size(), 0);
+        std::vector<int> order;
+        for (int f = 0; f < m.numFaces(); ++f)
+            for (int i = 0; m.faceHasUVs(s, f) && i < m.faceCount(f); ++i) {
                 const int id = m.uvId(s, m.faceOffset(f) + i);
-                if (renum[size_t(id)] < 0) {
-                    renum[size_t(id)] = int(u.size());
-                    u.push_back(set.u[size_t(id)]);
-                    v.push_back(set.v[size_t(id)]);
-                }
-                ids.push_back(renum[size_t(id)]);
+                if (!placed[size_t(id)]) placed[size_t(id)] = 1, order.push_back(id);
             }
-        }
-        out.setUVs(s, std::move(u), std::move(v));
-        out.assignUVs(s, counts, ids);
+        reorderUVs(out, s, order);
     }
     return out;
 }
@@ -272,20 +262,20 @@ MStatus computeUnite(Node& n, const Plug& p) {
             return MStatus::kSuccess;
         }
         Matrix4 w = s.getMatrix(im.element(i));
+        // The first mesh comes over as it is; the others are added face by
+        // face, their UVs numbered as those faces first use them.
+        const bool firstMesh = first;
         if (first) {
             result = Mesh();
             result.setNormalMethod(in->mesh.normalMethod());
             first = false;
         }
-        // The first mesh comes over as it is; the others are added face by
-        // face, their UVs numbered as those faces first use them.
-        const bool firstMesh = i == s.logicalIndices(ip).front();
-        if (!appendMesh(result, firstMesh ? in->mesh : uvsByFirstUse(in->mesh), w, err)) {
+        if (!(firstMesh ? appendMesh(result, in->mesh, w, err) : appendMesh(result, uvsByFirstUse(in->mesh), w, err))) {
             warnOnce(n, n.name + " (polyUnite): " + err + "; it gives no geometry");
             s.setComputed(o, Value());
             return MStatus::kSuccess;
         }
-        if (i == s.logicalIndices(ip).front()) {
+        if (firstMesh) {
             if (in->mesh.numUVSets() > 0) result.setCurrentUVSet(result.findUVSet(in->mesh.uvSet(in->mesh.currentUVSet()).name));
             if (in->mesh.numColorSets() > 0)
                 result.setCurrentColorSet(result.findColorSet(in->mesh.colorSet(in->mesh.currentColorSet()).name));

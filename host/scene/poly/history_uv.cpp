@@ -23,20 +23,29 @@ namespace histeval {
 // The set with only the UVs some corner uses, in their order.
 void compactUVs(Mesh& m, int s) {
     const MeshUVSet& set = m.uvSet(s);
-    std::vector<int> map(set.u.size(), -1);
+    std::vector<char> used(set.u.size(), 0);
     for (int id : set.fvIds)
-        if (id >= 0 && size_t(id) < map.size()) map[size_t(id)] = 0;
+        if (id >= 0 && size_t(id) < used.size()) used[size_t(id)] = 1;
+    std::vector<int> order;
+    for (size_t k = 0; k < used.size(); ++k)
+        if (used[k]) order.push_back(int(k));
+    reorderUVs(m, s, order);
+}
+
+void reorderUVs(Mesh& m, int s, const std::vector<int>& order) {
+    const MeshUVSet& set = m.uvSet(s);
+    std::vector<int> to(set.u.size(), -1);
     std::vector<float> u, v;
-    for (size_t k = 0; k < map.size(); ++k)
-        if (map[k] == 0) {
-            map[k] = int(u.size());
-            u.push_back(set.u[k]);
-            v.push_back(set.v[k]);
-        }
+    u.reserve(order.size()), v.reserve(order.size());
+    for (int id : order) {
+        to[size_t(id)] = int(u.size());
+        u.push_back(set.u[size_t(id)]);
+        v.push_back(set.v[size_t(id)]);
+    }
     std::vector<int> ids = set.fvIds;
     m.setUVs(s, std::move(u), std::move(v));
     for (size_t fv = 0; fv < ids.size(); ++fv)
-        if (ids[fv] >= 0) m.setCornerUV(s, int(fv), map[size_t(ids[fv])]);
+        if (ids[fv] >= 0 && size_t(ids[fv]) < to.size()) m.setCornerUV(s, int(fv), to[size_t(ids[fv])]);
 }
 
 // Worldspace modifiers work in the space of the shape they feed.

@@ -144,10 +144,11 @@ bool splitMesh(Mesh& m, const std::vector<EdgePoint>& points, std::string* err) 
             // when it holds that corner (from the cut's start otherwise).
             std::vector<Corner> kept{F[size_t(ia)]}, cut;
             for (int i = ib; i != ia; i = (i + 1) % n) kept.push_back(F[size_t(i)]);
-            const int from = ib < ia ? 0 : ia;
-            for (int k = 0; k < n; ++k) {
-                const int i = (from + k) % n;
-                if (ia <= ib ? (i >= ia && i <= ib) : (i >= ia || i <= ib)) cut.push_back(F[size_t(i)]);
+            if (ia <= ib) {
+                cut.assign(F.begin() + ia, F.begin() + ib + 1);
+            } else {
+                cut.assign(F.begin(), F.begin() + ib + 1);
+                cut.insert(cut.end(), F.begin() + ia, F.end());
             }
             F = std::move(kept);
             faces.push_back(std::move(cut));

@@ -32,11 +32,25 @@ std::pair<std::vector<std::uint8_t>, std::size_t> byteAtATime(const std::vector<
     return {out, made};
 }
 
+// The decoding tests run on both decoders: with byte shuffles (where the
+// processor has them) and the plain one every processor can take.
+class PackBitsDecoders : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { was_ = vl2::packBitsUseShuffles(GetParam()); }
+    void TearDown() override { vl2::packBitsUseShuffles(was_); }
+
+private:
+    bool was_ = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(PackBits, PackBitsDecoders, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Shuffles" : "Plain"; });
+
 }  // namespace
 
 // Each row is decoded from its own table entry: -128 is skipped, what a row
 // yields past the width is dropped, and a short row is reported.
-TEST(PackBits, RowsDecodeByTheirTableEntries)
+TEST_P(PackBitsDecoders, RowsDecodeByTheirTableEntries)
 {
     struct Case {
         const char* what;
@@ -77,7 +91,7 @@ TEST(PackBits, RowsDecodeByTheirTableEntries)
     }
 }
 
-TEST(PackBits, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
+TEST_P(PackBitsDecoders, WideRowsOfMixedRunsAndLiteralsDecodeByteForByte)
 {
     // Rows wide enough for the decoder's fixed-size stores, packed with
     // literals and runs of every length, -128 padding, rows that overrun
@@ -184,7 +198,7 @@ TEST(PackBits, LongRowsOfRunsAreCheckedByWhatTheyYield)
     }
 }
 
-TEST(PackBits, StretchesOfOneByteLiteralsDecodeByteForByte)
+TEST_P(PackBitsDecoders, StretchesOfOneByteLiteralsDecodeByteForByte)
 {
     // What a run-only writer gives for noise: stretches of one-byte literals
     // (header 0) of every length around the decoder's groupings, between
@@ -219,7 +233,7 @@ TEST(PackBits, StretchesOfOneByteLiteralsDecodeByteForByte)
         }
 }
 
-TEST(PackBits, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
+TEST_P(PackBitsDecoders, MixesOfShortRunsAndOneByteLiteralsDecodeByteForByte)
 {
     // What gradients and speckled masks pack to: ops of one to five bytes
     // (runs and one-byte literals) in every mix and order, sometimes a

@@ -600,10 +600,10 @@ bool bevel(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     warnUnfollowed(n, m, on, b, oldFace, segments);
     // The new points' UVs come from where they lie in the old faces, so the
     // bevel's faces span the UVs between their neighbours'.
-    b.blendNewPoints(m, P, in.cornerFace, vid.empty() ? int(b.points.size()) : vid[0], at, uvFace, uvSet);
+    const int firstNewPoint = vid.empty() ? int(b.points.size()) : vid[0];
+    b.blendNewPoints(m, P, in.cornerFace, firstNewPoint, at, uvFace, uvSet);
     if (!b.finish(m, out, err)) return false;
-    numberNewUVs(m, out, BevelFaces{firstStrip, stripCount, &b.corners, &uvFace, &in.cornerFace,
-                                     vid.empty() ? int(b.points.size()) : vid[0]});
+    numberNewUVs(m, out, BevelFaces{firstStrip, stripCount, &b.corners, &uvFace, &in.cornerFace, firstNewPoint});
     smoothByAngle(out, 0, num(n, "smoothingAngle"));
     // Edges the bevel left alone keep their smoothing.
     for (int f = 0; f < F; ++f)

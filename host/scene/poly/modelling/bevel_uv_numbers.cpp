@@ -16,7 +16,6 @@
 #include "scene/poly/modelling/bevel_parts.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace host::scene::bevelling {
@@ -84,7 +83,7 @@ void numberSet(const Mesh& src, Mesh& out, const BevelFaces& bf, int s) {
                 const bool same = src.faceHasUVs(s, (*bf.cornerFace)[size_t(c)]) && oc >= 0 && src.uvId(s, oc) == src.uvId(s, c);
                 if (!same) role ^= 1;
             }
-            u.lastOwn = std::max(u.lastOwn, Place{f, i});
+            u.lastOwn = {f, i};  // faces and corners come in order
             u.add({f, i}, role);
             const int p = out.faceVertex(f, i) - firstNew;
             if (p >= 0) atPoint[size_t(p)].push_back({{f, i}, roleOf(i, n), id});
@@ -117,18 +116,9 @@ void numberSet(const Mesh& src, Mesh& out, const BevelFaces& bf, int s) {
         }
     for (int id = 0; id < N; ++id)
         if (!placed[size_t(id)]) order.push_back(id);
-    std::vector<int> to(static_cast<size_t>(N));
     bool same = true;
-    for (int k = 0; k < N; ++k) to[size_t(order[size_t(k)])] = k, same = same && order[size_t(k)] == k;
-    if (same) return;
-    const MeshUVSet& set = out.uvSet(s);
-    std::vector<float> U(static_cast<size_t>(N)), V(static_cast<size_t>(N));
-    for (int k = 0; k < N; ++k) U[size_t(k)] = set.u[size_t(order[size_t(k)])], V[size_t(k)] = set.v[size_t(order[size_t(k)])];
-    std::vector<int> ids(static_cast<size_t>(out.numFaceVertices()));
-    for (int fv = 0; fv < out.numFaceVertices(); ++fv) ids[size_t(fv)] = out.uvId(s, fv);
-    out.setUVs(s, std::move(U), std::move(V));
-    for (int fv = 0; fv < int(ids.size()); ++fv)
-        if (ids[size_t(fv)] >= 0) out.setCornerUV(s, fv, to[size_t(ids[size_t(fv)])]);
+    for (int k = 0; k < N; ++k) same = same && order[size_t(k)] == k;
+    if (!same) histeval::reorderUVs(out, s, order);
 }
 
 }  // namespace
