@@ -355,6 +355,21 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             }
         }
     };
+    // The places (in first-met order of a group's border vertices) of the
+    // starts a group's late walls hold back stay open for the next group:
+    // it opens its new edges with the risers at its own vertices in those
+    // places, before its walk comes to them.
+    std::unordered_map<int, std::vector<int>> groupBorder;
+    for (auto [g, v] : borderVerts) groupBorder[g].push_back(v);
+    auto lateSlots = [&](int g) {
+        std::vector<int> slots;
+        const std::vector<int>& vs = groupBorder[g];
+        for (size_t k = 0; k < vs.size(); ++k)
+            if (lateStart.count(gkey(g, vs[k]))) slots.push_back(int(k));
+        return slots;
+    };
+    std::vector<int> pending;
+    int prevGroup = -1;
     // New edges, walking the chosen faces in order and each face's edges
     // from edgeWalkStart: every edge first gives the rising edges at its
     // start and at its end (each once, and only where a wall rises), then
@@ -365,6 +380,14 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
         const int g = group[size_t(f)], c = m.faceCount(f), from = edgeWalkStart(f);
+        if (g != prevGroup) {
+            const std::vector<int>& vs = groupBorder[g];
+            for (int slotAt : pending)
+                if (size_t(slotAt) < vs.size() && !lateStart.count(gkey(g, vs[size_t(slotAt)])))
+                    for (int l = 1; l <= div; ++l) b.edge(copyOf(g, vs[size_t(slotAt)], l - 1), copyOf(g, vs[size_t(slotAt)], l));
+            pending = lateSlots(g);
+            prevGroup = g;
+        }
         for (int k = 0; k < c; ++k) {
             const int i = (from + k) % c;
             const MeshEdge ed = m.edge(m.faceEdge(f, i));

@@ -4,6 +4,7 @@
 #include "modelling_fixture.h"
 #include "poly_fixture.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -322,7 +323,9 @@ TEST_F(Modelling, ExtrudeFaceNumbersEachGroupInARun) {
 // that riser to it. By hand: new points 16..19 are 8..11's, 20..23 are
 // 12 14 15 13's; face 0's walls from its first corner, then face 2's; new
 // edges per wall: risers (up) then top, the last wall's edges after the
-// back wall's.
+// back wall's. The back wall's riser is third of face 0's border points
+// (8 9 10 11), so face 2's edges open with the riser at its own third
+// (12 14 15 13: at 15), before the walk reaches it.
 TEST_F(Modelling, ExtrudeFaceMakesABackwardsLowToHighWallLate) {
     ok("polyPlane -w 3 -h 1 -sx 3 -sy 1 -n p; createNode polyExtrudeFace -n slab;"
        "setAttr slab.ics -type componentList 1 \"f[0:2]\"; setAttr slab.lt 0 0 1; connectAttr polyPlane1.out slab.ip;"
@@ -345,13 +348,31 @@ TEST_F(Modelling, ExtrudeFaceMakesABackwardsLowToHighWallLate) {
                                                  {14, 15, 22, 21}, {15, 13, 23, 22}, {10, 11, 19, 18}, {13, 12, 20, 23}};
     for (size_t k = 0; k < walls.size(); ++k) EXPECT_EQ(faceVerts(m, 14 + int(k)), walls[k]) << "wall " << 14 + k;
     const std::vector<std::pair<int, int>> edges = {{8, 16},  {9, 17},  {16, 17}, {17, 18}, {11, 19}, {16, 19},
-                                                    {12, 20}, {14, 21}, {20, 21}, {15, 22}, {21, 22}, {13, 23},
+                                                    {15, 22}, {12, 20}, {14, 21}, {20, 21}, {21, 22}, {13, 23},
                                                     {23, 22}, {19, 18}, {18, 10}, {20, 23}};
     for (size_t k = 0; k < edges.size(); ++k) {
         const int e = 28 + int(k);
         EXPECT_TRUE(m.edge(e).v0 == edges[k].first && m.edge(e).v1 == edges[k].second)
             << "edge " << e << " runs " << m.edge(e).v0 << " " << m.edge(e).v1 << ", not " << edges[k].first << " "
             << edges[k].second;
+    }
+    // Downstream, e[34] is that riser at 15: deleting it joins the two
+    // walls beside it into one face round 14 15 13 23 22 21.
+    ok("createNode deleteComponent -n cut; setAttr cut.dc -type componentList 1 \"e[34]\"; connectAttr ends.out cut.ig;"
+       "connectAttr -f cut.og oShape.inMesh;");
+    {
+        const Mesh& j = mesh("oShape");
+        ASSERT_EQ(j.numFaces(), 21);
+        int joined = 0;
+        for (int f = 0; f < j.numFaces(); ++f) {
+            std::vector<int> vs = faceVerts(j, f);
+            for (size_t i = 0; i < vs.size(); ++i)
+                EXPECT_FALSE(std::min(vs[i], vs[(i + 1) % vs.size()]) == 15 && std::max(vs[i], vs[(i + 1) % vs.size()]) == 22)
+                    << "face " << f << " still runs along 15-22";
+            std::sort(vs.begin(), vs.end());
+            joined += vs == std::vector<int>{13, 14, 15, 21, 22, 23};
+        }
+        EXPECT_EQ(joined, 1);
     }
     // Downstream, f[20] is that back wall: deleting it leaves face 2's last
     // wall in its place and no face on 10 11 19 18.

@@ -324,14 +324,12 @@ const std::vector<Open> kOpen = {};
 // and its UVs not.
 const std::vector<Open> kOpenUV = {
     {"bm_SkiiBall", "pPlane1",
-     "its points, faces and vertex order match and 1130 of its 1406 corners carry the OBJ's UVs: the cuts land on "
-     "the OBJ's UV borders on the slab's underside and round the legs, and the faces the projection numbers its UVs "
-     "over come in the OBJ's order. The rest follow from edge numbers: the cuts, sews and their UV tweaks name the "
-     "second column's edges of the third extrusion one later than ours, from face 9's walls to face 89's (the "
-     "application's first edge of that column is the riser at its outer back corner, which ours makes among face "
-     "99's); with the cuts' edge lists moved by hand to ours, every UV count after each cut and sew is the "
-     "application's (510, 514, 470, 491, 493, 487, 481) and 1342 corners match, the last at the columns' back "
-     "corners and three faces that start one corner off"},
+     "its points, faces and vertex order match and 1330 of its 1406 corners carry the OBJ's UVs: the cuts land on "
+     "the OBJ's UV borders on the slab's underside and round the legs, the faces the projection numbers its UVs "
+     "over come in the OBJ's order, and the third extrusion's second column numbers its edges as the application "
+     "does. The rest: the second column's top faces (9 to 89 here) carry other UVs at corners 1 and 2, and so "
+     "do faces near the columns' back corners (90, 91, 207 to 213, 223, 225, 251 to 253, 268 to 274, 283, "
+     "291 to 300, 309)"},
 };
 
 // Meshes whose UVs match by value but not by number, each with why.
