@@ -211,6 +211,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // the others move with the group.
     std::unordered_map<uint64_t, int> firstNew;  // (group, vertex) -> id of its division-1 copy
     std::vector<std::pair<int, int>> borderVerts;  // (group, vertex) in first-met order
+    std::unordered_set<uint64_t> walled;           // (group, vertex) on a wall
     // New vertices come as each face's border edges (from its first corner)
     // name them, each edge its own start then its end: a face alone, whose
     // edges run either way, shows it.
@@ -219,8 +220,10 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         for (int i = 0; i < c; ++i) {
             if (!border(f, i) && !slab[size_t(f)]) continue;
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
-            for (int v : {ed.v0, ed.v1})
+            for (int v : {ed.v0, ed.v1}) {
                 if (firstNew.emplace(gkey(group[size_t(f)], v), -1).second) borderVerts.push_back({group[size_t(f)], v});
+                if (border(f, i)) walled.insert(gkey(group[size_t(f)], v));
+            }
         }
     }
     // The vertex normal used for moves along the surface: the group's own
@@ -317,31 +320,19 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
         const MeshEdge ed = m.edge(m.faceEdge(f, i));
         return border(f, i) && ed.v0 > ed.v1 && ed.v0 != m.faceVertex(f, i);
     };
-    // Each face's edges are walked from its first corner.
-    auto edgeWalkStart = [](int) { return 0; };
-    std::unordered_set<uint64_t> walled;  // (group, vertex) on a wall
+    std::pair<int, int> lastWall{-1, -1};
     for (int f : walk)
         for (int i = 0; i < m.faceCount(f); ++i)
-            if (border(f, i))
-                for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % m.faceCount(f))})
-                    walled.insert(gkey(group[size_t(f)], v));
-    std::pair<int, int> lastWall{-1, -1}, lastEdgeWall{-1, -1};
-    for (int f : walk) {
-        const int c = m.faceCount(f), from = edgeWalkStart(f);
-        for (int i = 0; i < c; ++i)
             if (border(f, i)) lastWall = {f, i};
-        for (int k = 0; k < c; ++k)
-            if (border(f, (from + k) % c)) lastEdgeWall = {f, (from + k) % c};
-    }
     // The last wall stays last, whatever its edge.
     auto isLate = [&](int f, int i) { return late(f, i) && std::make_pair(f, i) != lastWall; };
     std::vector<std::pair<int, int>> lateWalls;  // (face, corner) in walk order
-    std::unordered_map<uint64_t, char> lateStart;  // (group, vertex) whose rising edges a late wall makes
+    std::unordered_set<uint64_t> lateStart;  // (group, vertex) whose rising edges a late wall makes
     for (int f : walk)
         for (int i = 0; i < m.faceCount(f); ++i)
             if (isLate(f, i)) {
                 lateWalls.push_back({f, i});
-                lateStart[gkey(group[size_t(f)], m.faceVertex(f, i))] = 1;
+                lateStart.insert(gkey(group[size_t(f)], m.faceVertex(f, i)));
             }
     auto lateEdges = [&] {
         for (auto [f, i] : lateWalls) {
@@ -371,7 +362,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     std::vector<int> pending;
     int prevGroup = -1;
     // New edges, walking the chosen faces in order and each face's edges
-    // from edgeWalkStart: every edge first gives the rising edges at its
+    // from its first corner: every edge first gives the rising edges at its
     // start and at its end (each once, and only where a wall rises), then
     // its top; a border edge's top runs the way the old edge does, an edge
     // inside the group is made again between the top copies (once). The
@@ -379,7 +370,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
     // behind as a slab's underside.
     const int firstNewEdge = int(b.edges.size());
     for (int f : walk) {
-        const int g = group[size_t(f)], c = m.faceCount(f), from = edgeWalkStart(f);
+        const int g = group[size_t(f)], c = m.faceCount(f);
         if (g != prevGroup) {
             const std::vector<int>& vs = groupBorder[g];
             for (int slotAt : pending)
@@ -388,8 +379,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
             pending = lateSlots(g);
             prevGroup = g;
         }
-        for (int k = 0; k < c; ++k) {
-            const int i = (from + k) % c;
+        for (int i = 0; i < c; ++i) {
             const MeshEdge ed = m.edge(m.faceEdge(f, i));
             if (!border(f, i)) {
                 for (int v : {m.faceVertex(f, i), m.faceVertex(f, (i + 1) % c)})
@@ -398,7 +388,7 @@ bool extrudeFaces(Node& n, const Mesh& m, Mesh& out, std::string& err) {
                 b.edge(copyOf(g, ed.v0, div), copyOf(g, ed.v1, div));
                 continue;
             }
-            if (std::make_pair(f, i) == lastEdgeWall) lateEdges();
+            if (std::make_pair(f, i) == lastWall) lateEdges();
             if (isLate(f, i)) continue;
             const int a = m.faceVertex(f, i), bv = m.faceVertex(f, (i + 1) % c);
             const bool riseA = !lateStart.count(gkey(g, a)), riseB = !lateStart.count(gkey(g, bv));
